@@ -18,7 +18,9 @@
 
 #include "app/core/AppWin32.h"
 #include "app/core/CZoetropeApp.h"
+#include "app/core/RecoveryCopy.h"
 #include "app/core/StartupServices.h"
+#include "app/project/ProjectDoc.h"
 #include "app/shell/FloatingWindowCommander.h"
 #include "app/shell/ScreenPalette.h"
 #include "app/shell/SingleInstance.h"
@@ -36,6 +38,7 @@
 #include "platform/classlib/LWindow.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/Files.h"
+#include "platform/toolbox/FilesHost.h"
 #include "platform/toolbox/PictureColors.h"
 #include "platform/toolbox/Resources.h"
 #include "ui/buttons/PictureButtons.h"
@@ -64,6 +67,27 @@ constexpr int kSmallIcon = 150;
 
 HINSTANCE gModule = nullptr;
 std::string gProgramFolder;  // ends with a backslash
+
+// The fault no guard contains (on a thread a plug-in started, in the program's own code): before
+// the program ends, the open project goes into a recovery copy that the next start offers. The
+// windows' thread is held still first when another thread faulted, so the project does not change
+// under the copy. Then the program ends at once, with no system box that would wait for the user.
+HANDLE gWindowsThread = nullptr;
+DWORD gWindowsThreadId = 0;
+volatile LONG gFaulted = 0;
+
+LONG WINAPI OnUncontainedFault(EXCEPTION_POINTERS* info) {
+  const DWORD code = info != nullptr && info->ExceptionRecord != nullptr
+                         ? info->ExceptionRecord->ExceptionCode
+                         : DWORD(EXCEPTION_NONCONTINUABLE_EXCEPTION);
+  if (InterlockedExchange(&gFaulted, 1) == 0) {
+    if (GetCurrentThreadId() != gWindowsThreadId && gWindowsThread != nullptr)
+      SuspendThread(gWindowsThread);
+    if (ProjectDoc* doc = ProjectDocument()) WriteRecoveryCopy(*doc, gProgramFolder);
+  }
+  TerminateProcess(GetCurrentProcess(), code);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
 std::string gProgramBaseName;
 SInt16 gResourceFile = kResFileNotOpened;
 std::string gCommandLine;
@@ -125,11 +149,11 @@ void ForwardToFirstInstance(HWND first, const char* commandLine) {
 // check of the movie services it stands on.
 void CheckQuickTimeVersion(HINSTANCE instance) {
   gModule = instance;
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, 200);
-  const char* slash = std::strrchr(path, '\\');
-  gProgramFolder.assign(path, slash != nullptr ? size_t(slash - path + 1) : 0);
-  gProgramBaseName = slash != nullptr ? slash + 1 : path;
+  // At any length: a cut path would name an ancestor folder, and its "Plug-ins" would load.
+  const std::string path = HostProgramPath();
+  const size_t slash = path.rfind('\\');
+  gProgramFolder.assign(path, 0, slash != std::string::npos ? slash + 1 : 0);
+  gProgramBaseName = slash != std::string::npos ? path.substr(slash + 1) : path;
   const size_t dot = gProgramBaseName.find('.');
   if (dot != std::string::npos) gProgramBaseName.resize(dot);
 
@@ -140,10 +164,8 @@ void CheckQuickTimeVersion(HINSTANCE instance) {
   }
 
   RegisterResourceSwappers();
-  char full[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, full, 256);
   FSSpec fileSpec;
-  if (FSMakeFSSpecFromPath(full, &fileSpec) == noErr)
+  if (!path.empty() && FSMakeFSSpecFromPath(path.c_str(), &fileSpec) == noErr)
     gResourceFile = FSpOpenResFile(&fileSpec, fsRdPerm);
 }
 
@@ -238,6 +260,11 @@ void ProgramMain(HINSTANCE instance) {
       if (IsIconic(gFrameWindow)) OpenIcon(gFrameWindow);
       SetForegroundWindow(gFrameWindow);
       UpdateWindowLayers();
+      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &gWindowsThread,
+                      0, FALSE, DUPLICATE_SAME_ACCESS);
+      gWindowsThreadId = GetCurrentThreadId();
+      SetUnhandledExceptionFilter(OnUncontainedFault);
+      OfferRecoveryCopy(app, gProgramFolder);
       app.OpenCommandLineFiles(gCommandLine.c_str());
       app.Run();
       InstallAppHooks(nullptr);

@@ -1,6 +1,7 @@
 #include "effects/CompEffectNode.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "effects/LayerCheckout.h"
 #include "pixel/common/ByteOrderRows.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/Clock.h"
 
 namespace {
 
@@ -39,6 +41,10 @@ GrPortPtr CompFrameToWorldPort(const CompFrame& frame, const std::string& effect
 }
 
 EffectMessages* gMessages = nullptr;
+// A render the user stops after this long turns its effect off: shorter ones are the user
+// moving on (a scrub, a menu closed by Escape), longer ones would take as long again at the next
+// drawing.
+constexpr std::chrono::milliseconds kLongRender{3000};
 
 }  // namespace
 
@@ -140,6 +146,21 @@ SInt32 LongOf(const ParameterValue& v) {
   return static_cast<const LongParameterValue&>(v).GetValue();
 }
 
+// A stored value held to the range the plug-in declared (either way round): a file or a key
+// from elsewhere may hold any number, and the plug-in trusts its own range.
+int32_t WithinDeclared(int32_t value, int32_t a, int32_t b) {
+  return std::clamp(value, std::min(a, b), std::max(a, b));
+}
+
+// 16.16 fixed point of a coordinate, saturated (a float beyond it has no conversion); NaN is 0.
+PF_Fixed FixedOf(double v) {
+  const double scaled = v * 65536.0;
+  if (!(scaled == scaled)) return 0;
+  if (scaled >= 2147483647.0) return INT32_MAX;
+  if (scaled <= -2147483648.0) return INT32_MIN;
+  return PF_Fixed(scaled);
+}
+
 }  // namespace
 
 void CompEffectNode::FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& def,
@@ -150,10 +171,10 @@ void CompEffectNode::FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& 
   PF_ParamDefUnion& u = def.u;
   switch (def.param_type) {
     case PF_Param_SLIDER:
-      u.sd.value = LongOf(v);
+      u.sd.value = WithinDeclared(LongOf(v), u.sd.valid_min, u.sd.valid_max);
       break;
     case PF_Param_FIX_SLIDER:
-      u.fd.value = LongOf(v);
+      u.fd.value = WithinDeclared(LongOf(v), u.fd.valid_min, u.fd.valid_max);
       break;
     case PF_Param_ANGLE:
       u.ad.value = LongOf(v);
@@ -175,7 +196,12 @@ void CompEffectNode::FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& 
     }
     case PF_Param_POINT: {
       // Stored in percent of the layer; plug-ins draw at pixels.
-      Point2D<float> p{float(v.GetDimension(0)), float(v.GetDimension(1))};
+      // Held within a float's reach first: a stored double may lie beyond it.
+      auto dimension = [&v](SInt32 i) {
+        const double d = v.GetDimension(i);
+        return float(d == d ? std::clamp(d, -1e30, 1e30) : 0.0);
+      };
+      Point2D<float> p{dimension(0), dimension(1)};
       if (origin) {
         PointParameterToPixels(*parameter, p);
         p.x -= origin->x;
@@ -184,8 +210,8 @@ void CompEffectNode::FillValue(PF_ParamIndex index, const Time& t, PF_ParamDef& 
         p.x *= 0.01f;
         p.y *= 0.01f;
       }
-      u.td.x_value = PF_Fixed(double(p.x) * 65536.0);
-      u.td.y_value = PF_Fixed(double(p.y) * 65536.0);
+      u.td.x_value = FixedOf(double(p.x));
+      u.td.y_value = FixedOf(double(p.y));
       break;
     }
     case PF_Param_ARBITRARY_DATA: {
@@ -609,6 +635,7 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
     ThrowLException(kGenericError, "effect {}: frame {} x {}, at most {} a side", mDisplayName,
                     width, height, kMaxWorldSide);
   const GrPortPtr inPort = CompFrameToWorldPort(*input, mDisplayName);
+  const auto started = std::chrono::steady_clock::now();
   mRenderTime = t;
   mLastReport.clear();
   mCheckoutRefusal.clear();
@@ -693,8 +720,25 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   mContext = nullptr;
   mCheckedOut.clear();
   ReleaseArbitraryHandles();
-  // A cancelled render is no frame: the evaluation ends as any interrupted one does.
-  if (err == PF_Interrupt_CANCEL) throw EvalInterrupted();
+  // A cancelled render is no frame: the evaluation ends as any interrupted one does. One the user
+  // stopped after it ran long would only run as long again at the next drawing: the effect is
+  // turned off for this layer (its switch, kept in the project) and the user is told.
+  if (err == PF_Interrupt_CANCEL) {
+    const auto ran = std::chrono::steady_clock::now() - started;
+    if (ran >= kLongRender && IsEnabled()) {
+      SetEnabled(false);
+      if (NodeGraph* graph = GetNodeGraph()) graph->MarkDirty();
+      const long seconds = long(std::chrono::duration_cast<std::chrono::seconds>(ran).count());
+      mLastReport = "\"" + mInstance->GetName().substr(0, 100) + "\" was stopped after " +
+                    std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
+                    " of rendering and is turned off for this layer; its switch in the timeline "
+                    "turns it on again";
+      // The Escape that stopped it is not the box's answer.
+      DiscardQueuedKeyPresses(0x1B);
+      if (gMessages) gMessages->ShowEffectError(mLastReport.substr(0, 255));
+    }
+    throw EvalInterrupted();
+  }
   // A failed render shows the frame below it, as a disabled effect would; the error is reported.
   // A refused layer checkout is said too when the plug-in went on without the layer.
   if (err || !mCheckoutRefusal.empty()) {

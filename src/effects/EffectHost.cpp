@@ -456,6 +456,8 @@ PF_Err PF_CALL EffectHost::SubpixelSample(PF_EffectRef ref, PF_Fixed x, PF_Fixed
 PF_Err PF_CALL EffectHost::Blend(PF_EffectRef, const PF_EffectWorld* w1, const PF_EffectWorld* w2,
                                  PF_Fixed ratio, PF_EffectWorld* dst) {
   if (!w1 || !w2 || !dst || !w1->data || !w2->data || !dst->data) return PF_Err_INVALID_CALLBACK;
+  // A share of the second world, 0 to 1: beyond them the weights would leave their range.
+  ratio = std::clamp<PF_Fixed>(ratio, 0, 65536);
   const PF_Rect r = dst->extent_hint;
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x) {

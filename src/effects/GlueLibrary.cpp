@@ -20,7 +20,7 @@ void Bind() {
   // Only from the "Plug-ins" folder beside the program, by full path: a library of that name
   // found by the system's search (the start folder, PATH) would run inside the program.
   void* library = nullptr;
-  std::string path = loader.ProgramPath().substr(0, 200);
+  std::string path = loader.ProgramPath();
   const size_t slash = path.rfind('\\');
   if (slash != std::string::npos) {
     path.erase(slash + 1);

@@ -38,7 +38,7 @@ class GlueLoader {
   // The library at that full path, or null.
   virtual void* Load(const std::string& path) = 0;
   virtual void* Find(void* library, const char* name) = 0;
-  // The program's file path, as the system gives it (at most 200 characters are used).
+  // The program's file path, whole; empty when the system cannot give it whole.
   virtual std::string ProgramPath() = 0;
 };
 GlueLoader& PlatformGlueLoader();

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/toolbox/FilesHost.h"
+
 GlueLoader& PlatformGlueLoader() {
   struct System : GlueLoader {
     void* Load(const std::string& path) override {
@@ -14,11 +16,7 @@ GlueLoader& PlatformGlueLoader() {
     void* Find(void* library, const char* name) override {
       return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
     }
-    std::string ProgramPath() override {
-      char path[MAX_PATH] = {};
-      const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-      return std::string(path, n < MAX_PATH ? n : 0);
-    }
+    std::string ProgramPath() override { return HostProgramPath(); }
   };
   static System system;
   return system;

@@ -2,6 +2,10 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <exception>
+#if defined(__GLIBCXX__) && !defined(_WIN32)
+#include <cxxabi.h>
+#endif
 
 std::string DescribePlugInFault(const PlugInFault& fault) {
   // Addresses in the width of a 32-bit program unless they need more.
@@ -13,7 +17,25 @@ std::string DescribePlugInFault(const PlugInFault& fault) {
   std::string text = fault.kind;
   if (fault.access[0] != 0) text += std::string(" ") + fault.access + " " + hex(fault.address);
   if (fault.instruction != 0) text += " at " + hex(fault.instruction);
+  if (!fault.what.empty()) text += " \"" + fault.what.substr(0, 100) + "\"";
   return text;
+}
+
+void CatchingPlugInExceptions(void (*call)(void*), void* context, PlugInFault& fault,
+                              bool& thrown) {
+  thrown = false;
+  try {
+    call(context);
+  } catch (const std::exception& e) {
+    thrown = true;
+    fault.what = e.what() != nullptr ? e.what() : "";
+#if defined(__GLIBCXX__) && !defined(_WIN32)
+  } catch (abi::__forced_unwind&) {
+    throw;  // a thread's cancellation goes on; the guard's scope still ends
+#endif
+  } catch (...) {
+    thrown = true;
+  }
 }
 
 #ifndef _WIN32
@@ -127,10 +149,25 @@ void Install() {
   }
 }
 
-__attribute__((noinline)) void Enter(Guard* guard, void (*call)(void*), void* context) {
+// Ends the guard on every way out of its call: disarmed, the one around it the thread's again.
+struct Scope {
+  explicit Scope(Guard& g) : guard(g) {
+    guard.outer = tGuard;
+    tGuard = &guard;
+  }
+  ~Scope() {
+    guard.armed = 0;
+    tGuard = guard.outer;
+  }
+  Guard& guard;
+};
+
+__attribute__((noinline)) bool Enter(Guard* guard, void (*call)(void*), void* context) {
+  bool thrown = false;
   guard->armed = 1;
-  call(context);
+  CatchingPlugInExceptions(call, context, guard->fault, thrown);
   guard->armed = 0;
+  return !thrown;
 }
 
 }  // namespace
@@ -138,14 +175,15 @@ __attribute__((noinline)) void Enter(Guard* guard, void (*call)(void*), void* co
 bool RunGuarded(void (*call)(void*), void* context, PlugInFault& fault) {
   Install();
   Guard guard;
-  guard.outer = tGuard;
-  tGuard = &guard;
-  if (sigsetjmp(guard.jump, 1) == 0) {
-    Enter(&guard, call, context);
-    tGuard = guard.outer;
-    return true;
+  {
+    Scope scope(guard);
+    if (sigsetjmp(guard.jump, 1) == 0) {
+      if (Enter(&guard, call, context)) return true;
+      fault = guard.fault;
+      fault.kind = "C++ exception";
+      return false;
+    }
   }
-  tGuard = guard.outer;
 #if defined(__SANITIZE_ADDRESS__)
   // The jump left the plug-in's frames poisoned below this one.
   char here = 0;

@@ -27,6 +27,7 @@ struct Guard {
 
 DWORD gSlot = TLS_OUT_OF_INDEXES;
 constexpr DWORD kAborted = 0xE0000ABD;  // our own mark: abort() inside the call
+constexpr DWORD kExited = 0xE0000E71;   // ExitProcess of a plug-in (EffectModule_win32.cpp)
 
 Guard* Current() { return static_cast<Guard*>(TlsGetValue(gSlot)); }
 
@@ -49,6 +50,7 @@ bool IsFault(DWORD code) {
     case EXCEPTION_FLT_INEXACT_RESULT:
     case EXCEPTION_FLT_DENORMAL_OPERAND:
     case EXCEPTION_FLT_STACK_CHECK:
+    case kExited:
       return true;
     default:
       return false;
@@ -79,6 +81,8 @@ const char* KindOf(DWORD code) {
       return "breakpoint";
     case kAborted:
       return "abort";
+    case kExited:
+      return "ExitProcess";
     default:
       return "floating-point exception";
   }
@@ -171,15 +175,33 @@ void ResetStackGuard() {
 }
 
 // Arms the guard for the call alone; its local marks where the landing function's stack may
-// start, below the guard's frame.
-__attribute__((noinline)) void Enter(Guard* guard, void (*call)(void*), void* context) {
+// start, below the guard's frame. False when a C++ exception ended the call.
+__attribute__((noinline)) bool Enter(Guard* guard, void (*call)(void*), void* context) {
   volatile char mark[64];
   mark[0] = 0;
   guard->landing = const_cast<char*>(&mark[0]);
+  bool thrown = false;
   guard->armed = 1;
-  call(context);
+  CatchingPlugInExceptions(call, context, guard->fault, thrown);
   guard->armed = 0;
+  return !thrown;
 }
+
+// Ends the guard on every way out of its call: disarmed, the one around it the thread's again,
+// abort's action as it was.
+struct Scope {
+  explicit Scope(Guard& g) : guard(g), abortAction(std::signal(SIGABRT, OnAbort)) {
+    guard.outer = Current();
+    TlsSetValue(gSlot, &guard);
+  }
+  ~Scope() {
+    guard.armed = 0;
+    std::signal(SIGABRT, abortAction);
+    TlsSetValue(gSlot, guard.outer);
+  }
+  Guard& guard;
+  void (*const abortAction)(int);
+};
 
 }  // namespace
 
@@ -187,7 +209,6 @@ bool RunGuarded(void (*call)(void*), void* context, PlugInFault& fault) {
   Install();
   EnsureStackRoom();
   Guard guard{};
-  guard.outer = Current();
 #if defined(__i386__)
   __asm__ volatile("movl %%fs:0, %0" : "=r"(guard.handlers));
 #endif
@@ -195,22 +216,21 @@ bool RunGuarded(void (*call)(void*), void* context, PlugInFault& fault) {
   unsigned short fpu = 0;
   __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
   __asm__ volatile("fnstcw %0" : "=m"(fpu));
-  TlsSetValue(gSlot, &guard);
-  void (*const abortAction)(int) = std::signal(SIGABRT, OnAbort);
-  if (__builtin_setjmp(guard.jump) == 0) {
-    Enter(&guard, call, context);
-    std::signal(SIGABRT, abortAction);
-    TlsSetValue(gSlot, guard.outer);
-    return true;
-  }
-  std::signal(SIGABRT, abortAction);
-  // Back from a fault: the plug-in's frames are gone, and so are the handlers they registered.
+  {
+    Scope scope(guard);
+    if (__builtin_setjmp(guard.jump) == 0) {
+      if (Enter(&guard, call, context)) return true;
+      fault = guard.fault;
+      fault.kind = "C++ exception";
+      return false;
+    }
+    // Back from a fault: the plug-in's frames are gone, and so are the handlers they registered.
 #if defined(__i386__)
-  __asm__ volatile("movl %0, %%fs:0" : : "r"(guard.handlers) : "memory");
+    __asm__ volatile("movl %0, %%fs:0" : : "r"(guard.handlers) : "memory");
 #endif
-  __asm__ volatile("fnclex\n\tfninit\n\tfldcw %0" : : "m"(fpu));
-  __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
-  TlsSetValue(gSlot, guard.outer);
+    __asm__ volatile("fnclex\n\tfninit\n\tfldcw %0" : : "m"(fpu));
+    __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+  }
   if (guard.code == EXCEPTION_STACK_OVERFLOW) ResetStackGuard();
   fault = guard.fault;
   fault.kind = KindOf(guard.code);

@@ -1,6 +1,7 @@
 #include "graphics/ImageMemoryBudget.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/Alerts.h"
 #include "base/PStrings.h"
@@ -79,7 +80,16 @@ void WarnIfOverBudget(const Rect& bounds, SInt32 rowBytes) {
   Str255 message;
   PStrFromCStr(message, text);
   ShowAlertOnce(message);
-  ThrowLException(memFullErr);
+  // The words say the same for whoever reports the failure, and mark it as said already.
+  ThrowLException(memFullErr, "{}{} x {} pixels need {} Mb for five frames, {} Mb available",
+                  kOverBudgetWords, SInt32(bounds.right) - bounds.left,
+                  SInt32(bounds.bottom) - bounds.top, long(required / 1048576u),
+                  long(gBudget >> 20));
+}
+
+bool IsOverBudgetFailure(const char* words) {
+  return words != nullptr &&
+         std::strncmp(words, kOverBudgetWords, std::strlen(kOverBudgetWords)) == 0;
 }
 
 void SetGWorldBudgetForTesting(UInt32 budget) {

@@ -41,8 +41,12 @@ UInt32 GetGWorldBudgetRemaining();
 // The charge of a world of these bounds.
 UInt32 GWorldChargeForBounds(const Rect& bounds);
 
-// Warns once and throws LException memFullErr when five frames of this size do not fit.
+// Warns once and throws LException memFullErr when five frames of this size do not fit; its words
+// begin with kOverBudgetWords and give the size and the megabytes.
 void WarnIfOverBudget(const Rect& bounds, SInt32 rowBytes);
+inline constexpr const char* kOverBudgetWords = "memory budget: ";
+// An exception's words are WarnIfOverBudget's: the user has been told already.
+bool IsOverBudgetFailure(const char* words);
 
 // Tests: sets the budget directly and clears the bytes in use.
 void SetGWorldBudgetForTesting(UInt32 budget);

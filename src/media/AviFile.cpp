@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/Alerts.h"
 #include "base/PStrings.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
@@ -64,14 +65,21 @@ AviReader::AviReader(const std::string& path, const std::string& name, bool anyC
   if (ReadBE32(head) != 'RIFF' || ReadBE32(head + 8) != 'AVI ')
     ThrowLException(paramErr, "AVI \"{}\": file type '{}' '{}', 'RIFF' 'AVI ' expected", mName,
                     FourCC(ReadBE32(head)), FourCC(ReadBE32(head + 8)));
-  const UInt64 riffSize = LE32(head + 4);
-  if (riffSize < 4 || riffSize > mSize - 8)
+  UInt64 riffSize = LE32(head + 4);
+  if (riffSize < 4)
     ThrowLException(eofErr, "AVI \"{}\": RIFF size {}, the file holds {} after the header", mName,
                     riffSize, mSize - 8);
+  if (riffSize > mSize - 8) {
+    // Cut short: what is there is read; only the frames may end early.
+    mInfo.cutShort = true;
+    riffSize = mSize - 8;
+  }
   ParseList(12, 8 + riffSize, 0);
   if (mVideoStream < 0) ThrowLException(paramErr, "AVI \"{}\": no video stream", mName);
   if (!mHaveMovi) ThrowLException(paramErr, "AVI \"{}\": no 'movi' list", mName);
   if (!mHaveIndex) WalkMovi(mMoviBegin + 4, mMoviEnd, 0);
+  if (mInfo.frames.empty() && mInfo.cutShort)
+    ThrowLException(eofErr, "AVI \"{}\": the file ends inside frame 1", mName);
   if (mInfo.frames.empty()) ThrowLException(paramErr, "AVI \"{}\": no video frames", mName);
   const UInt64 frameBytes = UInt64(mInfo.RowBytes()) * UInt64(mInfo.height);
   const UInt64 pixelBytes = UInt64(mInfo.width) * UInt64(mInfo.height) * 4;
@@ -116,11 +124,18 @@ void AviReader::ParseList(UInt64 pos, UInt64 end, int depth) {
     UInt8 h[12];
     ReadAt(pos, h, 8, "chunk header");
     const UInt32 id = ReadBE32(h);
-    const UInt64 size = LE32(h + 4);
     const UInt64 body = pos + 8;
-    if (size > end - body)
-      ThrowLException(eofErr, "AVI \"{}\": chunk '{}' at offset {} of {} bytes, {} left", mName,
-                      FourCC(id), pos, size, end - body);
+    UInt64 size = LE32(h + 4);
+    if (size > end - body) {
+      // In a file cut short the frames' list (or the index after it) runs past the end.
+      const bool frames = id == 'LIST' && end - body >= 4 &&
+                          (ReadAt(body, h + 8, 4, "list type"), ReadBE32(h + 8) == 'movi');
+      if (!mInfo.cutShort || depth != 0 || (!frames && !mHaveMovi))
+        ThrowLException(eofErr, "AVI \"{}\": chunk '{}' at offset {} of {} bytes, {} left", mName,
+                        FourCC(id), pos, size, end - body);
+      if (!frames) break;
+      size = end - body;
+    }
     if (id == 'LIST' && size >= 4) {
       ReadAt(body, h + 8, 4, "list type");
       const UInt32 type = ReadBE32(h + 8);
@@ -271,9 +286,11 @@ void AviReader::WalkMovi(UInt64 pos, UInt64 end, int depth) {
     const UInt32 id = ReadBE32(h);
     const UInt64 size = LE32(h + 4);
     const UInt64 body = pos + 8;
-    if (size > end - body)
+    if (size > end - body) {
+      if (mInfo.cutShort) return;  // the frame the file ends inside, and all after it
       ThrowLException(eofErr, "AVI \"{}\": chunk '{}' at offset {} of {} bytes, {} left", mName,
                       FourCC(id), pos, size, end - body);
+    }
     if (id == 'LIST' && size >= 4)
       WalkMovi(body + 4, body + size, depth + 1);
     else if (IsVideoChunk(id)) {
@@ -294,6 +311,7 @@ AviStreamSummary AviReader::Summary() const {
   s.hasAlpha = mInfo.bitCount == 32;
   s.timeBase = mInfo.timeBase;
   s.frameCount = UInt32(mInfo.frames.size());
+  if (mInfo.cutShort) s.cutShortAfter = s.frameCount;
   return s;
 }
 
@@ -608,5 +626,21 @@ std::unique_ptr<InputClass> MakeAviImporter(Clip& clip, const FSSpec& fileSpec) 
   in.timeScale = SInt32(info.timeBase.rate);
   in.frameDuration = SInt32(info.timeBase.scale);
   clip.SetupFromImporter(in);
+  // As a movie cut short says it: the frames it holds are imported, and the user is told so.
+  if (const UInt32 held = info.cutShortAfter; held > 0) {
+    const std::string leaf = name.substr(name.find_last_of("\\/") + 1);
+    const ErrorText says =
+        held == 1 ? ErrorText(
+                        "The movie is cut short after frame 1: the frame it holds is "
+                        "imported.\r\rAVI \"{}\": the file ends inside frame 2",
+                        leaf)
+                  : ErrorText(
+                        "The movie is cut short after frame {}: the {} frames it holds "
+                        "are imported.\r\rAVI \"{}\": the file ends inside frame {}",
+                        held, held, leaf, held + 1);
+    Str255 text;
+    StdStringToPStr(says.c_str(), text);
+    ShowWarningBox(text);
+  }
   return std::make_unique<AviImporter>(fileSpec, std::move(source));
 }

@@ -41,6 +41,7 @@ struct AviInfo {
   std::vector<AviFrameRef> frames;
   // At 8 bits: 256 entries of blue, green, red, unused; those the file leaves out are black.
   std::vector<UInt8> palette;
+  bool cutShort = false;  // the file ends before its RIFF size says: the frames whole before it
   UInt32 RowBytes() const { return AviRowBytes(width, bitCount); }
 };
 
@@ -57,6 +58,8 @@ struct AviStreamSummary {
   bool hasAlpha = false;
   AviTimeBase timeBase;
   UInt32 frameCount = 0;
+  // A file that ends inside a frame: the whole frames before it, which are all it offers.
+  UInt32 cutShortAfter = 0;
 };
 
 // What the importer reads an AVI through: on Windows Video for Windows (every installed codec),
@@ -72,12 +75,15 @@ class AviFrameSource {
 // Throws naming the file and what failed.
 std::unique_ptr<AviFrameSource> OpenAviFrameSource(const std::string& path,
                                                    const std::string& name);
-// Through the movie layer only. Throws naming the file and what failed.
+// Through the movie layer only; `cutShort` when our own reader found the file cut short. Throws
+// naming the file and what failed.
 std::unique_ptr<AviFrameSource> OpenAviThroughMovies(const std::string& path,
-                                                     const std::string& name);
+                                                     const std::string& name,
+                                                     bool cutShort = false);
 
 // Reads the headers and the frame index (idx1, or a walk of 'movi' when it has none), every size
-// and offset checked against the file; throws naming the file, the field and its value. With
+// and offset checked against the file; throws naming the file, the field and its value. A file
+// cut short inside 'movi' (its index at the end gone) is the frames whole before the cut. With
 // `anyCompression` compressed video passes too (its frames are not read): the check of a file's
 // structure before a system library that trusts it opens the file.
 class AviReader : public AviFrameSource {

@@ -7,5 +7,5 @@ std::unique_ptr<AviFrameSource> OpenAviFrameSource(const std::string& path,
                                                    const std::string& name) {
   auto reader = std::make_unique<AviReader>(path, name, true);
   if (reader->Info().compression == 0) return reader;
-  return OpenAviThroughMovies(path, name);
+  return OpenAviThroughMovies(path, name, reader->Info().cutShort);
 }

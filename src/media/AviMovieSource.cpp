@@ -61,6 +61,7 @@ class MovieAviSource : public AviFrameSource {
       mTimes.push_back(t);
     }
     mSummary.frameCount = UInt32(mTimes.size());
+    if (GetMovieCutShortAfter(mMovie) > 0) mSummary.cutShortAfter = mSummary.frameCount;
     const Rect bounds{0, 0, SInt16(mSummary.height), SInt16(mSummary.width)};
     if (mTimes.empty() ||
         QTNewGWorld(&mWorld, k32BGRAPixelFormat, &bounds, nullptr, nullptr, 0) != noErr) {
@@ -72,6 +73,8 @@ class MovieAviSource : public AviFrameSource {
   ~MovieAviSource() override { Release(); }
 
   AviStreamSummary Summary() const override { return mSummary; }
+  // Our own reader found the file cut short: the frames here are all it holds.
+  void MarkCutShort() { mSummary.cutShortAfter = mSummary.frameCount; }
 
   void ReadFrame(UInt32 n, std::vector<UInt8>& bgra) override {
     if (n >= mTimes.size()) n = UInt32(mTimes.size() - 1);
@@ -112,6 +115,8 @@ class MovieAviSource : public AviFrameSource {
 }  // namespace
 
 std::unique_ptr<AviFrameSource> OpenAviThroughMovies(const std::string& path,
-                                                     const std::string& name) {
-  return std::make_unique<MovieAviSource>(path, name);
+                                                     const std::string& name, bool cutShort) {
+  auto source = std::make_unique<MovieAviSource>(path, name);
+  if (cutShort) source->MarkCutShort();
+  return source;
 }

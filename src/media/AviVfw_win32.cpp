@@ -272,6 +272,15 @@ class VfwAviSource : public AviFrameSource {
 
 std::unique_ptr<AviFrameSource> OpenAviFrameSource(const std::string& path,
                                                    const std::string& name) {
+  // A file cut short is read by our own reader or the movie layer, which keep to the frames it
+  // holds; the system library trusts the sizes the file no longer has.
+  {
+    auto reader = std::make_unique<AviReader>(path, name, true);
+    if (reader->Info().cutShort) {
+      if (reader->Info().compression == 0) return reader;
+      return OpenAviThroughMovies(path, name, true);
+    }
+  }
   try {
     return std::make_unique<VfwAviSource>(path, name);
   } catch (const NoInstalledDecompressor&) {

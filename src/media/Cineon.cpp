@@ -247,6 +247,12 @@ bool CineonFile::OpenForRead(const FSSpec& spec) {
   mStream = std::make_unique<LFileStream>(spec);
   mStream->OpenDataFork(fsRdPerm);
   UInt8 bytes[kCineonHeaderBytes];
+  const SInt32 length = mStream->GetLength();
+  if (length < SInt32(sizeof bytes)) {
+    Close();
+    ThrowLException(eofErr, "Cineon file: {} bytes, the header alone needs {}", length,
+                    SInt32(sizeof bytes));
+  }
   mStream->ReadBlock(bytes, sizeof bytes);
   mHeader = CineonHeader::Decode(bytes);
   if (mHeader.magic != kCineonMagic) {

@@ -40,9 +40,10 @@ class InputCineon : public InputClass {
         port->GetWidth() != width || port->GetHeight() != height)
       return paramErr;
     const SInt16 err = ReadCineonImage(spec, mClip.GetCineonSettings(), port);
-    // The reader answers a line that comes up short as memory: said as what it is.
+    // The reader answers a line that comes up short as memory: said, and coded, as what it is
+    // (the end of the file), so the alert's code does not call it memory.
     if (err == memFullErr)
-      ThrowLException(err, "Cineon footage \"{}\", frame {}: the image data ends early",
+      ThrowLException(eofErr, "Cineon footage \"{}\", frame {}: the image data ends early",
                       FileName(spec), frame);
     return err;
   }

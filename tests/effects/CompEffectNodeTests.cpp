@@ -3,13 +3,18 @@
 // the layer list with the effect written and read back.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <stdexcept>
+#include <thread>
 
 #include "anim/EffectParameterFactory.h"
 #include "base/streams/MemoryReader.h"
@@ -580,6 +585,91 @@ PF_Err PF_CALL ShutterEffect(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_Para
   return FailingEffect(cmd, in, out, params, output, extra);
 }
 
+// A plug-in with a slider of 0 to 100, a fixed slider of -1 to 1 (declared the other way round)
+// and a point, keeping what each render is given.
+struct RangedSeen {
+  int32_t slider = -1, fixed = -1, x = -1, y = -1;
+};
+RangedSeen gRangedSeen;
+PF_Err PF_CALL RangedEffect(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList params,
+                            PF_EffectWorld* output, void* extra) {
+  if (cmd == PF_Cmd_PARAMS_SETUP) {
+    PF_ParamDef def{};
+    def.param_type = PF_Param_SLIDER;
+    std::strcpy(def.name, "Count");
+    def.u.sd.valid_min = def.u.sd.slider_min = 0;
+    def.u.sd.valid_max = def.u.sd.slider_max = 100;
+    def.u.sd.value = def.u.sd.dephault = 10;
+    if (PF_Err err = in->inter.add_param(in->effect_ref, -1, &def)) return err;
+    def = PF_ParamDef{};
+    def.param_type = PF_Param_FIX_SLIDER;
+    std::strcpy(def.name, "Gain");
+    def.u.fd.valid_min = def.u.fd.slider_min = 1 << 16;
+    def.u.fd.valid_max = def.u.fd.slider_max = -(1 << 16);
+    if (PF_Err err = in->inter.add_param(in->effect_ref, -1, &def)) return err;
+    def = PF_ParamDef{};
+    def.param_type = PF_Param_POINT;
+    std::strcpy(def.name, "Centre");
+    if (PF_Err err = in->inter.add_param(in->effect_ref, -1, &def)) return err;
+    out->num_params = 4;
+    return PF_Err_NONE;
+  }
+  if (cmd == PF_Cmd_RENDER)
+    gRangedSeen = {params[1]->u.sd.value, params[2]->u.fd.value, params[3]->u.td.x_value,
+                   params[3]->u.td.y_value};
+  return FailingEffect(cmd, in, out, params, output, extra);
+}
+
+// Whatever a parameter holds (a single key, a static value, read from a file or typed before the
+// range was known), the plug-in is handed a value within the range it declared; a point beyond
+// what 16.16 holds reaches it saturated. The stored values stay as they were.
+TEST_F(BlurComp, ThePlugInIsHandedOnlyValuesWithinItsDeclaredRanges) {
+  gFailingCommand = PF_Cmd_ABOUT;
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    bool keyed;
+    SInt32 count;
+    Fixed gain;
+    float x, y;
+    RangedSeen seen;
+  } cases[] = {
+      {true, 1000, 5 << 16, 10, 20, {100, 1 << 16, 0, 0}},
+      {false, -7, -(9 << 16), 1e30f, -inf, {0, -(1 << 16), INT32_MAX, INT32_MIN}},
+      {true, 40, 1 << 15, std::nanf(""), 1e-3f, {40, 1 << 15, 0, 0}},
+  };
+  int serial = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(serial);
+    auto made = std::make_unique<CompEffectNode>("Ranged " + std::to_string(serial++));
+    made->Bind(RangedEffect);
+    layer->InsertEffect(std::move(made));
+    auto& node = static_cast<CompEffectNode&>(layer->GetEffect(0));
+    for (PF_ParamIndex i : {1, 2, 3}) {
+      ASSERT_NE(node.GetEffectParameter(i), nullptr) << i;
+      node.GetEffectParameter(i)->SetKeyframingEnabled(c.keyed);
+    }
+    node.GetEffectParameter(1)->SetValue(LongParameterValue(c.count), Frames(0));
+    node.GetEffectParameter(2)->SetValue(FixedParameterValue(c.gain), Frames(0));
+    node.GetEffectParameter(3)->SetValue(Point2DFloatParameterValue(c.x, c.y), Frames(0));
+    gRangedSeen = {};
+    ASSERT_TRUE(EffectFrame(node, 0));
+    EXPECT_EQ(gRangedSeen.slider, c.seen.slider);
+    EXPECT_EQ(gRangedSeen.fixed, c.seen.fixed);
+    if (c.seen.x != 0) {
+      EXPECT_EQ(gRangedSeen.x, c.seen.x);
+    }
+    if (c.seen.y != 0) {
+      EXPECT_EQ(gRangedSeen.y, c.seen.y);
+    }
+    EXPECT_EQ(
+        static_cast<const LongParameterValue&>(node.GetEffectParameter(1)->GetValueAt(Frames(0)))
+            .GetValue(),
+        c.count)
+        << "the stored value changed";
+    layer->RemoveEffect(0);
+  }
+}
+
 // The composition's shutter reaches a plug-in that uses it as its 16.16 share of a frame, only
 // while the layer blurs, and keys its frames; a plug-in that does not use it sees 0 always.
 TEST_F(BlurComp, ShutterAngleReachesThePlugInWhileItsLayerBlurs) {
@@ -624,7 +714,7 @@ TEST_F(BlurComp, ShutterAngleReachesThePlugInWhileItsLayerBlurs) {
 }
 
 // A plug-in that crashes at one command, in the way the case asks, and inverts otherwise.
-enum class Crash { kNullWrite, kStackOverflow, kAbort };
+enum class Crash { kNullWrite, kStackOverflow, kAbort, kThrow, kThrowInt };
 PF_Cmd gCrashingCommand = PF_Cmd_ABOUT;
 Crash gCrash = Crash::kNullWrite;
 int gCrashCalls = 0;
@@ -654,6 +744,10 @@ PF_Err PF_CALL CrashingEffect(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_Par
       }
       case Crash::kAbort:
         std::abort();
+      case Crash::kThrow:
+        throw std::runtime_error("no particles left");
+      case Crash::kThrowInt:
+        throw 7;
     }
   }
   return FailingEffect(cmd, in, out, params, output, extra);
@@ -665,10 +759,10 @@ struct CountedMessages : EffectMessages {
   std::vector<std::string> shown;
 };
 
-// A plug-in that crashes (a wild write, a stack overflow, an abort) at set-up, render or in an
-// event is turned off with a report naming it, the command and the fault, shown once; the node
-// passes its layer's frame through from then on, the plug-in is called no more, and the program
-// goes on (a second overflow is caught as the first was).
+// A plug-in that crashes (a wild write, a stack overflow, an abort, a C++ exception) at set-up,
+// render or in an event is turned off with a report naming it, the command and the fault, shown
+// once; the node passes its layer's frame through from then on, the plug-in is called no more, and
+// the program goes on (a second overflow is caught as the first was).
 TEST_F(BlurComp, ACrashingPlugInIsTurnedOffAndReportedOnce) {
   gFailingCommand = PF_Cmd_ABOUT;
   const std::vector<UInt8> own = Bytes(clip.GetClipFrame(0));
@@ -685,6 +779,9 @@ TEST_F(BlurComp, ACrashingPlugInIsTurnedOffAndReportedOnce) {
       {PF_Cmd_RENDER, Crash::kStackOverflow, "crashed at render (stack overflow"},
       {PF_Cmd_RENDER, Crash::kStackOverflow, "crashed at render (stack overflow"},
       {PF_Cmd_FRAME_SETUP, Crash::kAbort, "crashed at frame set-up (abort"},
+      {PF_Cmd_RENDER, Crash::kThrow, "crashed at render (C++ exception \"no particles left\")"},
+      {PF_Cmd_EVENT, Crash::kThrowInt, "crashed at event (C++ exception)"},
+      {PF_Cmd_RENDER, Crash::kNullWrite, "crashed at render (access violation"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -740,6 +837,59 @@ void SetSeqText(PF_InData* in, PF_OutData* out, const std::string& text) {
   std::memcpy(*h, text.data(), text.size());
   if (in->sequence_data) in->utils->host_dispose_handle(in->sequence_data);
   out->sequence_data = h;
+}
+
+// A plug-in whose render goes on until the host's abort says stop; the user presses Escape
+// after `gEscapeAfter` of it.
+ScriptedServices* gLoopServices = nullptr;
+std::chrono::milliseconds gEscapeAfter{0};
+PF_Err PF_CALL LoopingEffect(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList params,
+                             PF_EffectWorld* output, void* extra) {
+  if (cmd != PF_Cmd_RENDER) return FailingEffect(cmd, in, out, params, output, extra);
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (std::chrono::steady_clock::now() - start >= gEscapeAfter) gLoopServices->escape = true;
+    if (PF_Err err = in->inter.abort(in->effect_ref)) return err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// A render the user stops after it ran long is turned off for its layer, with words naming it,
+// and the layer shows through it; one stopped at once is only stopped, as any drawing is.
+TEST_F(BlurComp, ARenderStoppedAfterRunningLongTurnsItsEffectOff) {
+  gFailingCommand = PF_Cmd_ABOUT;
+  CountedMessages messages;
+  SetEffectMessages(&messages);
+  gLoopServices = &services;
+  const std::vector<UInt8> own = Bytes(clip.GetClipFrame(0));
+  int serial = 0;
+  for (const int ms : {0, 1500, 3200}) {
+    SCOPED_TRACE(ms);
+    messages.shown.clear();
+    gEscapeAfter = std::chrono::milliseconds(ms);
+    auto made = std::make_unique<CompEffectNode>("Looping " + std::to_string(serial++));
+    made->Bind(LoopingEffect);
+    layer->InsertEffect(std::move(made));
+    auto& node = static_cast<CompEffectNode&>(layer->GetEffect(0));
+    EXPECT_EQ(graph.GetFrame(Frames(0)), nullptr);
+    services.escape = false;
+    EXPECT_EQ(node.IsEnabled(), ms < 3000);
+    if (ms < 3000) {
+      EXPECT_TRUE(messages.shown.empty());
+    } else {
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(
+          messages.shown[0].rfind("\"Looping 2\" was stopped after 3 seconds of rendering and "
+                                  "is turned off for this layer",
+                                  0),
+          0u)
+          << messages.shown[0];
+      EXPECT_EQ(Bytes(EffectFrame(node, 0)), own);
+    }
+    EXPECT_TRUE(node.GetInstance().IsCallable());
+    layer->RemoveEffect(0);
+  }
+  SetEffectMessages(nullptr);
 }
 
 PF_Err PF_CALL SeqEffect(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList params,

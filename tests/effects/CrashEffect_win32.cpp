@@ -2,12 +2,16 @@
 // render that inverts the layer, and a crash at the command the environment variable
 // VISTREL_CRASH_AT names, read at every call: "render" (a write through a null structure),
 // "params" (the same at parameter set-up), "event" (the same in an event), "overflow" (endless
-// recursion at render), "abort" (abort() at render). Unset, it never crashes.
+// recursion at render), "abort" (abort() at render), "throw" (a C++ exception out of render),
+// "loop" (a render that never ends but asks the host's abort between steps, and gives up when
+// told), "thread" (a thread of its own started at render that writes through a null structure a
+// second later) and "exit" (ExitProcess at render). Unset, it never crashes.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/pfsdk/PFInterface.h"
 
@@ -49,13 +53,34 @@ PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data) {
   return PF_Err_NONE;
 }
 
-PF_Err Render(PF_ParamList params, PF_EffectWorld* output) {
+DWORD WINAPI FaultLater(void*) {
+  Sleep(1000);
+  *reinterpret_cast<volatile int*>(gWild) = 1;
+  return 0;
+}
+
+PF_Err Render(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output) {
   Crash("render");
   if (CrashesAt("overflow")) {
     volatile int depth = 0;
     Recurse(&depth);
   }
   if (CrashesAt("abort")) std::abort();
+  if (CrashesAt("throw")) throw std::runtime_error("no particles left");
+  if (CrashesAt("loop")) {
+    for (;;) {
+      if (PF_Err err = in_data->inter.abort(in_data->effect_ref)) return err;
+      Sleep(10);
+    }
+  }
+  if (CrashesAt("thread")) {
+    static bool started = false;
+    if (!started) {
+      started = true;
+      CreateThread(nullptr, 0, &FaultLater, nullptr, 0, nullptr);
+    }
+  }
+  if (CrashesAt("exit")) ExitProcess(3);
   const PF_EffectWorld& input = params[0]->u.ld;
   for (int32_t y = 0; y < output->height && y < input.height; ++y) {
     const auto* from = reinterpret_cast<const uint8_t*>(input.data) + y * input.rowbytes;
@@ -80,7 +105,7 @@ extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData*
     case PF_Cmd_PARAMS_SETUP:
       return ParamsSetup(in_data, out_data);
     case PF_Cmd_RENDER:
-      return Render(params, output);
+      return Render(in_data, params, output);
     case PF_Cmd_EVENT:
       Crash("event");
       return PF_Err_NONE;

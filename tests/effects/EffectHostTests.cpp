@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "effects/EffectsMenu.h"
+#include "effects/PlugInGuard.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/StLockPxls.h"
@@ -153,6 +155,65 @@ TEST_F(CommandCall, ResultKeepsTheLowSixteenBitsSignExtended) {
   for (const auto& c : cases) {
     gScript = [&](PF_Cmd, PF_InData*, PF_OutData*) { return c.answer; };
     EXPECT_EQ(host.Send(ScriptedEntry, PF_Cmd_RENDER), c.kept) << c.answer;
+  }
+}
+
+// A field of a null structure; volatile, so the compiler sees no fixed address.
+volatile uintptr_t gWild = 16;
+
+// An exception out of a guarded call ends that call alone, with its words, and leaves the guard
+// around it in charge: a wild write after it lands in the outer guard, not in the inner one's
+// frame that is gone.
+TEST(PlugInGuardNesting, AnExceptionEndsItsCallAndTheOuterGuardStillCatches) {
+  struct Seen {
+    bool innerReturned = true;
+    PlugInFault inner;
+  } seen;
+  PlugInFault outer;
+  const bool returned = RunGuarded(
+      [](void* context) {
+        auto& s = *static_cast<Seen*>(context);
+        s.innerReturned = RunGuarded([](void*) { throw std::runtime_error("no particles left"); },
+                                     nullptr, s.inner);
+        *reinterpret_cast<volatile int*>(gWild) = 1;
+      },
+      &seen, outer);
+  EXPECT_FALSE(seen.innerReturned);
+  EXPECT_EQ(DescribePlugInFault(seen.inner), "C++ exception \"no particles left\"");
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(std::string(outer.kind), "access violation");
+  // And a guard after them both works as the first did.
+  PlugInFault last;
+  EXPECT_FALSE(RunGuarded([](void*) { throw 7; }, nullptr, last));
+  EXPECT_EQ(DescribePlugInFault(last), "C++ exception");
+  EXPECT_TRUE(RunGuarded([](void*) {}, nullptr, last));
+}
+
+// Blend's ratio is the second world's share: one beyond 0 to 1, from any number a plug-in hands
+// over, counts as the nearest end (no weight leaves its range).
+TEST_F(CommandCall, BlendHoldsItsRatioToZeroToOne) {
+  PF_Pixel a{255, 200, 0, 0}, b{255, 0, 0, 100}, d{};
+  auto world = [](PF_Pixel& p) {
+    PF_EffectWorld w{};
+    w.data = &p;
+    w.width = w.height = 1;
+    w.rowbytes = 4;
+    w.extent_hint = PF_Rect{0, 0, 1, 1};
+    return w;
+  };
+  PF_EffectWorld wa = world(a), wb = world(b), wd = world(d);
+  const struct {
+    PF_Fixed ratio;
+    PF_Pixel seen;
+  } cases[] = {{INT32_MIN, a}, {-1, a}, {0, a}, {65536, b}, {65537, b}, {INT32_MAX, b}};
+  for (const auto& c : cases) {
+    gScript = [&](PF_Cmd, PF_InData* in, PF_OutData*) {
+      return in->utils->blend(in->effect_ref, &wa, &wb, c.ratio, &wd);
+    };
+    d = PF_Pixel{};
+    ASSERT_EQ(host.Send(ScriptedEntry, PF_Cmd_RENDER), PF_Err_NONE) << c.ratio;
+    EXPECT_EQ(std::memcmp(&d, &c.seen, sizeof d), 0)
+        << c.ratio << ": " << int(d.alpha) << " " << int(d.red) << " " << int(d.blue);
   }
 }
 

@@ -70,8 +70,8 @@ class Reports : public EffectReporter {
 };
 
 // A built plug-in that crashes (a wild write at set-up, render or in an event, a stack overflow
-// twice over, an abort) is turned off with one report naming it, the command and the fault; the
-// process goes on, and a plug-in bound after it works.
+// twice over, an abort, a C++ exception, ExitProcess) is turned off with one report naming it, the
+// command and the fault; the process goes on, and a plug-in bound after it works.
 TEST(EffectModule, ACrashInsideAPlugInTurnsItOffAndIsReported) {
   PF_EffectEntry entry = nullptr;
   std::string why;
@@ -91,6 +91,12 @@ TEST(EffectModule, ACrashInsideAPlugInTurnsItOffAndIsReported) {
       {"overflow", PF_Cmd_RENDER, "\"Crashes\" crashed at render (stack overflow at 0x"},
       {"overflow", PF_Cmd_RENDER, "\"Crashes\" crashed at render (stack overflow at 0x"},
       {"abort", PF_Cmd_RENDER, "\"Crashes\" crashed at render (abort)"},
+      // Thrown in the library, caught by the host's guard across the library's edge.
+      {"throw", PF_Cmd_RENDER,
+       "\"Crashes\" crashed at render (C++ exception \"no particles left\")"},
+      {"render", PF_Cmd_RENDER, "\"Crashes\" crashed at render (access violation"},
+      // Its ExitProcess ends the call, not the program.
+      {"exit", PF_Cmd_RENDER, "\"Crashes\" crashed at render (ExitProcess at 0x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);

@@ -58,14 +58,17 @@ TEST_F(GlueBinding, LibraryIsLoadedOnlyByFullPathBesideTheProgram) {
     std::string program, present;
     bool found;
   };
-  const std::string longFolder = "C:\\" + std::string(194, 'f') + "\\";
+  const std::string longFolder = "C:\\" + std::string(226, 'f') + "\\";
   for (const Case& c : std::vector<Case>{
            // A library the system's search would find (start folder, PATH) is never asked for.
            {"C:\\Apps\\Vistrel.exe", "AEGlue.dll", false},
            {"C:\\Apps\\Vistrel.exe", "C:\\Apps\\Plug-ins\\AEGlue.dll", true},
-           // Only the path's first 200 characters are used: cut there, the last backslash
-           // within them decides the folder.
-           {longFolder + "sub\\Vistrel.exe", longFolder + "Plug-ins\\AEGlue.dll", true},
+           // The program's path whole, however long: its own folder's library, never one of
+           // the folder above it.
+           {longFolder + "sub\\Vistrel.exe", longFolder + "sub\\Plug-ins\\AEGlue.dll", true},
+           {longFolder + "sub\\Vistrel.exe", longFolder + "Plug-ins\\AEGlue.dll", false},
+           // No program path (the system could not give it whole): nothing is loaded.
+           {"", "Plug-ins\\AEGlue.dll", false},
            // A program path without a folder would make a path relative to the start folder.
            {"Vistrel.exe", "Plug-ins\\AEGlue.dll", false},
        }) {

@@ -89,6 +89,16 @@ TEST(ImageMemoryBudgetTest, WarnIfOverBudgetThrowsWithTheMessage) {
       "however \n"
       "it is recommended that you close other applications or work with smaller sized clips.\n"
       " Required 6 Mb, available 4 Mb.");
+  // The exception's words say the same and mark it as told, so an importer says nothing more.
+  try {
+    WarnIfOverBudget(MakeRect(0, 0, 486, 720), 2880);
+    ADD_FAILURE() << "no exception";
+  } catch (const LException& e) {
+    EXPECT_STREQ(e.what(),
+                 "memory budget: 720 x 486 pixels need 6 Mb for five frames, 4 Mb available");
+    EXPECT_TRUE(IsOverBudgetFailure(e.what()));
+  }
+  EXPECT_FALSE(IsOverBudgetFailure("PNG: read beyond end of data"));
   SetMessageBoxService(nullptr);
   SetGWorldBudgetForTesting(7u << 20);
   EXPECT_EQ(ThrownCode([] { WarnIfOverBudget(MakeRect(0, 0, 486, 720), 2880); }), 0);

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "media/MediaImport.h"
+#include "tests/base/RecordingMessageBoxService.h"
 #include "tests/clip/ClipTestSupport.h"
 
 namespace {
@@ -215,8 +216,8 @@ TEST(AviFile, DamagedFilesSayWhatIsWrong) {
   const Damage cases[] = {
       {"type", with(good, 8, {'W', 'A', 'V', 'E'}),
        "file type 'RIFF' 'WAVE', 'RIFF' 'AVI ' expected"},
-      {"cut", std::vector<UInt8>(good.begin(), good.end() - 10),
-       "RIFF size 304, the file holds 294 after the header"},
+      {"cut in the headers", std::vector<UInt8>(good.begin(), good.begin() + 100),
+       "chunk 'LIST' at offset 12 of "},
       {"header", std::vector<UInt8>(good.begin(), good.begin() + 6), "RIFF header of 12 bytes"},
       {"bits", with(good, strf + 14, {12, 0}), "12 bits a pixel, 8, 16, 24 or 32 allowed"},
       {"codec", with(good, strf + 16, {'M', 'J', 'P', 'G'}),
@@ -266,6 +267,47 @@ TEST_F(AviFootageTest, AFileWithoutIndexIsReadByItsFrameChunks) {
   std::vector<UInt8> got;
   reader.ReadFrame(2, got);
   EXPECT_EQ(got, Opaque(Pattern(3, 2, 2)));
+}
+
+// A file cut short (a killed capture, a copy that stopped) lost its index and ends inside a
+// frame: the frames whole before the cut import, and the user is told how many; one cut inside
+// the first frame has none to offer and says so.
+TEST_F(AviFootageTest, AFileCutShortImportsTheFramesItHoldsAndSaysSo) {
+  WriteAvi(mDir.Path("full.avi"), 3, 2, 24, 4);
+  const std::vector<UInt8> bytes = FileBytes(mDir.Path("full.avi"));
+  const size_t movi = std::string(bytes.begin(), bytes.end()).find("movi");
+  const size_t frame = 8 + AviRowBytes(3, 24) * 2;  // a frame's chunk
+  RecordingMessageBoxService boxes;
+  SetMessageBoxService(&boxes);
+  const struct {
+    size_t cut;  // the file's size
+    SInt32 held;
+    const char* words;
+  } cases[] = {
+      {movi + 4 + 2 * frame + 5, 2,
+       "The movie is cut short after frame 2: the 2 frames it holds are imported.\r\rAVI "
+       "\"cut.avi\": the file ends inside frame 3"},
+      {movi + 4 + frame + 8, 1,
+       "The movie is cut short after frame 1: the frame it holds is imported.\r\rAVI "
+       "\"cut.avi\": the file ends inside frame 2"},
+      {movi + 4 + 3, 0, "cut.avi\": the file ends inside frame 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.held);
+    boxes.boxes.clear();
+    mDir.Write("cut.avi", std::vector<UInt8>(bytes.begin(), bytes.begin() + ptrdiff_t(c.cut)));
+    if (c.held == 0) {
+      const Thrown t = ThrownError([&] { delete NewClipFromMediaFile(mDir.Spec("cut.avi")); });
+      EXPECT_NE(t.why.find(c.words), std::string::npos) << t.why;
+      continue;
+    }
+    std::unique_ptr<Clip> clip(NewClipFromMediaFile(mDir.Spec("cut.avi")));
+    EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, c.held}));
+    EXPECT_EQ(PortBytes(clip->GetFrame(c.held)), Opaque(Pattern(3, 2, UInt32(c.held - 1))));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.find(c.words), std::string::npos) << boxes.boxes[0].text;
+  }
+  SetMessageBoxService(nullptr);
 }
 
 }  // namespace

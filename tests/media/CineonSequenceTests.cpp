@@ -137,6 +137,7 @@ TEST_F(CineonSequenceTest, ADamagedOrMismatchedFrameIsRefusedByNameFrameAndCause
     void (*damage)(CineonSequenceTest&, const std::string& name);
     const char* words;
     bool opensAlone;  // the damaged file makes a clip of its own
+    SInt32 code = 0;  // the code thrown, when it says the cause
   };
   const Case cases[] = {
       {"grey after colour",
@@ -163,9 +164,9 @@ TEST_F(CineonSequenceTest, ADamagedOrMismatchedFrameIsRefusedByNameFrameAndCause
        },
        "\"d2.cin\", frame 2: 0 x 2 pixels, at least 1 x 1", false},
       {"short header", [](CineonSequenceTest& t, const std::string& n) { t.Cut(n, 700); },
-       "\"d2.cin\", frame 2: ", false},
+       "\"d2.cin\", frame 2: Cineon file: 700 bytes, the header alone needs 2,048", false, eofErr},
       {"short data", [](CineonSequenceTest& t, const std::string& n) { t.Cut(n, -5); },
-       "\"d2.cin\", frame 2: the image data ends early", true},
+       "\"d2.cin\", frame 2: the image data ends early", true, eofErr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,6 +176,9 @@ TEST_F(CineonSequenceTest, ADamagedOrMismatchedFrameIsRefusedByNameFrameAndCause
     ASSERT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 3}));
     const Thrown bad = ThrownError([&] { clip->GetFrame(2); });
     EXPECT_NE(bad.code, 0);
+    if (c.code != 0) {
+      EXPECT_EQ(bad.code, c.code) << "the alert's code would say another cause";
+    }
     EXPECT_NE(bad.why.find("Cineon footage " + std::string(c.words)), std::string::npos) << bad.why;
     EXPECT_FALSE(clip->IsFrameInMemory(2));
     EXPECT_EQ(PortBytes(clip->GetFrame(3)), ThroughCodes(Pattern(3, 2, 3), {}));

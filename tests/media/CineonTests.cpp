@@ -427,7 +427,8 @@ TEST_F(CineonTest, DamagedFilesAreRefusedAndSaySo) {
       {"16 bits", deep, kPixelFormatBGRA, 0, "Cineon file: 16 bits per pixel, only 10 read",
        nullptr, true},
       {"short line", shortLine, kPixelFormatBGRA, memFullErr, nullptr, nullptr, false},
-      {"short header", shortHeader, kPixelFormatBGRA, 0, "", nullptr, true},
+      {"short header", shortHeader, kPixelFormatBGRA, 0,
+       "Cineon file: 2,000 bytes, the header alone needs 2,048", nullptr, true},
       {"colour into grey", good, kPixelFormatGrey, paramErr, nullptr, nullptr, true},
   };
   for (const Case& c : cases) {

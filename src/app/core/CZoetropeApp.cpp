@@ -82,6 +82,7 @@
 #include "effects/EffectsMenu.h"
 #include "effects/PlugInScan.h"
 #include "graphics/GraphicPort.h"
+#include "graphics/ImageMemoryBudget.h"
 #include "media/AviCompressor.h"
 #include "media/CineonIO.h"
 #include "media/FileTypes.h"
@@ -156,6 +157,8 @@ Clip* NewFootageClipAsOrSay(const FSSpec& fileSpec, const IOType* asRow) {
   try {
     return NewClipFromMediaFile(fileSpec, asRow);
   } catch (const LException& e) {
+    // Frames too large for the memory: the budget's own alert has said so, with its numbers.
+    if (IsOverBudgetFailure(e.what())) return nullptr;
     // A sentence a user understands first; the file's name and the technical words after it.
     std::string text = ImportFailureSentence(fileSpec, asRow, e.GetErrorCode()) + "\r\r" +
                        kCouldNotOpen + FileNameOf(fileSpec);

@@ -370,6 +370,23 @@ bool ProjectDoc::SaveProjectAs() {
   return AskSaveAs(true);
 }
 
+bool ProjectDoc::WriteCopyQuietly(const FSSpec& spec) noexcept {
+  const FSSpec kept = mFileSpec;
+  const bool keptCopying = mSavingACopy, keptModified = IsModified();
+  mSavingACopy = true;
+  mFileSpec = spec;
+  bool written = false;
+  try {
+    DoSave();
+    written = true;
+  } catch (...) {
+  }
+  mFileSpec = kept;
+  mSavingACopy = keptCopying;
+  SetModified(keptModified);
+  return written;
+}
+
 bool ProjectDoc::SaveProjectCopyAs() {
   if (!SaveModifiedClips(false)) return false;
   mSavingACopy = true;

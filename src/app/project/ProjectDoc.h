@@ -117,6 +117,9 @@ class ProjectDoc : public LDocument,
   bool SaveProject();
   bool SaveProjectAs();
   bool SaveProjectCopyAs();
+  // A copy of the project as it is now at `spec`, asking and showing nothing: the document stays
+  // on its own file, modified as it was. False when it was not written.
+  bool WriteCopyQuietly(const FSSpec& spec) noexcept;
   // The clips' save questions, in bin order; false when one was cancelled or
   // its save failed.
   bool SaveModifiedClips(bool closing);

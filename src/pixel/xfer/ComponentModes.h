@@ -355,11 +355,15 @@ struct ExtremesLoads<Pair> {
 #if defined(__AVX2__)
 template <>
 struct ExtremesLoads<Four> {
+  // The lane a template constant: the extraction takes only a constant, which a lambda's
+  // argument is only once inlined (not at every optimisation level of every compiler).
+  template <int I>
+  static PIXEL_LANES_INLINE __m128i At(const uint64_t* table, __m128i index) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + _mm_extract_epi32(index, I)));
+  }
   static PIXEL_LANES_INLINE __m256i Load64(const uint64_t* table, __m128i index) {
-    auto at = [&](int i) PIXEL_LANES_INLINE_LAMBDA {
-      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + _mm_extract_epi32(index, i)));
-    };
-    return _mm256_setr_m128i(_mm_unpacklo_epi64(at(0), at(1)), _mm_unpacklo_epi64(at(2), at(3)));
+    return _mm256_setr_m128i(_mm_unpacklo_epi64(At<0>(table, index), At<1>(table, index)),
+                             _mm_unpacklo_epi64(At<2>(table, index), At<3>(table, index)));
   }
   static PIXEL_LANES_INLINE void Levels(__m256i entries, __m256d& lo, __m256d& hi, __m128& loF,
                                         __m128& hiF) {

@@ -70,8 +70,16 @@ OSErr ReplaceFileWith(const FSSpec& target, const FSSpec& source) {
   // A read-only file is refused, as Windows refuses it: the rename would replace it silently,
   // whoever runs the program.
   struct stat info;
-  if (stat(to, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
-    return permErr;
+  const bool replacing = stat(to, &info) == 0 && S_ISREG(info.st_mode);
+  if (replacing && (info.st_mode & S_IWUSR) == 0) return permErr;
+  if (replacing) {
+    // The new file takes the old one's mode and, where allowed, its group: a project kept
+    // private stays private.
+    if (chmod(from, info.st_mode & 07777) != 0) return errno == ENOENT ? fnfErr : permErr;
+    if (chown(from, uid_t(-1), info.st_gid) != 0) {
+      // Not a member of that group: the file stays in the user's own, as a copy would.
+    }
+  }
   if (std::rename(from, to) == 0) {
     // The folder's entry on the disk too, so the new name survives a power cut.
     std::string folder(to);

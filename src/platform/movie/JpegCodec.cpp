@@ -11,6 +11,8 @@
 
 extern "C" {
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 }
 
 namespace {
@@ -22,6 +24,7 @@ struct ErrorJump {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool endedEarly = false;  // the data ended inside the image: libjpeg filled the rest grey
 };
 
 void OnError(j_common_ptr cinfo) {
@@ -29,7 +32,17 @@ void OnError(j_common_ptr cinfo) {
   (*cinfo->err->format_message)(cinfo, e->message);
   std::longjmp(e->jump, 1);
 }
-void OnMessage(j_common_ptr, int) {}  // warnings (corrupt data that decodes) stay quiet
+// Warnings of corrupt data that decodes stay quiet; the data ending inside the image is kept, as
+// the image is then partly made up.
+void OnMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  ErrorJump* e = reinterpret_cast<ErrorJump*>(cinfo->err);
+  ++e->mgr.num_warnings;
+  if (e->mgr.msg_code == JWRN_JPEG_EOF && !e->endedEarly) {
+    e->endedEarly = true;
+    (*cinfo->err->format_message)(cinfo, e->message);
+  }
+}
 
 bool DepthOK(SInt16 depth) { return depth == 24 || depth == 32 || depth == 40; }
 
@@ -149,6 +162,10 @@ bool Decode(const UInt8* data, size_t size, const CodecFrame& f, ErrorText& why)
   }
   jpeg_finish_decompress(&d);
   jpeg_destroy_decompress(&d);
+  if (err.endedEarly) {
+    why = ErrorText("Photo JPEG: {}: the file ends inside the image", err.message);
+    return false;
+  }
   return true;
 }
 

@@ -161,6 +161,8 @@ namespace {
 int gKeyEventModifiers = -1;
 }  // namespace
 
+void DiscardQueuedKeyPresses(int virtualKey) { Keys().DiscardQueuedPresses(virtualKey); }
+
 bool IsVirtualKeyDown(int virtualKey) {
   if (gKeyEventModifiers >= 0 && virtualKey >= 0x10 && virtualKey <= 0x12)
     return (gKeyEventModifiers >> (virtualKey - 0x10)) & 1;

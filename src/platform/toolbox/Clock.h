@@ -18,6 +18,9 @@ struct ToolboxKeySource {
   virtual ~ToolboxKeySource() = default;
   virtual void GetKeys(KeyMap keys) = 0;
   virtual bool IsKeyDown(int virtualKey) = 0;  // Windows virtual-key numbers
+  // Once the key is up (a little wait at most), its presses still queued for this thread's
+  // windows go; the system's keyboard alone has a queue.
+  virtual void DiscardQueuedPresses(int virtualKey) {}
 };
 
 // nullptr puts the system's source back.
@@ -34,6 +37,9 @@ void GetDateTime(UInt32* secs);
 SInt64 GetUtcSeconds();
 void GetKeys(KeyMap keys);
 bool IsVirtualKeyDown(int virtualKey);
+// A key that stopped something long (Escape) is spent: the box that says what stopped must not
+// take its queued press as its own answer.
+void DiscardQueuedKeyPresses(int virtualKey);
 
 // The modifiers a key was pressed with, while that key is handled. The program hands keys on to
 // itself and handles them after the user may have let Shift, Ctrl or Alt go: meanwhile

@@ -289,6 +289,16 @@ bool HostSetFileSize(std::FILE* file, SInt32 size) { return ftruncate(fileno(fil
 bool HostCreateFolder(const char* path) { return mkdir(path, 0777) == 0; }
 
 bool HostSyncFile(std::FILE* file) { return fsync(fileno(file)) == 0; }
+
+std::string HostProgramPath() {
+  std::vector<char> path(256);
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n < 0) return std::string();
+    if (size_t(n) < path.size()) return std::string(path.data(), size_t(n));
+    path.resize(path.size() * 2);
+  }
+}
 #endif
 
 OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec) {

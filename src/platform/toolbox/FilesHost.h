@@ -20,3 +20,7 @@ bool HostSetFileSize(std::FILE* file, SInt32 size);
 bool HostSyncFile(std::FILE* file);
 // Makes one folder (its parent must exist). False on failure.
 bool HostCreateFolder(const char* path);
+// The program's own file, its full path at any length (on Windows through the wide API, then in
+// the ANSI code page the program's file calls take); empty when it cannot be had whole, so that
+// no cut or approximated path leads to another folder.
+std::string HostProgramPath();

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/toolbox/FilesHost.h"
 
@@ -46,4 +47,31 @@ bool HostSyncFile(std::FILE* file) {
           : error == ERROR_ACCESS_DENIED                              ? EACCES
                                                                       : EIO;
   return false;
+}
+
+std::string HostProgramPath() {
+  std::wstring wide(260, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, &wide[0], DWORD(wide.size()));
+    if (n == 0) return std::string();
+    // A full buffer may hold a cut path: it is read again into a larger one.
+    if (n < wide.size()) {
+      wide.resize(n);
+      break;
+    }
+    if (wide.size() >= 32768) return std::string();
+    wide.resize(wide.size() * 2);
+  }
+  // Every path has a UTF-8 form; another code page may lack a character, which then counts.
+  const bool utf8 = GetACP() == CP_UTF8;
+  BOOL approximated = FALSE;
+  BOOL* const lossy = utf8 ? nullptr : &approximated;
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int bytes =
+      WideCharToMultiByte(CP_ACP, flags, wide.data(), int(wide.size()), nullptr, 0, nullptr, lossy);
+  if (bytes <= 0 || approximated) return std::string();
+  std::string path(size_t(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, flags, wide.data(), int(wide.size()), &path[0], bytes, nullptr,
+                      lossy);
+  return approximated ? std::string() : path;
 }

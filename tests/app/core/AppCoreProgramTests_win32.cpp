@@ -1226,6 +1226,23 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   EXPECT_EQ(mVistrel.WaitForExit(15000), 0u) << "the program did not quit";
 }
 
+// The planted library's marks: the paths it was loaded from, a line each.
+std::string ReadMarks(const std::string& mark) {
+  std::string lines;
+  if (FILE* in = std::fopen(mark.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) lines.append(buffer, n);
+    std::fclose(in);
+  }
+  return lines;
+}
+
+std::string LowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+  return text;
+}
+
 // Libraries named like the accelerator ("AEGlue.dll") and the tablet driver ("Wintab32.dll") in
 // the folder the program starts from and in a folder on PATH are never loaded, even with Wine
 // told to prefer a tablet driver of a file to its own; the accelerator in the "Plug-ins" folder
@@ -1266,17 +1283,7 @@ TEST_F(AppCoreProgram, LibrariesPlantedInTheStartFolderOrOnPathAreNeverLoaded) {
   mFrame = WaitForFrame();
   ASSERT_NE(mFrame, nullptr);
   WaitForInputIdle(mVistrel.info.hProcess, kStartTimeoutMs);
-  auto loaded = [&] {
-    std::string lines;
-    if (FILE* in = std::fopen(mark.c_str(), "rb")) {
-      char buffer[4096];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) lines.append(buffer, n);
-      std::fclose(in);
-    }
-    std::transform(lines.begin(), lines.end(), lines.begin(),
-                   [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
-    return lines;
-  };
+  auto loaded = [&] { return LowerCase(ReadMarks(mark)); };
   // The start-up binds the accelerator and opens the tablet: the one beside the program marks it.
   EXPECT_NE(
       WaitFor([&] { return loaded().find("plug-ins") != std::string::npos ? HWND(1) : nullptr; },
@@ -1288,6 +1295,48 @@ TEST_F(AppCoreProgram, LibrariesPlantedInTheStartFolderOrOnPathAreNeverLoaded) {
   EXPECT_EQ(lines.find("\\on path\\"), std::string::npos) << lines;
   Quit();
   DeleteFileA(beside.c_str());
+}
+
+// Installed in a folder of 230 characters, the program takes the accelerator from its own
+// "Plug-ins" folder and nothing from the folders above it: one cut at 200 characters named the
+// folder above as the program's, where anyone who could write there planted libraries.
+TEST_F(AppCoreProgram, InstalledUnderALongPathItLoadsOnlyItsOwnPlugIns) {
+  ASSERT_TRUE(CopyProgram());
+  const std::string work = WorkFolder(), mark = work + "\\planted-long.txt";
+  ASSERT_LT(work.size() + 2, size_t(190)) << work;
+  const std::string above = work + "\\" + std::string(190 - work.size(), 'a');
+  const std::string folder = above + "\\" + std::string(230 - above.size() - 1, 'b');
+  ASSERT_EQ(folder.size(), 230u);
+  for (const std::string& f :
+       {above, above + "\\Plug-ins", folder, folder + "\\Plug-ins", work + "\\Plug-ins"})
+    CreateDirectoryA(f.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(Program().c_str(), (folder + "\\Vistrel.exe").c_str(), FALSE)) << folder;
+  for (const std::string& f : {above, work, folder})
+    ASSERT_TRUE(CopyFileA(VISTREL_PLANTED_LIBRARY, (f + "\\Plug-ins\\AEGlue.dll").c_str(), FALSE))
+        << f;
+  DeleteFileA(mark.c_str());
+  SetEnvironmentVariableA("VISTREL_PLANTED_MARK", mark.c_str());
+  StartProgram(mVistrel, folder + "\\Vistrel.exe", std::string(), work.c_str());
+  SetEnvironmentVariableA("VISTREL_PLANTED_MARK", nullptr);
+  ASSERT_TRUE(mVistrel.ok) << "error " << GetLastError();
+  mFrame = WaitForFrame();
+  ASSERT_NE(mFrame, nullptr);
+  auto loaded = [&] { return LowerCase(ReadMarks(mark)); };
+  const std::string own = LowerCase(folder + "\\Plug-ins\\AEGlue.dll");
+  EXPECT_NE(WaitFor([&] { return loaded().find(own) != std::string::npos ? HWND(1) : nullptr; },
+                    kStartTimeoutMs),
+            nullptr)
+      << "its own accelerator was not loaded: " << loaded();
+  WaitForProgramIdle(mVistrel, 5000);
+  const std::string lines = loaded();
+  EXPECT_EQ(lines.find(LowerCase(above + "\\Plug-ins\\")), std::string::npos) << lines;
+  EXPECT_EQ(lines.find(LowerCase(work + "\\Plug-ins\\")), std::string::npos) << lines;
+  RECT frame{};
+  GetWindowRect(mFrame, &frame);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/../appcore-long-path.png", frame));
+  Quit();
+  for (const std::string& f : {above, work, folder})
+    DeleteFileA((f + "\\Plug-ins\\AEGlue.dll").c_str());
 }
 
 TEST_F(AppCoreProgram, HelpContentsOpensTheHelpFile) {

@@ -26,6 +26,7 @@
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/ProgramFilmImage.h"
+#include "app/core/RecoveryCopy.h"
 #include "app/core/StartupServices.h"
 #include "app/filmimage/FilmImageFamily.h"
 #include "app/project/Project.h"
@@ -82,6 +83,7 @@
 #include "platform/classlib/ViewBackend.h"
 #include "platform/movie/GraphicsImport.h"
 #include "platform/movie/StandardFile.h"
+#include "platform/movie/StillFormats.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
@@ -2051,6 +2053,78 @@ TEST_F(AppTest, FilesThatCannotBeOpenedAreSaidEachByItsName) {
       << boxes.boxes[1].text;
   ASSERT_NE(ProjectDocument(), nullptr);
   EXPECT_EQ(BinTitle().rfind("Untitled Project-", 0), 0u);
+}
+
+// Footage whose frames the memory budget cannot hold is said once, by the budget's own alert
+// with its numbers: no second box calls it a file Vistrel cannot read.
+TEST_F(AppTest, FootageOverTheMemoryBudgetIsSaidInOneAlert) {
+  StillImage image;
+  ErrorText why;
+  ASSERT_TRUE(image.Allocate(400, 300, 32, "PNG", why)) << why.c_str();
+  std::vector<UInt8> png;
+  ASSERT_TRUE(FindStillFormat('PNGf')->write(image, png, why)) << why.c_str();
+  const std::string picture = dir.Path("big.png");
+  std::ofstream(picture, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  Start();
+  const UInt32 budget = GetGWorldBudget();
+  SetGWorldBudgetForTesting(1u << 20);  // five 400 x 300 frames need 2 Mb
+  app->OpenCommandLineFiles(picture.c_str());
+  SetGWorldBudgetForTesting(budget);
+  ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes.back().text;
+  EXPECT_EQ(boxes.boxes[0].text.rfind("Warning, this operation requires more memory.", 0), 0u)
+      << boxes.boxes[0].text;
+  EXPECT_NE(boxes.boxes[0].text.find("Required 2 Mb, available 1 Mb."), std::string::npos)
+      << boxes.boxes[0].text;
+}
+
+// The recovery copy: beside the project (an untitled one's in the program's folder), written
+// without a word and without moving the document off its own file; the next start offers it
+// once, opening it on OK only.
+TEST_F(AppTest, TheRecoveryCopyIsWrittenBesideTheProjectAndOfferedOnce) {
+  const std::string program = dir.Path("program") + "/";
+  std::filesystem::create_directories(program);
+  Start();
+  ProjectDoc* doc = ProjectDocument();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(RecoveryCopyPath(*doc, program),
+            program + BinTitle().substr(0, BinTitle().rfind('.')) + " (recovered).cpj");
+  FSSpec own{};
+  FSMakeFSSpecFromPath(dir.Path("shot.cpj").c_str(), &own);
+  doc->SetFileSpec(own);
+  doc->SetSpecified(true);
+  doc->SetModified(true);
+  ASSERT_TRUE(WriteRecoveryCopy(*doc, program));
+  const std::string copy = dir.Path("shot (recovered).cpj");
+  EXPECT_TRUE(std::filesystem::exists(copy));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("shot.cpj")))
+      << "the project's own file was written";
+  EXPECT_TRUE(doc->IsModified());
+  FSSpec still;
+  doc->GetFileSpec(still);
+  EXPECT_EQ(PStrToStdString(still.name), dir.Path("shot.cpj"));
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  boxes.answer = 2;  // Cancel
+  OfferRecoveryCopy(*app, program);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(
+      boxes.boxes[0].text.find("The recovery copy \"shot (recovered).cpj\" holds the project"),
+      std::string::npos)
+      << boxes.boxes[0].text;
+  EXPECT_TRUE(boxes.boxes[0].withCancel);
+  EXPECT_FALSE(std::filesystem::exists(program + "Vistrel Recovery"));
+  EXPECT_TRUE(std::filesystem::exists(copy)) << "the copy stays for the user";
+  OfferRecoveryCopy(*app, program);
+  EXPECT_EQ(boxes.boxes.size(), 1u) << "offered twice";
+
+  ASSERT_TRUE(WriteRecoveryCopy(*doc, program));
+  doc->SetModified(false);  // nothing to ask about before the copy opens in its place
+  boxes.answer = 1;         // OK
+  OfferRecoveryCopy(*app, program);
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  ASSERT_NE(ProjectDocument(), nullptr);
+  EXPECT_EQ(BinTitle(), "shot (recovered).cpj");
 }
 
 // Open after an import of another format, a damaged project, a Save As that cannot write: the

@@ -409,17 +409,20 @@ inline std::vector<POINT> PointControls(const CompNode& effect) {
 }
 
 // The saved project of the work folder read in this process, its effects bound to the build's
-// plug-ins; null (a failure added) when it did not open.
-inline std::unique_ptr<ProjectDoc> OpenSavedProject(const std::string& name) {
+// plug-ins (those of `plugIns`, a folder ending with a separator, when given); null (a failure
+// added) when it did not open.
+inline std::unique_ptr<ProjectDoc> OpenSavedProject(const std::string& name,
+                                                    const std::string& plugIns = std::string()) {
   RegisterAppClasses();
   RegisterRawFrameImporter();
   QuietFiles files;
   if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
   // The build's copies: one loaded here from the work folder could not be replaced later.
-  InstallEffectNodeMaker([](const std::string& path, const std::string& entryName,
-                            PF_EffectEntry& entry, std::string& why) {
+  const std::string folder = plugIns.empty() ? kBin + "/Plug-ins/" : plugIns;
+  InstallEffectNodeMaker([folder](const std::string& path, const std::string& entryName,
+                                  PF_EffectEntry& entry, std::string& why) {
     const size_t leaf = path.find_last_of("\\/");
-    return LoadEffectModule(kBin + "/Plug-ins/" + path.substr(leaf + 1), entryName, entry, why);
+    return LoadEffectModule(folder + path.substr(leaf + 1), entryName, entry, why);
   });
   FSSpec spec{};
   FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &spec);

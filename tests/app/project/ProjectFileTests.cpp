@@ -833,6 +833,23 @@ TEST_F(ProjectFile, RefusedSavesKeepTheCauseAndTheOldFile) {
 }
 #endif
 
+#ifndef _WIN32
+// A project kept private stays private: the save's new file takes the old one's mode.
+TEST_F(ProjectFile, ASaveKeepsTheProjectFilesMode) {
+  ProjectDoc* doc = MakeKnownProject();
+  doc->SetFileSpec(dir.Spec("private.cpj"));
+  doc->DoSave();
+  for (const mode_t mode : {0600, 0640, 0664}) {
+    ASSERT_EQ(chmod(dir.Path("private.cpj").c_str(), mode), 0);
+    doc->SetModified(true);
+    doc->DoSave();
+    struct stat info {};
+    ASSERT_EQ(stat(dir.Path("private.cpj").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+  }
+}
+#endif
+
 // A Save As that fails (the target's folder is missing, the target is a folder) leaves the
 // document on its old file, under its old name: the next Save goes there, not to the failed target.
 TEST_F(ProjectFile, AFailedSaveAsLeavesTheDocumentOnItsOldFile) {

@@ -2,6 +2,12 @@
 
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 #include "platform/classlib/LFileStream.h"
 #include "tests/platform/toolbox/TempDir.h"
 
@@ -65,6 +71,35 @@ TEST(ReplaceFileWith, MovesTheNewFileOverTheOld) {
   // Nothing to move: the target stays.
   EXPECT_EQ(ReplaceFileWith(dir.Spec("old"), dir.Spec("new")), fnfErr);
   EXPECT_EQ(dir.Read("old"), std::vector<uint8_t>{9});
+}
+
+// The file replaced passes on what guards it: its mode (a private project stays private) or, on
+// Windows, its access list; a read-only file is refused and stays, the new one beside it.
+TEST(ReplaceFileWith, KeepsTheOldFilesProtectionAndRefusesAReadOnlyOne) {
+  TempDir dir;
+  dir.Write("old", {1, 2, 3});
+  dir.Write("new", {9});
+#ifdef _WIN32
+  const std::string old = dir.Path("old");
+  SetFileAttributesA(old.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(ReplaceFileWith(dir.Spec("old"), dir.Spec("new")), permErr);
+  EXPECT_EQ(dir.Read("old"), (std::vector<uint8_t>{1, 2, 3}));
+  SetFileAttributesA(old.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReplaceFileWith(dir.Spec("old"), dir.Spec("new")), noErr);
+  EXPECT_EQ(dir.Read("old"), std::vector<uint8_t>{9});
+#else
+  chmod(dir.Path("old").c_str(), 0600);
+  chmod(dir.Path("new").c_str(), 0644);
+  EXPECT_EQ(ReplaceFileWith(dir.Spec("old"), dir.Spec("new")), noErr);
+  struct stat info {};
+  ASSERT_EQ(stat(dir.Path("old").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  dir.Write("new", {8});
+  chmod(dir.Path("old").c_str(), 0444);
+  EXPECT_EQ(ReplaceFileWith(dir.Spec("old"), dir.Spec("new")), permErr);
+  EXPECT_EQ(dir.Read("old"), std::vector<uint8_t>{9});
+  EXPECT_EQ(dir.Read("new"), std::vector<uint8_t>{8});
+#endif
 }
 
 }  // namespace

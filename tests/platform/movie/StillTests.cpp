@@ -582,6 +582,13 @@ TEST(StillTest, DamageIsNamedAndUnknownFilesFindNoImporter) {
        "TIFF: directory at offset 2,312, past the end"},
       {"PNG cut", "im-rgb.png", "a.png", 100, {}, "PNG: "},
       {"JPEG cut", "im-rgb.jpg", "a.jpg", 50, {}, "JPEG"},
+      // libjpeg fills what the data lacks with grey and only warns: the image is not whole.
+      {"JPEG cut in half",
+       "im-rgb.jpg",
+       "h.jpg",
+       700,
+       {},
+       "Photo JPEG: Premature end of JPEG file: the file ends inside the image"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -160,7 +160,9 @@ TEST(Grimewash, TheAmountFollowsTheSmallerDownsampling) {
   Block(full.input);
   full.Set([](TestHost& host) { Erode(host, kDecay, 0.4); });
   ASSERT_EQ(full.Render(), PF_Err_NONE);
-  for (const auto& [xDen, yDen] : {std::pair{2u, 1u}, {1u, 2u}, {2u, 2u}}) {
+  for (const auto& ratio : {std::pair{2u, 1u}, {1u, 2u}, {2u, 2u}}) {
+    // Named copies: a lambda may not capture a structured binding before C++20 (clang refuses).
+    const unsigned xDen = ratio.first, yDen = ratio.second;
     FxHarness reduced("Grimewash", 36, 28);
     Block(reduced.input);
     reduced.Set([&](TestHost& host) {
