@@ -1,0 +1,164 @@
+// What a new user trips on in the first hour, in the real program under Wine on a 1024 x 768
+// desktop of its own, with real input (SendInput): number fields whose old digits a click and
+// Ctrl+A select. Screenshots go to new-user-*.png in the
+// build folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/app/core/DialogFields_win32.h"
+#include "tests/app/core/EffectSession_win32.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+
+namespace {
+
+using namespace effectsession;
+
+constexpr char kDesktopName[] = "VistrelNewUser";
+constexpr char kDesktopSize[] = "1024x768";
+
+void Shot(HWND window, const std::string& name) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  WaitForWindowToShow(window);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/new-user-" + name + ".png", r)) << name;
+}
+
+// The edit fields of a dialog in reading order: by their tops, then their lefts.
+std::vector<HWND> FieldsInReadingOrder(HWND dialog) {
+  std::vector<HWND> fields = VisibleChildren(dialog, "Edit");
+  std::sort(fields.begin(), fields.end(), [](HWND a, HWND b) {
+    RECT ra{}, rb{};
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    if (std::abs(ra.top - rb.top) > 4) return ra.top < rb.top;
+    return ra.left < rb.left;
+  });
+  return fields;
+}
+
+// The text selected in a field of the program, asked of the field itself.
+std::pair<DWORD, DWORD> Selection(HWND field) {
+  DWORD start = 0, end = 0;
+  DWORD_PTR got = 0;
+  SendMessageTimeoutA(field, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 2000, &got);
+  start = LOWORD(got);
+  end = HIWORD(got);
+  return {start, end};
+}
+
+class NewUser : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (!mSession.vistrel.ok || mSession.vistrel.WaitForExit(0) != STILL_ACTIVE) return;
+    for (int i = 0; i < 3 && VisibleMenus() > 0; ++i) Chord({VK_ESCAPE});
+    for (int i = 0; i < 3; ++i)
+      if (HWND box = FindVisibleWindowOf(mSession.vistrel, "LDialogClass"))
+        PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    QuitAnsweringNo(mSession.vistrel, mSession.frame, 3);
+  }
+  // The program started with no project (palettes hidden): its frame.
+  void StartEmpty(const std::string& folder) {
+    WorkFolderName() = folder;
+    MakeWorkFolder({"levels"});
+    StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "", WorkFolder().c_str());
+    ASSERT_TRUE(mSession.vistrel.ok);
+    mSession.frame = WaitForFrame();
+    ASSERT_NE(mSession.frame, nullptr);
+    mSession.client = FindChildOfClass(mSession.frame, "MDICLIENT");
+    ASSERT_NE(mSession.client, nullptr);
+    WaitForProgramIdle(mSession.vistrel);
+  }
+  HWND Dialog(const char* title) {
+    return WaitFor([&] { return FindVisibleWindowOf(mSession.vistrel, "LDialogClass", title); },
+                   10000);
+  }
+
+  RedSession mSession;
+};
+
+// ---- number fields
+
+// A click into a field that has not the keys selects its digits, and Ctrl+A selects them where
+// the caret stands: what is typed replaces the old number. The size typed picks its preset and
+// with it the preset's pixel aspect.
+TEST_F(NewUser, AClickOrCtrlAInANumberFieldSelectsItsOldDigits) {
+  StartEmpty("new-user-fields");
+  if (HasFatalFailure()) return;
+  PostMessageA(mSession.frame, WM_COMMAND, MAKEWPARAM(7000, 0), 0);  // New Composite...
+  HWND settings = Dialog("Composite Settings");
+  ASSERT_NE(settings, nullptr) << "New Composite showed no Composite Settings";
+  WaitForProgramIdle(mSession.vistrel);
+  std::vector<HWND> fields = FieldsInReadingOrder(settings);
+  ASSERT_GE(fields.size(), 6u) << FieldTexts(settings);
+  // Name, duration, then width and height side by side.
+  HWND width = fields[2], height = fields[3], aspect = fields[5];
+  const std::string oldWidth = FieldText(width), oldHeight = FieldText(height);
+  ASSERT_FALSE(oldWidth.empty());
+
+  // The click lands between the old digits; the field takes the keys with all of them selected.
+  RECT r{};
+  GetWindowRect(width, &r);
+  Click(r.left + 12, (r.top + r.bottom) / 2);
+  WaitForWindowToTake(settings);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(width) == width; }, 3000)) << "the click gave no keys";
+  EXPECT_EQ(Selection(width), std::make_pair(DWORD(0), DWORD(oldWidth.size())))
+      << "a click into \"" << oldWidth << "\" selected part of it";
+  TypeKeys("720");
+  WaitUntil([&] { return FieldText(width) == "720"; }, 3000);
+  EXPECT_EQ(FieldText(width), "720") << "typed 720 over \"" << oldWidth << "\"";
+
+  // A second click in the field that has the keys places the caret, as in any field; Ctrl+A
+  // then selects the whole number.
+  Click(r.left + 12, (r.top + r.bottom) / 2);
+  WaitForWindowToTake(settings);
+  const std::pair<DWORD, DWORD> caret = Selection(width);
+  EXPECT_EQ(caret.first, caret.second) << "a click in the field with the keys selected text";
+  Chord({VK_CONTROL, 'A'});
+  WaitForWindowToTake(settings);
+  EXPECT_EQ(Selection(width), std::make_pair(DWORD(0), DWORD(3))) << "Ctrl+A selected not all";
+
+  // The height: a click, the caret to the end, Ctrl+A and 486: the D1 preset's size, which
+  // brings its pixel aspect.
+  GetWindowRect(height, &r);
+  Click(r.left + 8, (r.top + r.bottom) / 2);
+  WaitForWindowToTake(settings);
+  Chord({VK_END});
+  Chord({VK_CONTROL, 'A'});
+  TypeKeys("486");
+  WaitUntil([&] { return FieldText(height) == "486"; }, 3000);
+  EXPECT_EQ(FieldText(height), "486") << "typed 486 over \"" << oldHeight << "\"";
+  EXPECT_TRUE(WaitUntil([&] { return FieldText(aspect).rfind("0.9", 0) == 0; }, 3000))
+      << "720 x 486 gave the pixel aspect " << FieldText(aspect);
+  Shot(settings, "composite-settings");
+  ASSERT_TRUE(ClickButtonUntilClosed(settings, "OK"));
+
+  // The composition has the size typed: its settings show it again.
+  HWND composition =
+      WaitFor([&] { return FindChildTitled(mSession.client, "Composite 1"); }, 10000);
+  ASSERT_NE(composition, nullptr) << "New Composite opened no window";
+  WaitForProgramIdle(mSession.vistrel);
+  PostMessageA(mSession.frame, WM_COMMAND, MAKEWPARAM(7010, 0), 0);  // Composite Settings...
+  settings = Dialog("Composite Settings");
+  ASSERT_NE(settings, nullptr);
+  WaitForProgramIdle(mSession.vistrel);
+  fields = FieldsInReadingOrder(settings);
+  ASSERT_GE(fields.size(), 4u);
+  EXPECT_EQ(FieldText(fields[2]), "720");
+  EXPECT_EQ(FieldText(fields[3]), "486");
+  ASSERT_TRUE(ClickButtonUntilClosed(settings, "Cancel"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
