@@ -1,6 +1,7 @@
 // What a new user trips on in the first hour, in the real program under Wine on a 1024 x 768
 // desktop of its own, with real input (SendInput): number fields whose old digits a click and
-// Ctrl+A select. Screenshots go to new-user-*.png in the
+// Ctrl+A select, the Effects menu acting on the layer the window in front shows selected, a
+// hidden layer that a click in the picture passes through. Screenshots go to new-user-*.png in the
 // build folder.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -155,6 +156,120 @@ TEST_F(NewUser, AClickOrCtrlAInANumberFieldSelectsItsOldDigits) {
   EXPECT_EQ(FieldText(fields[2]), "720");
   EXPECT_EQ(FieldText(fields[3]), "486");
   ASSERT_TRUE(ClickButtonUntilClosed(settings, "Cancel"));
+}
+
+// ---- the layer the Effects menu acts on
+
+// A project whose 200 x 150 composition holds two 80 x 60 layers in its middle, one over the
+// other: "red" at the bottom, "blue" on top with its eye off, so the picture shows red.
+bool WriteHiddenOverVisibleProject(const std::string& name) {
+  SetGWorldBudgetForTesting(64u << 20);
+  const std::string folder = WorkFolder();
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, 150, 200});
+  NodeGraph& graph = composition->GetNodeGraph();
+  bool written = true;
+  std::vector<std::unique_ptr<ClipLayerSource>> sources;  // the layers read them until the save
+  for (const uint32_t colour : {0xFF0000u, 0x0000FFu}) {
+    const std::string clipName = colour == 0xFF0000u ? "red" : "blue";
+    RawFootageHeader header;
+    header.width = 80;
+    header.height = 60;
+    header.frameCount = 1;
+    std::vector<UInt8> frame(size_t(80) * 60 * 4);
+    for (size_t i = 0; i < frame.size(); i += 4) {
+      frame[i] = UInt8(colour), frame[i + 1] = UInt8(colour >> 8);
+      frame[i + 2] = UInt8(colour >> 16), frame[i + 3] = 255;
+    }
+    const std::string file = folder + "\\" + clipName + ".vraw";
+    written = written && WriteRawFootage(file, header, {frame});
+    auto* clip = new Clip();
+    clip->SetName(clipName);
+    FSSpec footage{};
+    FSMakeFSSpecFromPath(file.c_str(), &footage);
+    clip->SetFootage(footage, kRawFootageType);
+    clip->SetFullRect(Rect{0, 0, 60, 80});
+    clip->SetFrameRange(ClipFrameRange{false, 1, 1});
+    clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
+    clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
+    project->AddClip(ClipRef(clip));
+    sources.push_back(std::make_unique<ClipLayerSource>(*clip));
+    CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(sources.back().get()));
+    SetLayerPosition(layer, 100, 75, graph.GetCurrentTime());
+    layer.SetEnabled(colour == 0xFF0000u);
+  }
+  project->AddComposition(composition);
+  FSSpec saved{};
+  FSMakeFSSpecFromPath((folder + "\\" + name).c_str(), &saved);
+  doc->SetFileSpec(saved);
+  doc->DoSave();
+  delete doc;
+  return written && GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The effects of each layer of the saved project, bottom first, by their names.
+std::vector<std::vector<std::string>> SavedLayerEffects(const std::string& name) {
+  std::vector<std::vector<std::string>> layers;
+  const std::unique_ptr<ProjectDoc> doc = OpenSavedProject(name);
+  if (!doc || doc->GetProject()->GetFirstComposition() == nullptr) return layers;
+  NodeGraph& graph = doc->GetProject()->GetFirstComposition()->GetNodeGraph();
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) {
+    layers.emplace_back();
+    const CompLayer& layer = graph.GetLayer(i);
+    for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
+      const auto* effect = dynamic_cast<const CompEffectNode*>(&layer.GetEffect(e));
+      layers.back().push_back(effect != nullptr ? effect->GetDisplayName() : "?");
+    }
+  }
+  return layers;
+}
+
+// The Effects menu acts on the layer the window in front shows selected: a timeline row chosen
+// alone counts, and a click in the picture chooses the layer that shows there, never the hidden
+// one lying over it.
+TEST_F(NewUser, TheEffectsMenuActsOnTheLayerShownSelected) {
+  WorkFolderName() = "new-user-layers";
+  MakeWorkFolder({"levels"});
+  ASSERT_TRUE(WriteHiddenOverVisibleProject("layers.cpj"));
+  mSession.Start("layers.cpj", 0xFF0000u);
+  if (HasFatalFailure()) {
+    const RECT screen{0, 0, 1024, 768};
+    pngshot::SaveScreenAreaPng(kShotFolder + "/new-user-no-layers.png", screen);
+    return;
+  }
+  ASSERT_EQ(mSession.red.right - mSession.red.left, 80) << "the red layer does not show";
+  const DWORD thread = mSession.vistrel.info.dwThreadId;
+  const int category = 1;  // under Repeat Effect, the plug-in's one category
+
+  // The hidden top layer chosen by its timeline row, the timeline in front.
+  SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.timeline), 0);
+  WaitForWindowToTake(mSession.timeline);
+  ClickAt(ScreenPointOf(mSession.timeline,
+                        POINT{CLayerItem::kNameInset + 10, TimelineRowMiddle(mSession.timeline, 1)}));
+  WaitForProgramIdle(mSession.vistrel, 5000);
+  Shot(mSession.frame, "timeline-row-chosen");
+  ASSERT_TRUE(ApplyEffect(thread, category, "Image Control", "Levels"));
+  WaitForProgramIdle(mSession.vistrel, 5000);
+
+  // A click in the picture's middle, the composition window in front: red shows there.
+  SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.comp), 0);
+  WaitForWindowToTake(mSession.comp);
+  ClickAt(POINT{(mSession.red.left + mSession.red.right) / 2, mSession.red.top + 8});
+  WaitForSettledPicture(mSession);
+  Shot(mSession.frame, "picture-clicked");
+  ASSERT_TRUE(ApplyEffect(thread, category, "Image Control", "Levels"));
+  WaitForProgramIdle(mSession.vistrel, 5000);
+  SaveAndQuit(mSession, "layers.cpj");
+  if (HasFatalFailure()) return;
+
+  const std::vector<std::vector<std::string>> effects = SavedLayerEffects("layers.cpj");
+  ASSERT_EQ(effects.size(), 2u);
+  EXPECT_EQ(effects[0], std::vector<std::string>{"Levels"}) << "the red layer, clicked";
+  EXPECT_EQ(effects[1], std::vector<std::string>{"Levels"}) << "the hidden layer, its row chosen";
 }
 
 }  // namespace
