@@ -15,6 +15,7 @@
 #include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/EffectSession_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramPalettes_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 
@@ -25,10 +26,16 @@ using namespace effectsession;
 constexpr char kDesktopName[] = "VistrelNewUser";
 constexpr char kDesktopSize[] = "1024x768";
 
-void Shot(HWND window, const std::string& name) {
-  RECT r{};
+// The window as the screen shows it; with `redraw` after every window was asked to draw again
+// (without it, what the program left on the screen by itself).
+void Shot(HWND window, const std::string& name, bool redraw = true) {
+  RECT r{}, shown{};
   GetWindowRect(window, &r);
-  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  IntersectRect(&shown, &r, &screen);  // a maximised frame reaches past the screen's edges
+  r = shown;
+  if (redraw)
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   WaitForWindowToShow(window);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/new-user-" + name + ".png", r)) << name;
 }
@@ -248,8 +255,8 @@ TEST_F(NewUser, TheEffectsMenuActsOnTheLayerShownSelected) {
   // The hidden top layer chosen by its timeline row, the timeline in front.
   SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.timeline), 0);
   WaitForWindowToTake(mSession.timeline);
-  ClickAt(ScreenPointOf(mSession.timeline,
-                        POINT{CLayerItem::kNameInset + 10, TimelineRowMiddle(mSession.timeline, 1)}));
+  ClickAt(ScreenPointOf(mSession.timeline, POINT{CLayerItem::kNameInset + 10,
+                                                 TimelineRowMiddle(mSession.timeline, 1)}));
   WaitForProgramIdle(mSession.vistrel, 5000);
   Shot(mSession.frame, "timeline-row-chosen");
   ASSERT_TRUE(ApplyEffect(thread, category, "Image Control", "Levels"));
@@ -270,6 +277,98 @@ TEST_F(NewUser, TheEffectsMenuActsOnTheLayerShownSelected) {
   ASSERT_EQ(effects.size(), 2u);
   EXPECT_EQ(effects[0], std::vector<std::string>{"Levels"}) << "the red layer, clicked";
   EXPECT_EQ(effects[1], std::vector<std::string>{"Levels"}) << "the hidden layer, its row chosen";
+}
+
+// ---- palettes and new windows
+
+const char* const kStartPalettes[] = {"Tools", "Tool Options", "Color", "Player"};
+
+// The top-level window a click at that point would reach.
+HWND RootAt(POINT at) {
+  HWND w = WindowFromPoint(at);
+  return w != nullptr ? GetAncestor(w, GA_ROOT) : nullptr;
+}
+
+// Which of the first start's palettes do not show on top at their title's middle.
+std::string MissingPalettes(const Process& program) {
+  std::string missing;
+  for (const char* title : kStartPalettes) {
+    HWND palette = FindWindowOf(program, "LFloaterClass", title);
+    RECT r{};
+    if (palette != nullptr) GetWindowRect(palette, &r);
+    const POINT caption{(r.left + r.right) / 2, r.top + 6};
+    if (palette == nullptr || !IsWindowVisible(palette) || RootAt(caption) != palette)
+      missing += std::string(missing.empty() ? "" : ", ") + title;
+  }
+  return missing;
+}
+
+// The parts of a document window a user reaches first, its title's left end and its client
+// area's top-left corner, each under a palette of the program ("" when both are clear).
+std::string CoveredCorners(const Process& program, HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  RECT client = ClientOnScreen(window);
+  std::string covered;
+  for (const POINT at : {POINT{r.left + 30, r.top + 8}, POINT{client.left + 4, client.top + 4}}) {
+    HWND root = RootAt(at);
+    char name[32] = {};
+    if (root != nullptr) GetClassNameA(root, name, sizeof name);
+    DWORD pid = 0;
+    if (root != nullptr) GetWindowThreadProcessId(root, &pid);
+    if (pid == program.info.dwProcessId && std::string(name) == "LFloaterClass")
+      covered +=
+          "[" + WindowText(root) + " at " + std::to_string(at.x) + "," + std::to_string(at.y) + "]";
+  }
+  return covered;
+}
+
+// The palettes of a first start stay up and on top through a modal dialog (New Composite's
+// settings), and the window the dialog made opens clear of them.
+TEST_F(NewUser, PalettesStayThroughADialogAndNewWindowsOpenClearOfThem) {
+  WorkFolderName() = "new-user-palettes";
+  MakeWorkFolder({"levels"});
+  StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "", WorkFolder().c_str(),
+               StartPalettes::AsAUser);
+  ASSERT_TRUE(mSession.vistrel.ok);
+  mSession.frame = WaitForFrame();
+  ASSERT_NE(mSession.frame, nullptr);
+  mSession.client = FindChildOfClass(mSession.frame, "MDICLIENT");
+  WaitForProgramIdle(mSession.vistrel);
+  ASSERT_TRUE(WaitUntil([&] { return MissingPalettes(mSession.vistrel).empty(); }))
+      << "at the start: " << MissingPalettes(mSession.vistrel);
+  // What the Tools and Color palettes show, which no document changes: the screen must show it
+  // again after the dialog, not what was drawn under them meanwhile.
+  const auto shown = [&](const char* title) {
+    const RECT area = ClientOnScreen(FindWindowOf(mSession.vistrel, "LFloaterClass", title));
+    WaitForSettledScreen(area);
+    return ScreenAreaPixels(area);
+  };
+  const std::vector<unsigned> tools = shown("Tools"), colour = shown("Color");
+
+  Chord({VK_MENU, 'C'});
+  WaitUntil([] { return VisibleMenus() > 0; }, 3000);
+  Chord({'N'});
+  HWND settings = Dialog("Composite Settings");
+  ASSERT_NE(settings, nullptr) << "Alt+C, N showed no Composite Settings";
+  WaitForProgramIdle(mSession.vistrel);
+  ASSERT_TRUE(ClickButtonUntilClosed(settings, "OK"));
+  HWND composition =
+      WaitFor([&] { return FindChildTitled(mSession.client, "Composite 1"); }, 10000);
+  ASSERT_NE(composition, nullptr) << "New Composite opened no window";
+  WaitForProgramIdle(mSession.vistrel);
+  WaitForWindowToShow(mSession.frame);
+  Shot(mSession.frame, "after-new-composite", false);
+  EXPECT_EQ(MissingPalettes(mSession.vistrel), "") << "palettes gone after the dialog";
+  EXPECT_TRUE(shown("Tools") == tools) << "the Tools palette does not show after the dialog";
+  EXPECT_TRUE(shown("Color") == colour) << "the Color palette does not show after the dialog";
+  EXPECT_EQ(CoveredCorners(mSession.vistrel, composition), "")
+      << "the composition window opened under palettes";
+  HWND timeline = FindChildTitled(mSession.client, "Timeline: Composite 1");
+  if (timeline != nullptr) {
+    EXPECT_EQ(CoveredCorners(mSession.vistrel, timeline), "")
+        << "the timeline opened under palettes";
+  }
 }
 
 }  // namespace
