@@ -63,6 +63,14 @@ std::pair<DWORD, DWORD> Selection(HWND field) {
   return {start, end};
 }
 
+// The work folder `name` with a fresh copy of the program and the Levels plug-in. The old copy
+// goes first: a copy the machine has linked to the built file cannot be copied over by it.
+void MakeFolder(const std::string& name) {
+  WorkFolderName() = name;
+  DeleteFileA((WorkFolder() + "\\Vistrel.exe").c_str());
+  MakeWorkFolder({"levels"});
+}
+
 class NewUser : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -75,8 +83,7 @@ class NewUser : public ::testing::Test {
   }
   // The program started with no project (palettes hidden): its frame.
   void StartEmpty(const std::string& folder) {
-    WorkFolderName() = folder;
-    MakeWorkFolder({"levels"});
+    MakeFolder(folder);
     StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "", WorkFolder().c_str());
     ASSERT_TRUE(mSession.vistrel.ok);
     mSession.frame = WaitForFrame();
@@ -239,8 +246,7 @@ std::vector<std::vector<std::string>> SavedLayerEffects(const std::string& name)
 // alone counts, and a click in the picture chooses the layer that shows there, never the hidden
 // one lying over it.
 TEST_F(NewUser, TheEffectsMenuActsOnTheLayerShownSelected) {
-  WorkFolderName() = "new-user-layers";
-  MakeWorkFolder({"levels"});
+  MakeFolder("new-user-layers");
   ASSERT_TRUE(WriteHiddenOverVisibleProject("layers.cpj"));
   mSession.Start("layers.cpj", 0xFF0000u);
   if (HasFatalFailure()) {
@@ -326,8 +332,7 @@ std::string CoveredCorners(const Process& program, HWND window) {
 // The palettes of a first start stay up and on top through a modal dialog (New Composite's
 // settings), and the window the dialog made opens clear of them.
 TEST_F(NewUser, PalettesStayThroughADialogAndNewWindowsOpenClearOfThem) {
-  WorkFolderName() = "new-user-palettes";
-  MakeWorkFolder({"levels"});
+  MakeFolder("new-user-palettes");
   StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "", WorkFolder().c_str(),
                StartPalettes::AsAUser);
   ASSERT_TRUE(mSession.vistrel.ok);
@@ -369,6 +374,54 @@ TEST_F(NewUser, PalettesStayThroughADialogAndNewWindowsOpenClearOfThem) {
     EXPECT_EQ(CoveredCorners(mSession.vistrel, timeline), "")
         << "the timeline opened under palettes";
   }
+}
+
+// ---- the effect controls after an undo
+
+// An effect applied and undone leaves the Effects Controls: no section or title of it stays, and
+// the palette opened again shows the layer as it is, without the effect.
+TEST_F(NewUser, TheEffectControlsLetGoOfAnEffectTheUndoTookAway) {
+  MakeFolder("new-user-undo");
+  ASSERT_TRUE(WriteRedProject("undo.cpj"));
+  mSession.Start("undo.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  ClickAt(POINT{(mSession.red.left + mSession.red.right) / 2, mSession.red.top + 8});
+  WaitForSettledPicture(mSession);
+  ASSERT_TRUE(ApplyEffect(mSession.vistrel.info.dwThreadId, 1, "Image Control", "Levels"));
+  const auto levelsShown = [&] {
+    return FindProgramWindow(mSession.vistrel, mSession.frame, "Levels") != nullptr;
+  };
+  ASSERT_TRUE(WaitUntil(levelsShown, 10000)) << "the Effects Controls show no Levels";
+  Shot(mSession.frame, "effect-controls-applied");
+
+  SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.comp), 0);
+  WaitForWindowToTake(mSession.comp);
+  Chord({VK_CONTROL, 'Z'});
+  WaitForProgramIdle(mSession.vistrel, 5000);
+  EXPECT_TRUE(WaitUntil([&] { return !levelsShown(); }, 5000))
+      << "the Effects Controls still show the Levels the undo took away";
+  Shot(mSession.frame, "effect-controls-undone", false);
+  // Opened again: the palette shows no effect.
+  PostMessageA(mSession.frame, WM_COMMAND, MAKEWPARAM(1264, 0), 0);  // Windows > Effects Controls
+  WaitForProgramIdle(mSession.vistrel, 5000);
+  EXPECT_FALSE(levelsShown()) << "opened again the Effects Controls show the Levels undone";
+  Shot(mSession.frame, "effect-controls-reopened", false);
+
+  // The same from the timeline: the layer's row chosen, the effect applied and undone there.
+  SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.timeline), 0);
+  WaitForWindowToTake(mSession.timeline);
+  ClickAt(ScreenPointOf(mSession.timeline, POINT{CLayerItem::kNameInset + 10,
+                                                 TimelineRowMiddle(mSession.timeline, 1)}));
+  WaitForProgramIdle(mSession.vistrel, 5000);
+  ASSERT_TRUE(ApplyEffect(mSession.vistrel.info.dwThreadId, 1, "Image Control", "Levels"));
+  ASSERT_TRUE(WaitUntil(levelsShown, 10000)) << "the Effects Controls show no Levels";
+  SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.timeline), 0);
+  WaitForWindowToTake(mSession.timeline);
+  Chord({VK_CONTROL, 'Z'});
+  WaitForProgramIdle(mSession.vistrel, 5000);
+  EXPECT_TRUE(WaitUntil([&] { return !levelsShown(); }, 5000))
+      << "the Effects Controls still show the Levels undone in the timeline";
+  Shot(mSession.frame, "effect-controls-undone-timeline", false);
 }
 
 }  // namespace
