@@ -18,6 +18,7 @@
 #include "tests/app/core/ProgramPalettes_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ShownCursor_win32.h"
 
 namespace {
 
@@ -63,13 +64,17 @@ std::pair<DWORD, DWORD> Selection(HWND field) {
   return {start, end};
 }
 
-// The work folder `name` with a fresh copy of the program and the Levels plug-in. The old copy
-// goes first: a copy the machine has linked to the built file cannot be copied over by it.
+// The work folder `name` with a fresh copy of the program and the plug-ins Levels and the keyer,
+// the same in every case: this process reads the Effects menu's order from the first folder it
+// meets. The old copy goes first: a copy the machine has linked to the built file cannot be
+// copied over by it.
 void MakeFolder(const std::string& name) {
   WorkFolderName() = name;
   DeleteFileA((WorkFolder() + "\\Vistrel.exe").c_str());
-  MakeWorkFolder({"levels"});
+  MakeWorkFolder({"levels", "Chromavel"});
 }
+// The Effects menu's submenus under Repeat Effect.
+constexpr int kImageControl = 1, kKeying = 2;
 
 class NewUser : public ::testing::Test {
  protected:
@@ -256,7 +261,6 @@ TEST_F(NewUser, TheEffectsMenuActsOnTheLayerShownSelected) {
   }
   ASSERT_EQ(mSession.red.right - mSession.red.left, 80) << "the red layer does not show";
   const DWORD thread = mSession.vistrel.info.dwThreadId;
-  const int category = 1;  // under Repeat Effect, the plug-in's one category
 
   // The hidden top layer chosen by its timeline row, the timeline in front.
   SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.timeline), 0);
@@ -265,7 +269,7 @@ TEST_F(NewUser, TheEffectsMenuActsOnTheLayerShownSelected) {
                                                  TimelineRowMiddle(mSession.timeline, 1)}));
   WaitForProgramIdle(mSession.vistrel, 5000);
   Shot(mSession.frame, "timeline-row-chosen");
-  ASSERT_TRUE(ApplyEffect(thread, category, "Image Control", "Levels"));
+  ASSERT_TRUE(ApplyEffect(thread, kImageControl, "Image Control", "Levels"));
   WaitForProgramIdle(mSession.vistrel, 5000);
 
   // A click in the picture's middle, the composition window in front: red shows there.
@@ -274,7 +278,7 @@ TEST_F(NewUser, TheEffectsMenuActsOnTheLayerShownSelected) {
   ClickAt(POINT{(mSession.red.left + mSession.red.right) / 2, mSession.red.top + 8});
   WaitForSettledPicture(mSession);
   Shot(mSession.frame, "picture-clicked");
-  ASSERT_TRUE(ApplyEffect(thread, category, "Image Control", "Levels"));
+  ASSERT_TRUE(ApplyEffect(thread, kImageControl, "Image Control", "Levels"));
   WaitForProgramIdle(mSession.vistrel, 5000);
   SaveAndQuit(mSession, "layers.cpj");
   if (HasFatalFailure()) return;
@@ -387,7 +391,8 @@ TEST_F(NewUser, TheEffectControlsLetGoOfAnEffectTheUndoTookAway) {
   if (HasFatalFailure()) return;
   ClickAt(POINT{(mSession.red.left + mSession.red.right) / 2, mSession.red.top + 8});
   WaitForSettledPicture(mSession);
-  ASSERT_TRUE(ApplyEffect(mSession.vistrel.info.dwThreadId, 1, "Image Control", "Levels"));
+  ASSERT_TRUE(
+      ApplyEffect(mSession.vistrel.info.dwThreadId, kImageControl, "Image Control", "Levels"));
   const auto levelsShown = [&] {
     return FindProgramWindow(mSession.vistrel, mSession.frame, "Levels") != nullptr;
   };
@@ -413,7 +418,8 @@ TEST_F(NewUser, TheEffectControlsLetGoOfAnEffectTheUndoTookAway) {
   ClickAt(ScreenPointOf(mSession.timeline, POINT{CLayerItem::kNameInset + 10,
                                                  TimelineRowMiddle(mSession.timeline, 1)}));
   WaitForProgramIdle(mSession.vistrel, 5000);
-  ASSERT_TRUE(ApplyEffect(mSession.vistrel.info.dwThreadId, 1, "Image Control", "Levels"));
+  ASSERT_TRUE(
+      ApplyEffect(mSession.vistrel.info.dwThreadId, kImageControl, "Image Control", "Levels"));
   ASSERT_TRUE(WaitUntil(levelsShown, 10000)) << "the Effects Controls show no Levels";
   SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.timeline), 0);
   WaitForWindowToTake(mSession.timeline);
@@ -422,6 +428,36 @@ TEST_F(NewUser, TheEffectControlsLetGoOfAnEffectTheUndoTookAway) {
   EXPECT_TRUE(WaitUntil([&] { return !levelsShown(); }, 5000))
       << "the Effects Controls still show the Levels undone in the timeline";
   Shot(mSession.frame, "effect-controls-undone-timeline", false);
+}
+
+// ---- the keyer's colour pick
+
+// While the keyer is the selected effect a press on its layer samples a colour for it: the
+// pointer over the layer shows the cross that says so, and the arrow elsewhere.
+TEST_F(NewUser, ThePointerShowsWhenAPressOnTheLayerPicksTheKeyersColour) {
+  MakeFolder("new-user-keyer");
+  ASSERT_TRUE(WriteRedProject("keyer.cpj", true));
+  mSession.Start("keyer.cpj", 0xFF0000u, 0);
+  if (HasFatalFailure()) return;
+  mSession.red = BoxIn(mSession.comp, 0x0000FFu);  // the blue square in the layer's middle
+  ASSERT_EQ(mSession.red.right - mSession.red.left, 20) << "the layer does not show";
+  const POINT middle{(mSession.red.left + mSession.red.right) / 2,
+                     (mSession.red.top + mSession.red.bottom) / 2};
+  const POINT off{mSession.red.left - 45, mSession.red.top - 30};  // the composition's corner
+  ClickAt(middle);
+  WaitForSettledPicture(mSession);
+  // The select tool's own pointer (another process's cursor is told apart by its handle only).
+  const HCURSOR tool = CursorAt(middle);
+  ASSERT_TRUE(ApplyEffect(mSession.vistrel.info.dwThreadId, kKeying, "Keying", "Chromavel Keyer"));
+  WaitForProgramIdle(mSession.vistrel, 5000);
+  SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.comp), 0);
+  WaitForWindowToTake(mSession.comp);
+  const HCURSOR over = CursorAt(middle);
+  EXPECT_NE(over, tool) << "the pointer over the layer the keyer samples is the tool's";
+  RECT r{};
+  GetWindowRect(mSession.comp, &r);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/new-user-keyer-pick.png", r, over));
+  EXPECT_EQ(CursorAt(off), tool) << "off the layer the pointer is not the tool's";
 }
 
 }  // namespace
