@@ -14,6 +14,7 @@
 
 #include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/EffectSession_win32.h"
+#include "tests/app/core/FileDialogInput_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramPalettes_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
@@ -458,6 +459,87 @@ TEST_F(NewUser, ThePointerShowsWhenAPressOnTheLayerPicksTheKeyersColour) {
   GetWindowRect(mSession.comp, &r);
   EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/new-user-keyer-pick.png", r, over));
   EXPECT_EQ(CursorAt(off), tool) << "off the layer the pointer is not the tool's";
+}
+
+// ---- messages
+
+// The whole text of a window of another process (the system keeps window texts of any length).
+std::string WholeText(HWND window) {
+  std::string text(size_t(GetWindowTextLengthA(window)) + 1, '\0');
+  text.resize(size_t(GetWindowTextA(window, &text[0], int(text.size()))));
+  return text;
+}
+
+// A movie whose media atom claims more bytes than the file holds: refused with a sentence a user
+// reads first, then the reader's words whole, the box as large as its text.
+TEST_F(NewUser, AFileThatDoesNotOpenSaysSoFirstThenItsDetailWhole) {
+  MakeFolder("new-user-message");
+  {
+    FILE* movie = std::fopen((WorkFolder() + "\\broken.mov").c_str(), "wb");
+    ASSERT_NE(movie, nullptr);
+    const unsigned char head[] = {0, 0, 0, 28, 'f', 't',  'y',  'p',  'q', 't', ' ', ' ',
+                                  0, 0, 2, 0,  'q', 't',  ' ',  ' ',  0,   0,   0,   0,
+                                  0, 0, 0, 0,  0,   0x3D, 0x6A, 0x34, 'm', 'd', 'a', 't'};
+    std::fwrite(head, 1, sizeof head, movie);
+    const std::vector<unsigned char> frames(200000, 0x5A);
+    std::fwrite(frames.data(), 1, frames.size(), movie);
+    std::fclose(movie);
+  }
+  StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "broken.mov",
+               WorkFolder().c_str());
+  ASSERT_TRUE(mSession.vistrel.ok);
+  mSession.frame = WaitForFrame();
+  ASSERT_NE(mSession.frame, nullptr);
+  HWND box = WaitForQuestion(mSession.vistrel, 20000);
+  ASSERT_NE(box, nullptr) << "the movie was taken without a word";
+  WaitForWindowToShow(box);
+  std::string text;
+  for (HWND child : VisibleChildren(box, "Static")) text += WholeText(child);
+  std::printf("the box says: %s\n", text.c_str());
+  EXPECT_EQ(text.rfind("This file is not a movie Vistrel can read.", 0), 0u) << text;
+  // The reader's words to their end, past the 255 characters a message was cut at.
+  EXPECT_NE(text.find("FFmpeg cannot open it as a QuickTime, MPEG-4, AVI or MXF movie: Invalid "
+                      "data found when processing input"),
+            std::string::npos)
+      << text;
+  EXPECT_GT(text.size(), 300u);
+  Shot(box, "message-movie", false);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+// ---- a typed name with another extension
+
+// Render Composite as a movie under a name typed with the MPEG-4 extension: the file is written
+// under that name, not the name with the movie row's ".mov" after it.
+TEST_F(NewUser, AMovieNamedWithAnotherMovieExtensionIsWrittenAsTyped) {
+  MakeFolder("new-user-render");
+  ASSERT_TRUE(WriteRedProject("render.cpj"));
+  const std::string typed = WorkFolder() + "\\comp1.mp4";
+  DeleteFileA(typed.c_str());
+  DeleteFileA((typed + ".mov").c_str());
+  mSession.Start("render.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.comp), 0);
+  WaitForWindowToTake(mSession.comp);
+  PostMessageA(mSession.frame, WM_COMMAND, MAKEWPARAM(7060, 0), 0);  // Render Composite...
+  HWND render = Dialog("Render Composite");
+  ASSERT_NE(render, nullptr) << "no Render Composite dialog";
+  WaitForProgramIdle(mSession.vistrel);
+  Shot(render, "render-composite");
+  HWND button = FindWindowExA(render, nullptr, "Button", "Render...");
+  if (button == nullptr) button = VisibleChildTitled(render, "Render...");
+  ASSERT_NE(button, nullptr) << ChildTexts(render);
+  ClickWindow(button);
+  HWND save = WaitFor([&] { return FindVisibleWindowOf(mSession.vistrel, "#32770"); }, 10000);
+  ASSERT_NE(save, nullptr) << "no save dialog after Render...";
+  Shot(save, "render-save");
+  ASSERT_TRUE(AnswerFileDialog(save, typed));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return GetFileAttributesA(typed.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000))
+      << "nothing written as " << typed;
+  WaitForProgramIdle(mSession.vistrel);
+  EXPECT_EQ(GetFileAttributesA((typed + ".mov").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "written as " << typed << ".mov";
 }
 
 }  // namespace
