@@ -31,7 +31,7 @@ check "an unknown argument builds nothing" [ ! -e "$work/cmake-ran" ]
 
 # The lock: held by another run, build-win-deps says so and waits (stopped here after 3 s).
 mkdir "$work/cache"
-flock "$work/cache/.lock" sleep 20 &
+flock "$work/cache/.lock" sleep 5 &
 holder=$!
 sleep 0.5
 VISTREL_DEPS_CACHE="$work/cache" PATH="$work/bin:$PATH" \
