@@ -368,10 +368,13 @@ TEST_F(NewUser, PalettesStayThroughADialogAndNewWindowsOpenClearOfThem) {
   ASSERT_NE(composition, nullptr) << "New Composite opened no window";
   WaitForProgramIdle(mSession.vistrel);
   WaitForWindowToShow(mSession.frame);
-  Shot(mSession.frame, "after-new-composite", false);
   EXPECT_EQ(MissingPalettes(mSession.vistrel), "") << "palettes gone after the dialog";
-  EXPECT_TRUE(shown("Tools") == tools) << "the Tools palette does not show after the dialog";
-  EXPECT_TRUE(shown("Color") == colour) << "the Color palette does not show after the dialog";
+  // The palettes come back once the frame's activation is through: waited for a while.
+  EXPECT_TRUE(WaitUntil([&] { return shown("Tools") == tools; }, 5000))
+      << "the Tools palette does not show after the dialog";
+  EXPECT_TRUE(WaitUntil([&] { return shown("Color") == colour; }, 5000))
+      << "the Color palette does not show after the dialog";
+  Shot(mSession.frame, "after-new-composite", false);
   EXPECT_EQ(CoveredCorners(mSession.vistrel, composition), "")
       << "the composition window opened under palettes";
   HWND timeline = FindChildTitled(mSession.client, "Timeline: Composite 1");
