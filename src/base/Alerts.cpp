@@ -69,29 +69,22 @@ MessageBoxService& GetMessageBoxService() {
 void SetAlertOwnerWindow(void* nativeWindow) { gOwnerWindow = nativeWindow; }
 void* GetAlertOwnerWindow() { return gOwnerWindow; }
 
-SInt16 ShowMessageBox(ConstStr255Param message, bool withCancel, bool disableWindows) {
+SInt16 ShowMessageText(const std::string& text, bool withCancel, bool disableWindows) {
   if (gMessageBoxBusy) return 2;
   StMessageBoxBusy busy;
-  char text[256];
-  PStrToCStr(message, text, sizeof text);
   StModalWindows modal(disableWindows);
-  return GetMessageBoxService().Show(text, withCancel) == 1 ? 1 : 2;
+  return GetMessageBoxService().Show(text.c_str(), withCancel) == 1 ? 1 : 2;
+}
+
+SInt16 ShowMessageBox(ConstStr255Param message, bool withCancel, bool disableWindows) {
+  return ShowMessageText(PStrToStdString(message), withCancel, disableWindows);
 }
 
 void ShowWarningBox(ConstStr255Param message) { ShowMessageBox(message, false, true); }
 
 bool AskOKCancel(ConstStr255Param message) { return ShowMessageBox(message, true, true) == 1; }
 
-void ShowAlertOnce(ConstStr255Param message) {
-  StAlertNesting nesting;
-  if (!nesting.WasIdle()) return;
-  try {
-    ShowMessageBox(message, false, true);
-    gAlertShown = true;
-  } catch (...) {
-    // The alert is the last resort of a failure already being handled: nothing may escape it.
-  }
-}
+void ShowAlertOnce(ConstStr255Param message) { AlertText(PStrToStdString(message)); }
 
 void ReportOSErr(SInt16 code) {
   if (code == noErr || code == kVistrelAlreadyReported) return;
@@ -136,7 +129,12 @@ bool GetAlertShownFlag() { return gAlertShown; }
 void SetAlertShownFlag(bool shown) { gAlertShown = shown; }
 
 void AlertText(const std::string& text) {
-  Str255 message;
-  StdStringToPStr(text, message);
-  ShowAlertOnce(message);
+  StAlertNesting nesting;
+  if (!nesting.WasIdle()) return;
+  try {
+    ShowMessageText(text, false, true);
+    gAlertShown = true;
+  } catch (...) {
+    // The alert is the last resort of a failure already being handled: nothing may escape it.
+  }
 }

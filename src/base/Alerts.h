@@ -41,6 +41,8 @@ void* GetAlertOwnerWindow();
 // Returns 1 when OK was pressed and 2 otherwise; returns 2 at once, showing nothing, while another
 // box is up.
 SInt16 ShowMessageBox(ConstStr255Param message, bool withCancel, bool disableWindows);
+// The same for a text of any length, shown whole.
+SInt16 ShowMessageText(const std::string& text, bool withCancel, bool disableWindows);
 // OK alone, windows disabled.
 void ShowWarningBox(ConstStr255Param message);
 // OK and Cancel, windows disabled; true only for OK. A question asked while another box is up
@@ -49,7 +51,7 @@ bool AskOKCancel(ConstStr255Param message);
 // Shows the message with OK alone (an error offers nothing to cancel) unless a ShowAlertOnce is
 // already in progress; never throws.
 void ShowAlertOnce(ConstStr255Param message);
-// The text shown as an alert (ShowAlertOnce).
+// The text shown whole as an alert (ShowAlertOnce).
 void AlertText(const std::string& text);
 // Reports a Toolbox error number by its text, with OK alone. 0 and the already-reported code are
 // silent.

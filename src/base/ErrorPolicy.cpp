@@ -16,18 +16,13 @@ SInt16 LowHalf(ExceptionCode code) {
   return low < 0x8000 ? SInt16(low) : SInt16(int(low) - 0x10000);
 }
 
-// Message 165, followed by the failure's words when it has some.
-void ShowErrorDetected(ConstStr255Param why) {
+// Message 165, followed by the failure's words whole when it has some.
+void ShowErrorDetected(const char* why) {
   if (why == nullptr || why[0] == 0) return ShowAlertOnce(GetAppString(kMsgErrorDetected));
-  Str255 text;
-  PStrCopy(text, GetAppString(kMsgErrorDetected));
-  const unsigned char kBreak[] = {2, '\r', '\r'};
-  PStrConcat(text, kBreak);
-  PStrConcat(text, why);
-  ShowAlertOnce(text);
+  AlertText(PStrToStdString(GetAppString(kMsgErrorDetected)) + "\r\r" + why);
 }
 
-void Report(ExceptionCode code, ConstStr255Param why, FailureHandler handler) {
+void Report(ExceptionCode code, const char* why, FailureHandler handler) {
   SInt16 low = LowHalf(code);
   switch (handler) {
     case FailureHandler::Command:
@@ -45,10 +40,7 @@ void Report(ExceptionCode code, ConstStr255Param why, FailureHandler handler) {
       if (low != noErr && low != kVistrelAlreadyReported) {
         Str255 text;
         GetToolboxErrorText(low, text);
-        const unsigned char kBreak[] = {2, '\r', '\r'};
-        PStrConcat(text, kBreak);
-        PStrConcat(text, why);
-        ShowAlertOnce(text);
+        AlertText(PStrToStdString(text) + "\r\r" + why);
       }
       break;
     case FailureHandler::PurgeAllCaches:
@@ -76,7 +68,7 @@ bool ReportCaughtException(FailureHandler handler) {
   try {
     std::rethrow_exception(current);
   } catch (const LException& e) {
-    Report(e.GetErrorCode(), e.GetErrorString(), handler);
+    Report(e.GetErrorCode(), e.GetErrorText(), handler);
     return true;
   } catch (...) {
     if (handler != FailureHandler::Command && handler != FailureHandler::EffectCommand)

@@ -15,6 +15,7 @@
 #include "pixel/common/PixelMath.h"
 #include "pixel/xfer/TransferModeCompositePort.h"
 #include "platform/classlib/LException.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 
 namespace {
@@ -76,11 +77,17 @@ void RenameReply(SFDialogModel& dialog, const IOType& row) {
   reply.sfFile = SpecFromPath(RenameForRow(name, row));
 }
 
-void EnsureSpecExtension(FSSpec& spec, const std::string& extension) {
+// A name typed without the row's extension gets it; a name whose own extension stands for the
+// row's type (a movie named .mp4 for the movie row) is kept as typed, the row's content in it.
+void EnsureSpecExtension(FSSpec& spec, const IOType& row) {
+  const std::string& extension = row.extension;
   std::string path = SpecPath(spec);
   if (extension.empty() ||
       (path.size() >= extension.size() &&
        path.compare(path.size() - extension.size(), std::string::npos, extension) == 0))
+    return;
+  if (!row.sequence && !FileExtension(path).empty() &&
+      FileTypeForExtension(path.c_str()) == row.type)
     return;
   spec = SpecFromPath(path + extension);
 }
@@ -386,7 +393,7 @@ SInt16 SaveClass::RunDialog(const char* defaultName) {
   destination = reply.sfFile;
   fileType = *data.fileType;
   compression = data.compression;
-  EnsureSpecExtension(destination, fileType.extension);
+  EnsureSpecExtension(destination, fileType);
   return 0;
 }
 
@@ -475,7 +482,7 @@ SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data) 
       // The checks are of the files that will be written: a name typed without the row's
       // extension gets it first, so an existing file under the full name is not replaced unasked.
       const std::string typed = SpecPath(reply.sfFile);
-      EnsureSpecExtension(reply.sfFile, data.fileType->extension);
+      EnsureSpecExtension(reply.sfFile, *data.fileType);
       const bool extended = SpecPath(reply.sfFile) != typed;
       if (data.fileType->sequence) {
         const SInt16 check = CheckSequenceTargets(reply.sfFile, true, true, start, end);

@@ -9,6 +9,10 @@ WNDPROC gStandardEditProc = nullptr;
 // sends to its native edit.
 bool gKeyInProgress = false;
 bool gCharForwarded = false;
+// The single-line field that a click gave the focus: its whole text is selected when the button
+// comes up without a drag, so that what is typed next replaces the old number instead of
+// landing among its digits.
+HWND gSelectOnRelease = nullptr;
 
 std::set<const EditFieldHost*>& Hosts() {
   static std::set<const EditFieldHost*> hosts;
@@ -18,6 +22,13 @@ std::set<const EditFieldHost*>& Hosts() {
 LRESULT Standard(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return gStandardEditProc ? CallWindowProcA(gStandardEditProc, w, m, wp, lp)
                            : DefWindowProcA(w, m, wp, lp);
+}
+
+bool IsSingleLine(HWND w) { return (GetWindowLongA(w, GWL_STYLE) & ES_MULTILINE) == 0; }
+
+bool CtrlAloneDown() {
+  return (GetKeyState(VK_CONTROL) & 0x8000) != 0 && (GetKeyState(VK_MENU) & 0x8000) == 0 &&
+         (GetKeyState(VK_SHIFT) & 0x8000) == 0;
 }
 
 EditFieldHost* HostOf(HWND window, bool* hadData) {
@@ -76,6 +87,7 @@ LRESULT CALLBACK EditSubclassProc(HWND window, UINT message, WPARAM wParam, LPAR
       field->EditPlaceNativeWindow();
       return Standard(window, message, wParam, lParam);
     case WM_CHAR: {
+      if (wParam == 1 && CtrlAloneDown()) return 0;  // Ctrl+A's character: its key selected all
       if (gKeyInProgress) {
         LRESULT result = Standard(window, message, wParam, lParam);
         gCharForwarded = true;
@@ -104,15 +116,37 @@ LRESULT CALLBACK EditSubclassProc(HWND window, UINT message, WPARAM wParam, LPAR
       gKeyInProgress = false;
       return result;
     }
+    case WM_KEYDOWN:
+      // Ctrl+A selects the whole text, as in any field of the system.
+      if (wParam == 'A' && CtrlAloneDown()) {
+        Standard(window, EM_SETSEL, 0, -1);
+        return 0;
+      }
+      return Standard(window, message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+      const bool hadFocus = GetFocus() == window;
       EventRecord down = {};
       down.what = 1;
       down.when = field->EditCurrentEventTime();
       field->EditUpdateClickCount(down);
       if (!field->EditExecuteClickAttachments(down)) return 0;  // the native edit never sees it
       field->EditClick(down);
-      return Standard(window, message, wParam, lParam);
+      const LRESULT result = Standard(window, message, wParam, lParam);
+      gSelectOnRelease =
+          message == WM_LBUTTONDOWN && !hadFocus && IsSingleLine(window) ? window : nullptr;
+      return result;
+    }
+    case WM_LBUTTONUP: {
+      const LRESULT result = Standard(window, message, wParam, lParam);
+      if (gSelectOnRelease == window) {
+        gSelectOnRelease = nullptr;
+        DWORD start = 0, end = 0;
+        Standard(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+        if (start == end) Standard(window, EM_SETSEL, 0, -1);
+      }
+      return result;
     }
     default:
       return Standard(window, message, wParam, lParam);

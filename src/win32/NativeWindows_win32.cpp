@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UWindowLayers.h"
@@ -266,12 +267,18 @@ void Win32ViewBackend::CreateNativeWindow(LWindow& window, ResID templateID) {
   if (!wind.visible) ShowWindow(hwnd, SW_HIDE);
 }
 
+namespace {
+// Set on a document window once it was placed clear of the palettes, at its first showing.
+constexpr char kPlacedProperty[] = "vistrelPlacedClear";
+}  // namespace
+
 void Win32ViewBackend::DestroyNativeWindow(LWindow& window) {
   HWND hwnd = NativeWindowOf(window);
   if (hwnd == nullptr) return;
   DetachDropTarget(&window);  // revoked while its window is still there
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
   RemovePropA(hwnd, kKindProperty);
+  RemovePropA(hwnd, kPlacedProperty);
   window.SetNativeWindow(nullptr);
   if (CGrafPtr port = GetNativeWindowPort(hwnd)) {
     CGrafPtr current = nullptr;
@@ -333,9 +340,65 @@ bool Win32ViewBackend::IsNativeVisible(const LWindow& window) {
   return hwnd != nullptr && (GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
+namespace {
+
+BOOL CALLBACK CollectShownPalette(HWND w, LPARAM list) {
+  char name[32] = {};
+  if (IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) &&
+      std::strcmp(name, kLFloaterClassName) == 0) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    reinterpret_cast<std::vector<RECT>*>(list)->push_back(r);
+  }
+  return TRUE;
+}
+
+// A document window about to show for the first time moves clear of the palettes shown over the
+// frame: its title's left end and its client area's top-left corner, what a user reaches first,
+// go to the right of a palette that covers them, or below it when the right leaves no room.
+void PlaceClearOfPalettes(HWND child) {
+  if (GetPropA(child, kPlacedProperty) != nullptr) return;
+  SetPropA(child, kPlacedProperty, reinterpret_cast<HANDLE>(1));
+  std::vector<RECT> palettes;
+  EnumThreadWindows(GetCurrentThreadId(), CollectShownPalette, reinterpret_cast<LPARAM>(&palettes));
+  if (palettes.empty()) return;
+  RECT area{};
+  GetClientRect(gMDIClientWindow, &area);
+  MapWindowPoints(gMDIClientWindow, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  RECT r{};
+  GetWindowRect(child, &r);
+  POINT clientCorner{0, 0};
+  ClientToScreen(child, &clientCorner);
+  const POINT inset{clientCorner.x - r.left, clientCorner.y - r.top};
+  const LONG width = r.right - r.left;
+  bool moved = false;
+  for (int step = 0; step < 8; ++step) {
+    const POINT reached[] = {{r.left + 30, r.top + 8}, {r.left + inset.x + 4, r.top + inset.y + 4}};
+    const RECT* cover = nullptr;
+    for (const RECT& p : palettes)
+      for (const POINT& at : reached)
+        if (PtInRect(&p, at)) cover = &p;
+    if (cover == nullptr) break;
+    if (cover->right + 4 + std::min<LONG>(width, 120) <= area.right)
+      OffsetRect(&r, cover->right + 4 - r.left, 0);
+    else
+      OffsetRect(&r, 0, cover->bottom + 4 - r.top);
+    moved = true;
+  }
+  if (!moved) return;
+  POINT topLeft{r.left, r.top};
+  ScreenToClient(gMDIClientWindow, &topLeft);
+  SetWindowPos(child, nullptr, topLeft.x, topLeft.y, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
 void Win32ViewBackend::ShowNative(LWindow& window, bool activate) {
   HWND hwnd = NativeWindowOf(window);
   if (hwnd == nullptr) return;
+  if (gMDIClientWindow != nullptr && GetParent(hwnd) == gMDIClientWindow && !IsWindowVisible(hwnd))
+    PlaceClearOfPalettes(hwnd);
   ShowWindow(hwnd, activate ? SW_SHOW : SW_SHOWNA);
   if (activate && GetParent(hwnd) == gMDIClientWindow && gMDIClientWindow != nullptr)
     SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hwnd), 0);

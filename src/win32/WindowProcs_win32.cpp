@@ -876,6 +876,9 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return DefWindowProcA(hwnd, WM_NCACTIVATE, wParam, 0);
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) return 0;
+      // The frame active again after a dialog or another program: the desktop raises it over
+      // the palettes once the activation is through, and they go back on top after it.
+      PostMessageA(hwnd, kMsgFloatersOnTop, 0, 0);
       break;
     case WM_CLOSE:
     case WM_QUERYENDSESSION:

@@ -242,6 +242,30 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr}),
     [](const ::testing::TestParamInfo<PolicyCase>& info) { return info.param.name; });
 
+// Words past the 255 characters of a length-prefixed message reach the box whole: the failure's
+// sentence first, then every word of its detail (a movie's reader names offsets and sizes).
+TEST_F(AlertsTest, ALongFailureIsShownWholeAfterItsSentence) {
+  const std::string detail(300, 'x');
+  const std::string tail = " and the last words";
+  for (FailureHandler handler : {FailureHandler::Command, FailureHandler::EffectCommand}) {
+    mBoxes.boxes.clear();
+    try {
+      ThrowLException(-1, "movie \"{}\": {}{}", "take.mov", detail.c_str(), tail.c_str());
+    } catch (...) {
+      EXPECT_TRUE(ReportCaughtException(handler));
+    }
+    ASSERT_EQ(mBoxes.boxes.size(), 1u);
+    const std::string& text = mBoxes.boxes[0].text;
+    EXPECT_EQ(text.rfind(kErrorDetected, 0), 0u) << text;
+    EXPECT_NE(text.find("movie \"take.mov\": " + detail + tail), std::string::npos)
+        << "cut at " << text.size() << " characters";
+  }
+  mBoxes.boxes.clear();
+  AlertText(std::string("A sentence.\r\r") + detail + tail);
+  ASSERT_EQ(mBoxes.boxes.size(), 1u);
+  EXPECT_EQ(mBoxes.boxes[0].text, "A sentence.\r\r" + detail + tail);
+}
+
 TEST_F(AlertsTest, OutsideACatchBlockNothingIsTaken) {
   EXPECT_FALSE(ReportCaughtException(FailureHandler::Command));
   EXPECT_TRUE(mBoxes.boxes.empty());

@@ -412,6 +412,17 @@ TEST_F(SaveDialogTest, TheChosenRowRenamesTheFileAndBecomesTheJobsFormat) {
   EXPECT_EQ(PStrToStdString(job->destination.name), Out("clip.mov"));
   EXPECT_EQ(job->fileType.type, OSType('MooV'));
 
+  // A name whose extension is another of the movie row's (.mp4, .m4v) is written as typed; one
+  // of another type's gets the row's own after it.
+  for (const auto& [typed, written] :
+       {std::pair<const char*, const char*>{"comp1.mp4", "comp1.mp4"},
+        {"comp1.M4V", "comp1.M4V"},
+        {"comp1.png", "comp1.png.mov"}}) {
+    ASSERT_EQ(RunDialog(job, {SFScriptAction::TypeName(Out(typed)), SFScriptAction::Confirm()}), 0);
+    EXPECT_EQ(PStrToStdString(job->destination.name), Out(written)) << typed;
+    EXPECT_EQ(job->fileType.type, OSType('MooV'));
+  }
+
   EXPECT_EQ(RunDialog(job, {SFScriptAction::Cancel()}), userCanceledErr);
 }
 

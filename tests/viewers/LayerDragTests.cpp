@@ -77,6 +77,21 @@ TEST_F(LayerDragTest, ASelectedLayerClaimsThePointBeforeAnUnselectedOneAboveIt) 
   EXPECT_EQ(FindLayerAt(graph, view, At(190, 90)), nullptr);
 }
 
+// A hidden layer shows nothing where the click lands: the click reaches the layer under it, and
+// a hidden layer over empty ground is no hit at all, selected or not.
+TEST_F(LayerDragTest, AHiddenLayerLetsTheClickThroughToTheLayerUnderIt) {
+  SetPosition(*front, 70, 50);  // over the back layer's right half
+  front->SetEnabled(false);
+  EXPECT_EQ(FindLayerAt(graph, view, At(75, 50)), back);
+  SetPosition(*front, 140, 50);
+  front->SetSelected(true);
+  EXPECT_EQ(FindLayerAt(graph, view, At(140, 50)), nullptr);
+  LayerDrag drag(graph, view, At(140, 50), false);
+  EXPECT_FALSE(back->IsSelected());
+  front->SetEnabled(true);
+  EXPECT_EQ(FindLayerAt(graph, view, At(140, 50)), front);
+}
+
 TEST_F(LayerDragTest, AClickSelectsTheLayerAndWithoutMovementRecordsNothing) {
   back->SetSelected(true);
   LayerDrag drag(graph, view, At(140, 50), false);

@@ -333,28 +333,37 @@ namespace {
 std::string gLastEffectMatchName;
 }  // namespace
 
+// The layer an effect command acts on: of the layers selected in the window in front (the
+// timeline's rows or the composition window's layers), the one last in the composition's list.
+CompLayer* EffectTargetLayer(CorvaxCompGraph*& composition) {
+  std::vector<CompLayer*> selected;
+  if (!FrontLayerSelection(composition, selected) || selected.empty()) return nullptr;
+  return selected.back();
+}
+
 bool CanApplyEffectCommand(CommandT command) {
   if (!GetEffectKinds().IsEffectCommand(command)) return false;
-  CorvaxCompGraph* composition = FrontComposition();
-  return composition != nullptr && !composition->GetNodeGraph().GetSelectedLayers().empty();
+  CorvaxCompGraph* composition = nullptr;
+  return EffectTargetLayer(composition) != nullptr;
 }
 
 bool ApplyEffectCommand(CommandT command) {
   if (!CanApplyEffectCommand(command)) return false;
   const auto* maker = dynamic_cast<const KindEffectNodeMaker*>(GetEffectNodeMaker());
   if (maker == nullptr) return false;
-  NodeGraph& graph = FrontComposition()->GetNodeGraph();
-  for (CompLayer* layer : graph.GetSelectedLayers()) {
-    std::unique_ptr<CompEffectNode> effect = maker->MakeForCommand(command);
-    if (!effect) return false;
-    auto action =
-        std::make_unique<AddEffectAction>(&graph, layer->GetObjectID(), std::move(effect));
-    PostUndoAction(action.get());
-    action.release();
-  }
+  CorvaxCompGraph* composition = nullptr;
+  CompLayer* layer = EffectTargetLayer(composition);
+  if (layer == nullptr) return false;
+  NodeGraph& graph = composition->GetNodeGraph();
+  std::unique_ptr<CompEffectNode> effect = maker->MakeForCommand(command);
+  if (!effect) return false;
+  auto action = std::make_unique<AddEffectAction>(&graph, layer->GetObjectID(), std::move(effect));
+  PostUndoAction(action.get());
+  action.release();
   GetEffectKinds().GetEffectMatchName(command, gLastEffectMatchName);
   graph.MarkDirty();
-  if (auto* view = dynamic_cast<CompView*>(ClipView::GetFrontmost())) view->Refresh();
+  if (CompViewDoc* doc = FindCompViewDoc(*composition))
+    if (CompView* view = doc->GetCompView()) view->Refresh();
   return true;
 }
 

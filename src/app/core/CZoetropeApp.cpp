@@ -162,10 +162,8 @@ Clip* NewFootageClipAsOrSay(const FSSpec& fileSpec, const IOType* asRow) {
     // A sentence a user understands first; the file's name and the technical words after it.
     std::string text = ImportFailureSentence(fileSpec, asRow, e.GetErrorCode()) + "\r\r" +
                        kCouldNotOpen + FileNameOf(fileSpec);
-    if (e.GetErrorString()[0] != 0) text += "\r\r" + PStrToStdString(e.GetErrorString());
-    Str255 message;
-    StdStringToPStr(text, message);
-    ShowAlertOnce(message);
+    if (e.GetErrorText()[0] != 0) text += "\r\r" + std::string(e.GetErrorText());
+    AlertText(text);
     return nullptr;
   }
 }
@@ -952,10 +950,8 @@ void CZoetropeApp::OpenProject(const FSSpec& fileSpec) {
       if ((UInt32(e.GetErrorCode()) & 0xFFFF) == 0xFFFF) {
         std::string text =
             "The project file \"" + FileNameOf(fileSpec) + "\" is damaged and cannot be opened.";
-        if (e.GetErrorString()[0] != 0) text += "\r\r" + PStrToStdString(e.GetErrorString());
-        Str255 message;
-        StdStringToPStr(text, message);
-        ShowAlertOnce(message);
+        if (e.GetErrorText()[0] != 0) text += "\r\r" + std::string(e.GetErrorText());
+        AlertText(text);
       } else {
         ReportCaughtException(FailureHandler::ProjectOpener);
       }

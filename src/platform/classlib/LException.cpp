@@ -6,7 +6,8 @@
 LException::LException(ExceptionCode code, ConstStringPtr message) noexcept : mErrorCode(code) {
   mErrorString[0] = 0;
   if (message != nullptr) std::memcpy(mErrorString, message, size_t(message[0]) + 1);
-  if (mErrorString[0] != 0) {
+  mHasText = mErrorString[0] != 0;
+  if (mHasText) {
     std::memcpy(mWhat, mErrorString + 1, mErrorString[0]);
     mWhat[mErrorString[0]] = 0;
   } else {
@@ -14,12 +15,17 @@ LException::LException(ExceptionCode code, ConstStringPtr message) noexcept : mE
   }
 }
 
+LException::LException(ExceptionCode code, const ErrorText& message) noexcept : mErrorCode(code) {
+  message.CopyTo(mErrorString);
+  mHasText = !message.empty();
+  if (mHasText)
+    std::snprintf(mWhat, sizeof mWhat, "%s", message.c_str());
+  else
+    std::snprintf(mWhat, sizeof mWhat, "LException %ld", long(code));
+}
+
 const char* LException::what() const noexcept { return mWhat; }
 
 void ThrowLException(ExceptionCode code) { throw LException(code); }
 
-void ThrowLException(ExceptionCode code, const ErrorText& why) {
-  Str255 message;
-  why.CopyTo(message);
-  throw LException(code, message);
-}
+void ThrowLException(ExceptionCode code, const ErrorText& why) { throw LException(code, why); }

@@ -19,16 +19,21 @@ enum : ExceptionCode {
 class LException : public std::exception {
  public:
   explicit LException(ExceptionCode code, ConstStringPtr message = nullptr) noexcept;
+  // The whole text, kept beyond the 255 characters of the length-prefixed message.
+  LException(ExceptionCode code, const ErrorText& message) noexcept;
 
   ExceptionCode GetErrorCode() const noexcept { return mErrorCode; }
   // The message as a length-prefixed string; empty when none was given.
   ConstStringPtr GetErrorString() const noexcept { return mErrorString; }
+  // The message whole; empty when none was given.
+  const char* GetErrorText() const noexcept { return mHasText ? mWhat : ""; }
   const char* what() const noexcept override;
 
  private:
   ExceptionCode mErrorCode;
   Str255 mErrorString;
-  char mWhat[256];  // zero-terminated copy of the message, or a generic text
+  bool mHasText = false;
+  char mWhat[ErrorText::kMaxLength + 1];  // zero-terminated message whole, or a generic text
 };
 
 [[noreturn]] void ThrowLException(ExceptionCode code);

@@ -125,6 +125,7 @@ void ErrorText::Format(const char* format, const ErrorArg* args, size_t count) n
 }
 
 void ErrorText::CopyTo(Str255 out) const noexcept {
-  out[0] = UInt8(mLength);
-  std::memcpy(out + 1, mText, mLength);
+  const size_t length = mLength < 255 ? mLength : 255;
+  out[0] = UInt8(length);
+  std::memcpy(out + 1, mText, length);
 }

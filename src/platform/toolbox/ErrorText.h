@@ -6,7 +6,7 @@
 //   ErrorText why("clip stream: proxy scale {}, above 0 allowed", scale);
 //
 // Each {} takes the next argument; a {} without one stays as it is, an argument without a {} is
-// dropped. The text is cut at 255 characters, so it always fits a length-prefixed string.
+// dropped. The text is cut at 1,023 characters; a length-prefixed copy keeps its first 255.
 #pragma once
 
 #include <cstddef>
@@ -68,7 +68,7 @@ class ErrorArg {
 
 class ErrorText {
  public:
-  static constexpr size_t kMaxLength = 255;
+  static constexpr size_t kMaxLength = 1023;
 
   ErrorText() noexcept { mText[0] = 0; }
   template <class... Args>
@@ -80,7 +80,7 @@ class ErrorText {
   const char* c_str() const noexcept { return mText; }
   size_t size() const noexcept { return mLength; }
   bool empty() const noexcept { return mLength == 0; }
-  // The text as a length-prefixed string.
+  // The text's first 255 characters as a length-prefixed string.
   void CopyTo(Str255 out) const noexcept;
 
  private:

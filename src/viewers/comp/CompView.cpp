@@ -21,6 +21,7 @@
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/ColorPicker.h"
+#include "platform/toolbox/Cursors.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "timeline/LayerCommands.h"
@@ -731,9 +732,35 @@ bool CompView::ClickPoints(DPoint where, bool shift) {
   return false;
 }
 
+bool CompView::EffectOverlayAt(Point portPoint) {
+  if (!mComposition || IsPaintToolChosen()) return false;
+  auto active = ActiveEffectOverlays();
+  if (active.empty()) return false;
+  const Rect frame = GetFrameRect();
+  const Time t = mComposition->GetNodeGraph().GetCurrentTime();
+  const CompViewMapping view = GetMapping();
+  const ClipViewGeometry& g = GetGeometry();
+  for (const EffectOverlayEntry& entry : mEffectOverlays) {
+    if (!entry.overlay || !entry.effect->IsSelected() || !entry.effect->IsEnabled() ||
+        !entry.layer->IsEnabled())
+      continue;
+    const LayerPlacement placed = PlaceLayer(*entry.layer, t);
+    const EffectOverlayPlace place =
+        PlaceOfLayer(placed, view, SInt16(g.GetScrollH()), SInt16(g.GetScrollV()));
+    // As the overlays read a press: port pixels to the view's, then to the layer's.
+    const DPoint q = place.ViewToLayer({double(portPoint.h - frame.left + place.scrollH),
+                                        double(portPoint.v - frame.top + place.scrollV)});
+    if (q.x >= placed.left && q.x < placed.right && q.y >= placed.top && q.y < placed.bottom)
+      return true;
+  }
+  return false;
+}
+
 void CompView::AdjustMouse(Point portPoint, const EventRecord& event) {
   EventRecord copy = event;
-  if (ExecuteAttachments(msg_AdjustCursor, &copy)) FilmClass::AdjustMouse(portPoint, event);
+  if (!ExecuteAttachments(msg_AdjustCursor, &copy)) return;
+  FilmClass::AdjustMouse(portPoint, event);
+  if (EffectOverlayAt(portPoint)) SetCursorID(kCrossCursorID);
 }
 
 bool CompView::CanEditFrames() const {

@@ -155,6 +155,9 @@ class CompView : public FilmClass, public LPeriodical {
   // A press offered to the effects' overlays, top first; the one that takes it follows the mouse
   // to the button's release. False when none took it.
   bool ClickEffectOverlays(Point portPoint, UInt16 modifiers);
+  // Whether a press at the point would be offered to an effect's overlay over its layer (the
+  // pointer then shows a cross: the press is the effect's, not a selection).
+  bool EffectOverlayAt(Point portPoint);
   // Calls `step` with every new mouse position until the button goes up, drawing after a change.
   void TrackDrag(const std::function<bool(DPoint)>& step);
   DPoint PortToView(Point portPoint) const;

@@ -97,8 +97,9 @@ CompLayer* FindLayerAt(NodeGraph& graph, const CompViewMapping& view, DPoint mou
   CompLayer* unselected = nullptr;
   for (SInt32 i = graph.GetLayerCount() - 1; i >= 0; --i) {
     CompLayer& layer = graph.GetLayer(i);
-    // A locked layer lets the click through to the layers under it.
-    if (layer.IsLocked()) continue;
+    // A locked layer lets the click through to the layers under it, and so does a hidden one:
+    // nothing of it shows where the click lands.
+    if (layer.IsLocked() || !layer.IsEnabled()) continue;
     if (!LayerContains(PlaceLayer(layer, t), view, mouse, layer.IsSelected())) continue;
     if (layer.IsSelected()) return &layer;
     if (!unselected) unselected = &layer;

@@ -62,14 +62,19 @@ TEST(ErrorText, CodesTextAndPlaceholders) {
   EXPECT_TRUE(ErrorText().empty());
 }
 
-TEST(ErrorText, CutAtTheLengthOfAPascalString) {
-  std::string longText(400, 'x');
+// The text holds 1,023 characters; its length-prefixed copy the first 255 of them.
+TEST(ErrorText, CutAtItsLengthAndItsPascalCopyAtAPascalStringsLength) {
+  std::string longText(1200, 'x');
   ErrorText t("{}: {}", longText, 12345);
   EXPECT_EQ(t.size(), ErrorText::kMaxLength);
+  EXPECT_EQ(ErrorText::kMaxLength, 1023u);
   EXPECT_EQ(Text(t), longText.substr(0, ErrorText::kMaxLength));
   Str255 p;
   ErrorText("picture: {} bytes", 2000000).CopyTo(p);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 1), p[0]), "picture: 2,000,000 bytes");
+  const std::string words = std::string(300, 'y') + " end";
+  ErrorText(words.c_str()).CopyTo(p);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 1), p[0]), words.substr(0, 255));
 }
 
 }  // namespace

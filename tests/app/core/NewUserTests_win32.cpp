@@ -1,0 +1,552 @@
+// What a new user trips on in the first hour, in the real program under Wine on a 1024 x 768
+// desktop of its own, with real input (SendInput): number fields whose old digits a click and
+// Ctrl+A select, the Effects menu acting on the layer the window in front shows selected, a
+// hidden layer that a click in the picture passes through. Screenshots go to new-user-*.png in the
+// build folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/app/core/DialogFields_win32.h"
+#include "tests/app/core/EffectSession_win32.h"
+#include "tests/app/core/FileDialogInput_win32.h"
+#include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramPalettes_win32.h"
+#include "tests/app/core/ProgramUnderTest_win32.h"
+#include "tests/app/core/RealInput_win32.h"
+#include "tests/app/core/ShownCursor_win32.h"
+
+namespace {
+
+using namespace effectsession;
+
+constexpr char kDesktopName[] = "VistrelNewUser";
+constexpr char kDesktopSize[] = "1024x768";
+
+// The window as the screen shows it; with `redraw` after every window was asked to draw again
+// (without it, what the program left on the screen by itself).
+void Shot(HWND window, const std::string& name, bool redraw = true) {
+  RECT r{}, shown{};
+  GetWindowRect(window, &r);
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  IntersectRect(&shown, &r, &screen);  // a maximised frame reaches past the screen's edges
+  r = shown;
+  if (redraw)
+    RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  WaitForWindowToShow(window);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/new-user-" + name + ".png", r)) << name;
+}
+
+// The edit fields of a dialog in reading order: by their tops, then their lefts.
+std::vector<HWND> FieldsInReadingOrder(HWND dialog) {
+  std::vector<HWND> fields = VisibleChildren(dialog, "Edit");
+  std::sort(fields.begin(), fields.end(), [](HWND a, HWND b) {
+    RECT ra{}, rb{};
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    if (std::abs(ra.top - rb.top) > 4) return ra.top < rb.top;
+    return ra.left < rb.left;
+  });
+  return fields;
+}
+
+// The text selected in a field of the program, asked of the field itself.
+std::pair<DWORD, DWORD> Selection(HWND field) {
+  DWORD start = 0, end = 0;
+  DWORD_PTR got = 0;
+  SendMessageTimeoutA(field, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 2000, &got);
+  start = LOWORD(got);
+  end = HIWORD(got);
+  return {start, end};
+}
+
+// The work folder `name` with a fresh copy of the program and the plug-ins Levels and the keyer,
+// the same in every case: this process reads the Effects menu's order from the first folder it
+// meets. The old copy goes first: a copy the machine has linked to the built file cannot be
+// copied over by it.
+void MakeFolder(const std::string& name) {
+  WorkFolderName() = name;
+  DeleteFileA((WorkFolder() + "\\Vistrel.exe").c_str());
+  MakeWorkFolder({"levels", "Chromavel"});
+}
+// The Effects menu's submenus under Repeat Effect.
+constexpr int kImageControl = 1, kKeying = 2;
+
+class NewUser : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (!mSession.vistrel.ok || mSession.vistrel.WaitForExit(0) != STILL_ACTIVE) return;
+    for (int i = 0; i < 3 && VisibleMenus() > 0; ++i) Chord({VK_ESCAPE});
+    for (int i = 0; i < 3; ++i)
+      if (HWND box = FindVisibleWindowOf(mSession.vistrel, "LDialogClass"))
+        PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    QuitAnsweringNo(mSession.vistrel, mSession.frame, 3);
+  }
+  // The program started with no project (palettes hidden): its frame.
+  void StartEmpty(const std::string& folder) {
+    MakeFolder(folder);
+    StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "", WorkFolder().c_str());
+    ASSERT_TRUE(mSession.vistrel.ok);
+    mSession.frame = WaitForFrame();
+    ASSERT_NE(mSession.frame, nullptr);
+    mSession.client = FindChildOfClass(mSession.frame, "MDICLIENT");
+    ASSERT_NE(mSession.client, nullptr);
+    WaitForProgramIdle(mSession.vistrel);
+  }
+  HWND Dialog(const char* title) {
+    return WaitFor([&] { return FindVisibleWindowOf(mSession.vistrel, "LDialogClass", title); },
+                   10000);
+  }
+
+  RedSession mSession;
+};
+
+// ---- number fields
+
+// A click into a field that has not the keys selects its digits, and Ctrl+A selects them where
+// the caret stands: what is typed replaces the old number. The size typed picks its preset and
+// with it the preset's pixel aspect.
+TEST_F(NewUser, AClickOrCtrlAInANumberFieldSelectsItsOldDigits) {
+  StartEmpty("new-user-fields");
+  if (HasFatalFailure()) return;
+  PostMessageA(mSession.frame, WM_COMMAND, MAKEWPARAM(7000, 0), 0);  // New Composite...
+  HWND settings = Dialog("Composite Settings");
+  ASSERT_NE(settings, nullptr) << "New Composite showed no Composite Settings";
+  WaitForProgramIdle(mSession.vistrel);
+  std::vector<HWND> fields = FieldsInReadingOrder(settings);
+  ASSERT_GE(fields.size(), 6u) << FieldTexts(settings);
+  // Name, duration, then width and height side by side.
+  HWND width = fields[2], height = fields[3], aspect = fields[5];
+  const std::string oldWidth = FieldText(width), oldHeight = FieldText(height);
+  ASSERT_FALSE(oldWidth.empty());
+
+  // The click lands between the old digits; the field takes the keys with all of them selected.
+  RECT r{};
+  GetWindowRect(width, &r);
+  Click(r.left + 12, (r.top + r.bottom) / 2);
+  WaitForWindowToTake(settings);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(width) == width; }, 3000)) << "the click gave no keys";
+  EXPECT_EQ(Selection(width), std::make_pair(DWORD(0), DWORD(oldWidth.size())))
+      << "a click into \"" << oldWidth << "\" selected part of it";
+  TypeKeys("720");
+  WaitUntil([&] { return FieldText(width) == "720"; }, 3000);
+  EXPECT_EQ(FieldText(width), "720") << "typed 720 over \"" << oldWidth << "\"";
+
+  // A second click in the field that has the keys places the caret, as in any field; Ctrl+A
+  // then selects the whole number.
+  Click(r.left + 12, (r.top + r.bottom) / 2);
+  WaitForWindowToTake(settings);
+  const std::pair<DWORD, DWORD> caret = Selection(width);
+  EXPECT_EQ(caret.first, caret.second) << "a click in the field with the keys selected text";
+  Chord({VK_CONTROL, 'A'});
+  WaitForWindowToTake(settings);
+  EXPECT_EQ(Selection(width), std::make_pair(DWORD(0), DWORD(3))) << "Ctrl+A selected not all";
+
+  // The height: a click, the caret to the end, Ctrl+A and 486: the D1 preset's size, which
+  // brings its pixel aspect.
+  GetWindowRect(height, &r);
+  Click(r.left + 8, (r.top + r.bottom) / 2);
+  WaitForWindowToTake(settings);
+  Chord({VK_END});
+  Chord({VK_CONTROL, 'A'});
+  TypeKeys("486");
+  WaitUntil([&] { return FieldText(height) == "486"; }, 3000);
+  EXPECT_EQ(FieldText(height), "486") << "typed 486 over \"" << oldHeight << "\"";
+  EXPECT_TRUE(WaitUntil([&] { return FieldText(aspect).rfind("0.9", 0) == 0; }, 3000))
+      << "720 x 486 gave the pixel aspect " << FieldText(aspect);
+  Shot(settings, "composite-settings");
+  ASSERT_TRUE(ClickButtonUntilClosed(settings, "OK"));
+
+  // The composition has the size typed: its settings show it again.
+  HWND composition =
+      WaitFor([&] { return FindChildTitled(mSession.client, "Composite 1"); }, 10000);
+  ASSERT_NE(composition, nullptr) << "New Composite opened no window";
+  WaitForProgramIdle(mSession.vistrel);
+  PostMessageA(mSession.frame, WM_COMMAND, MAKEWPARAM(7010, 0), 0);  // Composite Settings...
+  settings = Dialog("Composite Settings");
+  ASSERT_NE(settings, nullptr);
+  WaitForProgramIdle(mSession.vistrel);
+  fields = FieldsInReadingOrder(settings);
+  ASSERT_GE(fields.size(), 4u);
+  EXPECT_EQ(FieldText(fields[2]), "720");
+  EXPECT_EQ(FieldText(fields[3]), "486");
+  ASSERT_TRUE(ClickButtonUntilClosed(settings, "Cancel"));
+}
+
+// ---- the layer the Effects menu acts on
+
+// A project whose 200 x 150 composition holds two 80 x 60 layers in its middle, one over the
+// other: "red" at the bottom, "blue" on top with its eye off, so the picture shows red.
+bool WriteHiddenOverVisibleProject(const std::string& name) {
+  SetGWorldBudgetForTesting(64u << 20);
+  const std::string folder = WorkFolder();
+  RegisterAppClasses();
+  auto* doc = new ProjectDoc(nullptr, name);
+  Project* project = doc->GetProject();
+  auto* composition = new CorvaxCompGraph();
+  composition->SetName("Composite 1");
+  composition->SetBounds(Rect{0, 0, 150, 200});
+  NodeGraph& graph = composition->GetNodeGraph();
+  bool written = true;
+  std::vector<std::unique_ptr<ClipLayerSource>> sources;  // the layers read them until the save
+  for (const uint32_t colour : {0xFF0000u, 0x0000FFu}) {
+    const std::string clipName = colour == 0xFF0000u ? "red" : "blue";
+    RawFootageHeader header;
+    header.width = 80;
+    header.height = 60;
+    header.frameCount = 1;
+    std::vector<UInt8> frame(size_t(80) * 60 * 4);
+    for (size_t i = 0; i < frame.size(); i += 4) {
+      frame[i] = UInt8(colour), frame[i + 1] = UInt8(colour >> 8);
+      frame[i + 2] = UInt8(colour >> 16), frame[i + 3] = 255;
+    }
+    const std::string file = folder + "\\" + clipName + ".vraw";
+    written = written && WriteRawFootage(file, header, {frame});
+    auto* clip = new Clip();
+    clip->SetName(clipName);
+    FSSpec footage{};
+    FSMakeFSSpecFromPath(file.c_str(), &footage);
+    clip->SetFootage(footage, kRawFootageType);
+    clip->SetFullRect(Rect{0, 0, 60, 80});
+    clip->SetFrameRange(ClipFrameRange{false, 1, 1});
+    clip->GetInOutRange() = ClipFrameRange{false, 1, 1};
+    clip->GetLoadRange() = ClipFrameRange{false, 1, 1};
+    project->AddClip(ClipRef(clip));
+    sources.push_back(std::make_unique<ClipLayerSource>(*clip));
+    CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(sources.back().get()));
+    SetLayerPosition(layer, 100, 75, graph.GetCurrentTime());
+    layer.SetEnabled(colour == 0xFF0000u);
+  }
+  project->AddComposition(composition);
+  FSSpec saved{};
+  FSMakeFSSpecFromPath((folder + "\\" + name).c_str(), &saved);
+  doc->SetFileSpec(saved);
+  doc->DoSave();
+  delete doc;
+  return written && GetFileAttributesA((folder + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The effects of each layer of the saved project, bottom first, by their names.
+std::vector<std::vector<std::string>> SavedLayerEffects(const std::string& name) {
+  std::vector<std::vector<std::string>> layers;
+  const std::unique_ptr<ProjectDoc> doc = OpenSavedProject(name);
+  if (!doc || doc->GetProject()->GetFirstComposition() == nullptr) return layers;
+  NodeGraph& graph = doc->GetProject()->GetFirstComposition()->GetNodeGraph();
+  for (SInt32 i = 0; i < graph.GetLayerCount(); ++i) {
+    layers.emplace_back();
+    const CompLayer& layer = graph.GetLayer(i);
+    for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
+      const auto* effect = dynamic_cast<const CompEffectNode*>(&layer.GetEffect(e));
+      layers.back().push_back(effect != nullptr ? effect->GetDisplayName() : "?");
+    }
+  }
+  return layers;
+}
+
+// The Effects menu acts on the layer the window in front shows selected: a timeline row chosen
+// alone counts, and a click in the picture chooses the layer that shows there, never the hidden
+// one lying over it.
+TEST_F(NewUser, TheEffectsMenuActsOnTheLayerShownSelected) {
+  MakeFolder("new-user-layers");
+  ASSERT_TRUE(WriteHiddenOverVisibleProject("layers.cpj"));
+  mSession.Start("layers.cpj", 0xFF0000u);
+  if (HasFatalFailure()) {
+    const RECT screen{0, 0, 1024, 768};
+    pngshot::SaveScreenAreaPng(kShotFolder + "/new-user-no-layers.png", screen);
+    return;
+  }
+  ASSERT_EQ(mSession.red.right - mSession.red.left, 80) << "the red layer does not show";
+  const DWORD thread = mSession.vistrel.info.dwThreadId;
+
+  // The hidden top layer chosen by its timeline row, the timeline in front.
+  SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.timeline), 0);
+  WaitForWindowToTake(mSession.timeline);
+  ClickAt(ScreenPointOf(mSession.timeline, POINT{CLayerItem::kNameInset + 10,
+                                                 TimelineRowMiddle(mSession.timeline, 1)}));
+  WaitForProgramIdle(mSession.vistrel, 5000);
+  Shot(mSession.frame, "timeline-row-chosen");
+  ASSERT_TRUE(ApplyEffect(thread, kImageControl, "Image Control", "Levels"));
+  WaitForProgramIdle(mSession.vistrel, 5000);
+
+  // A click in the picture's middle, the composition window in front: red shows there.
+  SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.comp), 0);
+  WaitForWindowToTake(mSession.comp);
+  ClickAt(POINT{(mSession.red.left + mSession.red.right) / 2, mSession.red.top + 8});
+  WaitForSettledPicture(mSession);
+  Shot(mSession.frame, "picture-clicked");
+  ASSERT_TRUE(ApplyEffect(thread, kImageControl, "Image Control", "Levels"));
+  WaitForProgramIdle(mSession.vistrel, 5000);
+  SaveAndQuit(mSession, "layers.cpj");
+  if (HasFatalFailure()) return;
+
+  const std::vector<std::vector<std::string>> effects = SavedLayerEffects("layers.cpj");
+  ASSERT_EQ(effects.size(), 2u);
+  EXPECT_EQ(effects[0], std::vector<std::string>{"Levels"}) << "the red layer, clicked";
+  EXPECT_EQ(effects[1], std::vector<std::string>{"Levels"}) << "the hidden layer, its row chosen";
+}
+
+// ---- palettes and new windows
+
+const char* const kStartPalettes[] = {"Tools", "Tool Options", "Color", "Player"};
+
+// The top-level window a click at that point would reach.
+HWND RootAt(POINT at) {
+  HWND w = WindowFromPoint(at);
+  return w != nullptr ? GetAncestor(w, GA_ROOT) : nullptr;
+}
+
+// Which of the first start's palettes do not show on top at their title's middle.
+std::string MissingPalettes(const Process& program) {
+  std::string missing;
+  for (const char* title : kStartPalettes) {
+    HWND palette = FindWindowOf(program, "LFloaterClass", title);
+    RECT r{};
+    if (palette != nullptr) GetWindowRect(palette, &r);
+    const POINT caption{(r.left + r.right) / 2, r.top + 6};
+    if (palette == nullptr || !IsWindowVisible(palette) || RootAt(caption) != palette)
+      missing += std::string(missing.empty() ? "" : ", ") + title;
+  }
+  return missing;
+}
+
+// The parts of a document window a user reaches first, its title's left end and its client
+// area's top-left corner, each under a palette of the program ("" when both are clear).
+std::string CoveredCorners(const Process& program, HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  RECT client = ClientOnScreen(window);
+  std::string covered;
+  for (const POINT at : {POINT{r.left + 30, r.top + 8}, POINT{client.left + 4, client.top + 4}}) {
+    HWND root = RootAt(at);
+    char name[32] = {};
+    if (root != nullptr) GetClassNameA(root, name, sizeof name);
+    DWORD pid = 0;
+    if (root != nullptr) GetWindowThreadProcessId(root, &pid);
+    if (pid == program.info.dwProcessId && std::string(name) == "LFloaterClass")
+      covered +=
+          "[" + WindowText(root) + " at " + std::to_string(at.x) + "," + std::to_string(at.y) + "]";
+  }
+  return covered;
+}
+
+// The palettes of a first start stay up and on top through a modal dialog (New Composite's
+// settings), and the window the dialog made opens clear of them.
+TEST_F(NewUser, PalettesStayThroughADialogAndNewWindowsOpenClearOfThem) {
+  MakeFolder("new-user-palettes");
+  StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "", WorkFolder().c_str(),
+               StartPalettes::AsAUser);
+  ASSERT_TRUE(mSession.vistrel.ok);
+  mSession.frame = WaitForFrame();
+  ASSERT_NE(mSession.frame, nullptr);
+  mSession.client = FindChildOfClass(mSession.frame, "MDICLIENT");
+  WaitForProgramIdle(mSession.vistrel);
+  ASSERT_TRUE(WaitUntil([&] { return MissingPalettes(mSession.vistrel).empty(); }))
+      << "at the start: " << MissingPalettes(mSession.vistrel);
+  // What the Tools and Color palettes show, which no document changes: the screen must show it
+  // again after the dialog, not what was drawn under them meanwhile.
+  const auto shown = [&](const char* title) {
+    const RECT area = ClientOnScreen(FindWindowOf(mSession.vistrel, "LFloaterClass", title));
+    WaitForSettledScreen(area);
+    return ScreenAreaPixels(area);
+  };
+  const std::vector<unsigned> tools = shown("Tools"), colour = shown("Color");
+
+  Chord({VK_MENU, 'C'});
+  WaitUntil([] { return VisibleMenus() > 0; }, 3000);
+  Chord({'N'});
+  HWND settings = Dialog("Composite Settings");
+  ASSERT_NE(settings, nullptr) << "Alt+C, N showed no Composite Settings";
+  WaitForProgramIdle(mSession.vistrel);
+  ASSERT_TRUE(ClickButtonUntilClosed(settings, "OK"));
+  HWND composition =
+      WaitFor([&] { return FindChildTitled(mSession.client, "Composite 1"); }, 10000);
+  ASSERT_NE(composition, nullptr) << "New Composite opened no window";
+  WaitForProgramIdle(mSession.vistrel);
+  WaitForWindowToShow(mSession.frame);
+  EXPECT_EQ(MissingPalettes(mSession.vistrel), "") << "palettes gone after the dialog";
+  // The palettes come back once the frame's activation is through: waited for a while.
+  EXPECT_TRUE(WaitUntil([&] { return shown("Tools") == tools; }, 5000))
+      << "the Tools palette does not show after the dialog";
+  EXPECT_TRUE(WaitUntil([&] { return shown("Color") == colour; }, 5000))
+      << "the Color palette does not show after the dialog";
+  Shot(mSession.frame, "after-new-composite", false);
+  EXPECT_EQ(CoveredCorners(mSession.vistrel, composition), "")
+      << "the composition window opened under palettes";
+  HWND timeline = FindChildTitled(mSession.client, "Timeline: Composite 1");
+  if (timeline != nullptr) {
+    EXPECT_EQ(CoveredCorners(mSession.vistrel, timeline), "")
+        << "the timeline opened under palettes";
+  }
+}
+
+// ---- the effect controls after an undo
+
+// An effect applied and undone leaves the Effects Controls: no section or title of it stays, and
+// the palette opened again shows the layer as it is, without the effect.
+TEST_F(NewUser, TheEffectControlsLetGoOfAnEffectTheUndoTookAway) {
+  MakeFolder("new-user-undo");
+  ASSERT_TRUE(WriteRedProject("undo.cpj"));
+  mSession.Start("undo.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  ClickAt(POINT{(mSession.red.left + mSession.red.right) / 2, mSession.red.top + 8});
+  WaitForSettledPicture(mSession);
+  ASSERT_TRUE(
+      ApplyEffect(mSession.vistrel.info.dwThreadId, kImageControl, "Image Control", "Levels"));
+  const auto levelsShown = [&] {
+    return FindProgramWindow(mSession.vistrel, mSession.frame, "Levels") != nullptr;
+  };
+  ASSERT_TRUE(WaitUntil(levelsShown, 10000)) << "the Effects Controls show no Levels";
+  Shot(mSession.frame, "effect-controls-applied");
+
+  SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.comp), 0);
+  WaitForWindowToTake(mSession.comp);
+  Chord({VK_CONTROL, 'Z'});
+  WaitForProgramIdle(mSession.vistrel, 5000);
+  EXPECT_TRUE(WaitUntil([&] { return !levelsShown(); }, 5000))
+      << "the Effects Controls still show the Levels the undo took away";
+  Shot(mSession.frame, "effect-controls-undone", false);
+  // Opened again: the palette shows no effect.
+  PostMessageA(mSession.frame, WM_COMMAND, MAKEWPARAM(1264, 0), 0);  // Windows > Effects Controls
+  WaitForProgramIdle(mSession.vistrel, 5000);
+  EXPECT_FALSE(levelsShown()) << "opened again the Effects Controls show the Levels undone";
+  Shot(mSession.frame, "effect-controls-reopened", false);
+
+  // The same from the timeline: the layer's row chosen, the effect applied and undone there.
+  SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.timeline), 0);
+  WaitForWindowToTake(mSession.timeline);
+  ClickAt(ScreenPointOf(mSession.timeline, POINT{CLayerItem::kNameInset + 10,
+                                                 TimelineRowMiddle(mSession.timeline, 1)}));
+  WaitForProgramIdle(mSession.vistrel, 5000);
+  ASSERT_TRUE(
+      ApplyEffect(mSession.vistrel.info.dwThreadId, kImageControl, "Image Control", "Levels"));
+  ASSERT_TRUE(WaitUntil(levelsShown, 10000)) << "the Effects Controls show no Levels";
+  SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.timeline), 0);
+  WaitForWindowToTake(mSession.timeline);
+  Chord({VK_CONTROL, 'Z'});
+  WaitForProgramIdle(mSession.vistrel, 5000);
+  EXPECT_TRUE(WaitUntil([&] { return !levelsShown(); }, 5000))
+      << "the Effects Controls still show the Levels undone in the timeline";
+  Shot(mSession.frame, "effect-controls-undone-timeline", false);
+}
+
+// ---- the keyer's colour pick
+
+// While the keyer is the selected effect a press on its layer samples a colour for it: the
+// pointer over the layer shows the cross that says so, and the arrow elsewhere.
+TEST_F(NewUser, ThePointerShowsWhenAPressOnTheLayerPicksTheKeyersColour) {
+  MakeFolder("new-user-keyer");
+  ASSERT_TRUE(WriteRedProject("keyer.cpj", true));
+  mSession.Start("keyer.cpj", 0xFF0000u, 0);
+  if (HasFatalFailure()) return;
+  mSession.red = BoxIn(mSession.comp, 0x0000FFu);  // the blue square in the layer's middle
+  ASSERT_EQ(mSession.red.right - mSession.red.left, 20) << "the layer does not show";
+  const POINT middle{(mSession.red.left + mSession.red.right) / 2,
+                     (mSession.red.top + mSession.red.bottom) / 2};
+  const POINT off{mSession.red.left - 45, mSession.red.top - 30};  // the composition's corner
+  ClickAt(middle);
+  WaitForSettledPicture(mSession);
+  // The select tool's own pointer (another process's cursor is told apart by its handle only).
+  const HCURSOR tool = CursorAt(middle);
+  ASSERT_TRUE(ApplyEffect(mSession.vistrel.info.dwThreadId, kKeying, "Keying", "Chromavel Keyer"));
+  WaitForProgramIdle(mSession.vistrel, 5000);
+  SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.comp), 0);
+  WaitForWindowToTake(mSession.comp);
+  const HCURSOR over = CursorAt(middle);
+  EXPECT_NE(over, tool) << "the pointer over the layer the keyer samples is the tool's";
+  RECT r{};
+  GetWindowRect(mSession.comp, &r);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/new-user-keyer-pick.png", r, over));
+  EXPECT_EQ(CursorAt(off), tool) << "off the layer the pointer is not the tool's";
+}
+
+// ---- messages
+
+// The whole text of a window of another process (the system keeps window texts of any length).
+std::string WholeText(HWND window) {
+  std::string text(size_t(GetWindowTextLengthA(window)) + 1, '\0');
+  text.resize(size_t(GetWindowTextA(window, &text[0], int(text.size()))));
+  return text;
+}
+
+// A movie whose media atom claims more bytes than the file holds: refused with a sentence a user
+// reads first, then the reader's words whole, the box as large as its text.
+TEST_F(NewUser, AFileThatDoesNotOpenSaysSoFirstThenItsDetailWhole) {
+  MakeFolder("new-user-message");
+  {
+    FILE* movie = std::fopen((WorkFolder() + "\\broken.mov").c_str(), "wb");
+    ASSERT_NE(movie, nullptr);
+    const unsigned char head[] = {0, 0, 0, 28, 'f', 't',  'y',  'p',  'q', 't', ' ', ' ',
+                                  0, 0, 2, 0,  'q', 't',  ' ',  ' ',  0,   0,   0,   0,
+                                  0, 0, 0, 0,  0,   0x3D, 0x6A, 0x34, 'm', 'd', 'a', 't'};
+    std::fwrite(head, 1, sizeof head, movie);
+    const std::vector<unsigned char> frames(200000, 0x5A);
+    std::fwrite(frames.data(), 1, frames.size(), movie);
+    std::fclose(movie);
+  }
+  StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "broken.mov",
+               WorkFolder().c_str());
+  ASSERT_TRUE(mSession.vistrel.ok);
+  mSession.frame = WaitForFrame();
+  ASSERT_NE(mSession.frame, nullptr);
+  HWND box = WaitForQuestion(mSession.vistrel, 20000);
+  ASSERT_NE(box, nullptr) << "the movie was taken without a word";
+  WaitForWindowToShow(box);
+  std::string text;
+  for (HWND child : VisibleChildren(box, "Static")) text += WholeText(child);
+  std::printf("the box says: %s\n", text.c_str());
+  EXPECT_EQ(text.rfind("This file is not a movie Vistrel can read.", 0), 0u) << text;
+  // The reader's words to their end, past the 255 characters a message was cut at.
+  EXPECT_NE(text.find("FFmpeg cannot open it as a QuickTime, MPEG-4, AVI or MXF movie: Invalid "
+                      "data found when processing input"),
+            std::string::npos)
+      << text;
+  EXPECT_GT(text.size(), 300u);
+  Shot(box, "message-movie", false);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+// ---- a typed name with another extension
+
+// Render Composite as a movie under a name typed with the MPEG-4 extension: the file is written
+// under that name, not the name with the movie row's ".mov" after it.
+TEST_F(NewUser, AMovieNamedWithAnotherMovieExtensionIsWrittenAsTyped) {
+  MakeFolder("new-user-render");
+  ASSERT_TRUE(WriteRedProject("render.cpj"));
+  const std::string typed = WorkFolder() + "\\comp1.mp4";
+  DeleteFileA(typed.c_str());
+  DeleteFileA((typed + ".mov").c_str());
+  mSession.Start("render.cpj", 0xFF0000u);
+  if (HasFatalFailure()) return;
+  SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(mSession.comp), 0);
+  WaitForWindowToTake(mSession.comp);
+  PostMessageA(mSession.frame, WM_COMMAND, MAKEWPARAM(7060, 0), 0);  // Render Composite...
+  HWND render = Dialog("Render Composite");
+  ASSERT_NE(render, nullptr) << "no Render Composite dialog";
+  WaitForProgramIdle(mSession.vistrel);
+  Shot(render, "render-composite");
+  HWND button = FindWindowExA(render, nullptr, "Button", "Render...");
+  if (button == nullptr) button = VisibleChildTitled(render, "Render...");
+  ASSERT_NE(button, nullptr) << ChildTexts(render);
+  ClickWindow(button);
+  HWND save = WaitFor([&] { return FindVisibleWindowOf(mSession.vistrel, "#32770"); }, 10000);
+  ASSERT_NE(save, nullptr) << "no save dialog after Render...";
+  Shot(save, "render-save");
+  ASSERT_TRUE(AnswerFileDialog(save, typed));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return GetFileAttributesA(typed.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000))
+      << "nothing written as " << typed;
+  WaitForProgramIdle(mSession.vistrel);
+  EXPECT_EQ(GetFileAttributesA((typed + ".mov").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "written as " << typed << ".mov";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunTestsOnOwnDesktop(kDesktopName, kDesktopSize, argc, argv);
+}
