@@ -184,10 +184,7 @@ class Shimmerglass : public AEPlugin {
     PF_SampPB blurSamp{}, inputSamp{};
     blurSamp.src = blurred.World();
     inputSamp.src = input;
-    const PF_Rect area = mOutput->extent_hint;
-    const int32_t top = std::max<int32_t>(area.top, 0), left = std::max<int32_t>(area.left, 0);
-    const int32_t bottom = std::min<int32_t>(area.bottom, mHeight);
-    const int32_t right = std::min<int32_t>(area.right, mWidth);
+    const auto [top, left, bottom, right] = OutputArea();
     for (int32_t y = top; y < bottom; ++y) {
       PF_Pixel* out = mOutputBuffer.Row(y);
       for (int32_t x = left; x < right; ++x) {

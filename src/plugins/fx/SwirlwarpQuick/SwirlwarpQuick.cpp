@@ -61,10 +61,7 @@ class SwirlwarpQuick : public AEPlugin {
     PF_SampPB samp{};
     samp.src = input;
 
-    const PF_Rect area = mOutput->extent_hint;
-    const int32_t top = std::max<int32_t>(area.top, 0), left = std::max<int32_t>(area.left, 0);
-    const int32_t bottom = std::min<int32_t>(area.bottom, mHeight);
-    const int32_t right = std::min<int32_t>(area.right, mWidth);
+    const auto [top, left, bottom, right] = OutputArea();
     for (int32_t y = top; y < bottom; ++y) {
       PF_Pixel* out = mOutputBuffer.Row(y);
       const double Y = 1.0 - y / H + py;
