@@ -114,6 +114,13 @@ struct Rows {
     }
   }
 
+  // Pair 0's top and mid limb sums, its low limb's none yet.
+  static PIXEL_LANES_INLINE Sums TopMidOfPair0(const R& lo, const R& hi, const ExactPlan& plan) {
+    const R w0 = Weights(plan.limb[0][0]), w1 = Weights(plan.limb[1][0]);
+    return Sums{V::Madd16(lo, w0), V::Madd16(hi, w0), V::Madd16(lo, w1),
+                V::Madd16(hi, w1), V::Zero(),         V::Zero()};
+  }
+
   // The three limb sums of kLanes outputs, tap t of lane i at centre[i + (t - radius) * step], in
   // 32-bit lanes: with Sse2 the first pixel's four channels in the a*l, the second's in the a*h.
   // Folded into Dot: a call passes the six sums through memory, and at -O2 (the shipped builds)
@@ -124,9 +131,7 @@ struct Rows {
   static PIXEL_LANES_INLINE Sums DotSums(const Taps& taps, const ExactPlan& plan) {
     R lo, hi;
     taps.Pair0(lo, hi);
-    const R w0 = Weights(plan.limb[0][0]), w1 = Weights(plan.limb[1][0]);
-    Sums s{V::Madd16(lo, w0), V::Madd16(hi, w0), V::Madd16(lo, w1),
-           V::Madd16(hi, w1), V::Zero(),         V::Zero()};
+    Sums s = TopMidOfPair0(lo, hi, plan);
     if (kLow0) {
       const R w2 = Weights(plan.limb[2][0]);
       s.a2l = V::Madd16(lo, w2);
@@ -166,9 +171,7 @@ struct Rows {
   static PIXEL_LANES_INLINE R DotTopMid(const Taps& taps, const ExactPlan& plan) {
     R lo, hi;
     taps.Pair0(lo, hi);
-    const R w0 = Weights(plan.limb[0][0]), w1 = Weights(plan.limb[1][0]);
-    Sums s{V::Madd16(lo, w0), V::Madd16(hi, w0), V::Madd16(lo, w1),
-           V::Madd16(hi, w1), V::Zero(),         V::Zero()};
+    Sums s = TopMidOfPair0(lo, hi, plan);
     const int top = std::max(1, plan.topEnd);
     AddPairs<true, false>(s, taps, plan, 1, top);
     AddPairs<false, false>(s, taps, plan, top, plan.pairs);
