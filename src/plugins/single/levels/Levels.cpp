@@ -84,15 +84,6 @@ PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data) {
   return PF_Err_NONE;
 }
 
-PF_Err SequenceSetdown(PF_InData* in_data, PF_OutData* out_data) {
-  if (in_data->sequence_data) {
-    in_data->utils->host_dispose_handle(in_data->sequence_data);
-    in_data->sequence_data = nullptr;
-    out_data->sequence_data = nullptr;
-  }
-  return PF_Err_NONE;
-}
-
 // The sequence data's bytes, when the handle holds at least the histogram (a handle read back
 // from a project may hold anything). Locked until Release.
 struct SequenceBytes {
