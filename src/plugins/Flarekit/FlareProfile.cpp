@@ -315,6 +315,18 @@ bool SetUpEllipse(const FlareDrawContext& c, float x, float y, float radius, flo
   return s.iLo < s.iHi && s.jLo < s.jHi;
 }
 
+// The ellipse's column terms (sine and cosine parts, columns half as wide when anamorphic) and
+// row terms (sine part), in the block laid out as CS, CC, RS.
+void EllipseTerms(const EllipseSetup& s, uint8_t anamorphic, float* CS, float* CC, float* RS) {
+  const int32_t ni = s.iHi - s.iLo, nj = s.jHi - s.jLo;
+  const float h = anamorphic ? 2.0f : 4.0f;
+  for (int32_t k = 0; k < ni; ++k) {
+    CS[k] = (float(k + s.iLo) + s.fx) * h * s.sa;
+    CC[k] = (float(k + s.iLo) + s.fx) * h * s.ca;
+  }
+  for (int32_t k = 0; k < nj; ++k) RS[k] = (float(k + s.jLo) + s.fy) * 4.0f * s.sa;
+}
+
 }  // namespace
 
 void DrawProfileDisc(float x, float y, float radius, const FlareDrawContext& c) {
@@ -334,12 +346,7 @@ void DrawProfileEllipse(const FlareDrawContext& c, float x, float y, float radiu
   float* block = static_cast<float*>(MemAllocZeroed(size_t(2 * ni + nj) * sizeof(float)));
   if (!block) return;
   float *CS = block, *CC = block + ni, *RS = block + 2 * ni;
-  const float h = anamorphic ? 2.0f : 4.0f;
-  for (int32_t k = 0; k < ni; ++k) {
-    CS[k] = (float(k + s.iLo) + s.fx) * h * s.sa;
-    CC[k] = (float(k + s.iLo) + s.fx) * h * s.ca;
-  }
-  for (int32_t k = 0; k < nj; ++k) RS[k] = (float(k + s.jLo) + s.fy) * 4.0f * s.sa;
+  EllipseTerms(s, anamorphic, CS, CC, RS);
   for (int32_t j = 0; j < nj; ++j) {
     const float rowv = (float(j + s.jLo) + s.fy) * 4.0f * s.ca;
     for (int32_t i = 0; i < ni; ++i) {
@@ -366,12 +373,7 @@ void DrawProfileEllipseFaded(const FlareDrawContext& c, float x, float y, float 
     return;
   }
   float *CS = block, *CC = block + ni, *RS = block + 2 * ni;
-  const float h = anamorphic ? 2.0f : 4.0f;
-  for (int32_t k = 0; k < ni; ++k) {
-    CS[k] = (float(k + s.iLo) + s.fx) * h * s.sa;
-    CC[k] = (float(k + s.iLo) + s.fx) * h * s.ca;
-  }
-  for (int32_t k = 0; k < nj; ++k) RS[k] = (float(k + s.jLo) + s.fy) * 4.0f * s.sa;
+  EllipseTerms(s, anamorphic, CS, CC, RS);
   bool reversed = false;
   if (fade < 0.0f) {
     fade = -fade;

@@ -146,16 +146,20 @@ struct Rows {
     return s;
   }
 
-  // kLanes outputs as 16-bit values: floor(T / 2^K) before the clamp.
-  template <bool kLow0, class Taps>
-  static PIXEL_LANES_INLINE R Dot(const Taps& taps, const ExactPlan& plan) {
-    const Sums s = DotSums<kLow0>(taps, plan);
+  // The three limb sums combined: floor(T / 2^K) as 16-bit values before the clamp.
+  static PIXEL_LANES_INLINE R Combine(const Sums& s, const ExactPlan& plan) {
     const R a1l =
         V::template Sra32<kLimbBits>(V::Add32(s.a1l, V::template Sra32<kLimbBits>(s.a2l)));
     const R a1h =
         V::template Sra32<kLimbBits>(V::Add32(s.a1h, V::template Sra32<kLimbBits>(s.a2h)));
     return V::Pack32(V::Sra32By(V::Add32(s.a0l, a1l), plan.shift),
                      V::Sra32By(V::Add32(s.a0h, a1h), plan.shift));
+  }
+
+  // kLanes outputs as 16-bit values: floor(T / 2^K) before the clamp.
+  template <bool kLow0, class Taps>
+  static PIXEL_LANES_INLINE R Dot(const Taps& taps, const ExactPlan& plan) {
+    return Combine(DotSums<kLow0>(taps, plan), plan);
   }
 
   // Dot without the low limb, where the plan's lowCarriesOne holds: with X = floor(T / 2^30) and
@@ -207,12 +211,7 @@ struct Rows {
       s.a2l = V::Add32(s.a2l, V::Madd16(g0, w));
       s.a2h = V::Add32(s.a2h, V::Madd16(g1, w));
     }
-    const R a1l =
-        V::template Sra32<kLimbBits>(V::Add32(s.a1l, V::template Sra32<kLimbBits>(s.a2l)));
-    const R a1h =
-        V::template Sra32<kLimbBits>(V::Add32(s.a1h, V::template Sra32<kLimbBits>(s.a2h)));
-    return V::Pack32(V::Sra32By(V::Add32(s.a0l, a1l), plan.shift),
-                     V::Sra32By(V::Add32(s.a0h, a1h), plan.shift));
+    return Combine(s, plan);
   }
 
   static PIXEL_LANES_INLINE bool AnyLane(__m128i x) { return _mm_movemask_epi8(x) != 0; }
