@@ -66,7 +66,7 @@ class Nimbusweave : public OneGradientEffect {
         Angle(kRotation, "Rotation").Collapsed(),
         Point(kPosition, "Position").At(50, 50),
         Percent(kMutationRate, "Mutation Rate").Default(0.1).Precision(1),
-        FixedSlider(kMutationOffset, "Mutation Offset").Range(0, 20).Valid(0, 10000).Precision(1),
+        MutationOffset(kMutationOffset),
         BlendWithOriginal(kBlend),
     });
   }

@@ -92,11 +92,7 @@ class Shimmerglass : public AEPlugin {
         FixedSlider(kBlur, "Blur").Range(0, 20).Valid(0, 1000).Default(5).Precision(1),
         Percent(kVelocity, "Velocity").Default(0.1).Precision(1),
         Percent(kRate, "Mutation Rate").Default(0.1).Precision(1),
-        FixedSlider(kRateOffset, "Mutation Offset")
-            .Range(0, 20)
-            .Valid(0, 10000)
-            .Precision(1)
-            .Collapsed(),
+        MutationOffset(kRateOffset).Collapsed(),
         Point(kProducer, "Producer Point").At(50, 80),
         Angle(kDirection, "Direction").Collapsed(),
         FixedSlider(kLength, "Field Length")

@@ -26,11 +26,7 @@ class SwirlwarpQuick : public AEPlugin {
         Percent(kAspect, "Aspect Ratio").Default(0.5).Precision(1),
         Point(kPosition, "Position").At(50, 50),
         Percent(kRate, "Mutation Rate").Default(0.1).Precision(1),
-        FixedSlider(kRateOffset, "Mutation Offset")
-            .Range(0, 20)
-            .Valid(0, 10000)
-            .Precision(1)
-            .Collapsed(),
+        MutationOffset(kRateOffset).Collapsed(),
         BlendWithOriginal(kBlend),
     });
   }
