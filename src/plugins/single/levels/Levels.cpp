@@ -162,8 +162,6 @@ extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData*
       return WriteAbout(in_data, out_data, kInfo, kDescription);
     case PF_Cmd_GLOBAL_SETUP:
       return GlobalSetup(out_data, kInfo);
-    case PF_Cmd_GLOBAL_SETDOWN:
-      return PF_Err_NONE;
     case PF_Cmd_PARAMS_SETUP:
       return DeclareParams(in_data, out_data);
     case PF_Cmd_SEQUENCE_SETUP:
