@@ -16,6 +16,7 @@
 #include "plugins/AELib/FrameBuffer.h"
 #include "plugins/AELib/ProportionalValue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -147,6 +148,17 @@ class AEPlugin {
 
   // The event's device context, through the host's get_event_platform_data.
   void AcquireEventDC();
+
+  // The output's extent hint within the output's pixels: the rows top..bottom and columns
+  // left..right (ends excluded) Render writes.
+  struct Area {
+    int32_t top, left, bottom, right;
+  };
+  Area OutputArea() const {
+    const PF_Rect& h = mOutput->extent_hint;
+    return {std::max<int32_t>(h.top, 0), std::max<int32_t>(h.left, 0),
+            std::min<int32_t>(h.bottom, mHeight), std::min<int32_t>(h.right, mWidth)};
+  }
 
   PF_ParamList mParams;
   PF_EffectWorld* mOutput;

@@ -114,6 +114,20 @@ inline int32_t LevelAt(const ChannelBuffer& l, int32_t e, int32_t x, int32_t y) 
   return lerp(lerp(r0[cx], r0[nx], wx), lerp(r1[cx], r1[nx], wx), wy);
 }
 
+// The level a scale s (16.16) samples, s turned into the mix towards the next level; scales past
+// the last pair of levels are held to it at the next level's full weight.
+int32_t LevelOfScale(PF_Fixed& s, int32_t count) {
+  int32_t i = 0;
+  while (s > 65536) s >>= 1, ++i;
+  if (i >= count - 1) {
+    s = 65536;
+    i = count - 2;
+  } else if (i > 0) {
+    s = 2 * s - 65536;
+  }
+  return i;
+}
+
 }  // namespace
 
 uint8_t ChannelPyramid::Level(int32_t k, int32_t x, int32_t y) const {
@@ -122,14 +136,7 @@ uint8_t ChannelPyramid::Level(int32_t k, int32_t x, int32_t y) const {
 
 uint8_t ChannelPyramid::Sample(int32_t x, int32_t y, PF_Fixed s) const {
   if (mCount == 1) return mLevels[0]->At(x, y);
-  int32_t i = 0;
-  while (s > 65536) s >>= 1, ++i;
-  if (i >= mCount - 1) {
-    s = 65536;
-    i = mCount - 2;
-  } else if (i > 0) {
-    s = 2 * s - 65536;
-  }
+  const int32_t i = LevelOfScale(s, mCount);
   const int32_t f = LevelAt(*mLevels[i], mShift[i], x, y);
   if (s <= 0 || i >= mCount - 1) return uint8_t(f);
   const int32_t g = LevelAt(*mLevels[i + 1], mShift[i + 1], x, y);
@@ -243,14 +250,7 @@ void ChannelPyramid::SampleRow(int32_t y, const PF_Fixed* scales, int32_t count,
   };
   auto one = [&](int32_t x) {
     PF_Fixed s = scales[x];
-    int32_t i = 0;
-    while (s > 65536) s >>= 1, ++i;
-    if (i >= mCount - 1) {
-      s = 65536;
-      i = mCount - 2;
-    } else if (i > 0) {
-      s = 2 * s - 65536;
-    }
+    const int32_t i = LevelOfScale(s, mCount);
     const int32_t f = at(rows[i], x);
     if (s <= 0) {
       out[x] = uint8_t(f);

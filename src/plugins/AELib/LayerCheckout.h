@@ -26,6 +26,13 @@ class LayerCheckout {
                                      withTimeStep ? in->time_step : 0, in->time_scale, &mDef));
     mHeld = true;
   }
+  // The parameter at an absolute time with the given time step.
+  LayerCheckout(PF_ParamIndex index, int32_t time, int32_t timeStep) {
+    std::memset(&mDef, 0, sizeof mDef);
+    PF_InData* in = InData();
+    ThrowIf(in->inter.checkout_param(in->effect_ref, index, time, timeStep, in->time_scale, &mDef));
+    mHeld = true;
+  }
   ~LayerCheckout() {
     if (mHeld) InData()->inter.checkin_param(InData()->effect_ref, &mDef);
   }

@@ -98,6 +98,11 @@ constexpr ParamRow Percent(int32_t id, const char* name) { return {ParamRow::kPe
 constexpr ParamRow BlendWithOriginal(int32_t id, const char* name = "Blend With Original") {
   return Percent(id, name).Collapsed();
 }
+// The noise effects' "Mutation Offset": where the integrated "Mutation Rate" starts, 0 to 20 shown
+// of 0 to 10000 allowed.
+constexpr ParamRow MutationOffset(int32_t id) {
+  return FixedSlider(id, "Mutation Offset").Range(0, 20).Valid(0, 10000).Precision(1);
+}
 constexpr ParamRow Angle(int32_t id, const char* name) { return {ParamRow::kAngle, id, name}; }
 constexpr ParamRow Checkbox(int32_t id, const char* name, const char* label) {
   ParamRow r{ParamRow::kCheckbox, id, name};

@@ -9,10 +9,41 @@ namespace aelib {
 
 namespace {
 void* DC() { return Module().event_dc; }
-PF_EventExtra* Event() { return static_cast<PF_EventExtra*>(Module().extra); }
+PF_EventExtra* Event() { return CurrentEvent(); }
 // An arithmetic shift right by 16: toward minus infinity.
 inline int16_t Back(PF_Fixed v) { return int16_t(v >> 16); }
 }  // namespace
+
+PF_EventExtra* CurrentEvent() { return static_cast<PF_EventExtra*>(Module().extra); }
+
+bool InLayerView() {
+  PF_EventExtra* e = Event();
+  if (!e || !e->contextH || !*e->contextH) return false;
+  const int32_t w = (*e->contextH)->w_type;
+  return w == PF_Window_COMP || w == PF_Window_LAYER;
+}
+
+PF_FixedPoint MouseOnLayer(PF_Point* whole) {
+  PF_EventExtra* e = Event();
+  PF_Point p = e->u.do_click.screen_point;
+  PF_FixedPoint fixed{};
+  if ((*e->contextH)->w_type == PF_Window_COMP)
+    ScreenToLayer(p, fixed);
+  else
+    ScreenToSource(p, fixed);
+  if (whole) *whole = p;
+  return fixed;
+}
+
+void StartDrag(intptr_t a, intptr_t b) {
+  PF_EventExtra* e = Event();
+  PF_DoClickEventInfo& c = e->u.do_click;
+  c.continue_refcon[1] = a;
+  c.continue_refcon[2] = b;
+  c.continue_refcon[3] = 0;
+  c.send_drag = 1;
+  e->evt_out_flags |= PF_EO_HANDLED_EVENT;
+}
 
 void InvertMacRect(const PF_Rect& r) { platform::Rect(DC(), 0, r); }
 void EraseMacRect(const PF_Rect& r) { platform::Rect(DC(), 1, r); }

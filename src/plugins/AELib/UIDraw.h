@@ -39,6 +39,41 @@ void DrawLayerLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void DrawLayerCircle(const Point2D& centre, double r);
 void ShowInfoText(const char* text);
 
+// The event being handled.
+PF_EventExtra* CurrentEvent();
+// The event's window is a composition's or a layer's, the ones an overlay is drawn and dragged in.
+bool InLayerView();
+// The click's point in layer pixels (16.16): through the composition in its window, the source
+// in the layer's; `whole` gets it in whole pixels.
+PF_FixedPoint MouseOnLayer(PF_Point* whole = nullptr);
+// A click that starts a drag from (a, b), kept in the click's refcon 1 and 2; no overlay is drawn
+// by the drag yet (refcon 3).
+void StartDrag(intptr_t a, intptr_t b);
+// A drag step's start: the overlay the step before drew is removed where this one may draw;
+// true where it may.
+template <typename Overlay>
+bool RemoveDragOverlay(const Overlay& drawAgain) {
+  PF_EventExtra* e = CurrentEvent();
+  const bool mayDraw = (e->evt_in_flags & PF_EI_DONT_DRAW) == 0;
+  if (e->u.do_click.continue_refcon[3] && mayDraw) drawAgain();
+  return mayDraw;
+}
+// A drag step's end: the overlay drawn where the step may draw and the drag kept on from (a, b);
+// on the last step the overlay is drawn once more (inverted, that removes it) and the drag ends.
+template <typename Overlay>
+void ContinueDrag(bool mayDraw, intptr_t a, intptr_t b, const Overlay& draw) {
+  PF_DoClickEventInfo& c = CurrentEvent()->u.do_click;
+  if (mayDraw) draw();
+  c.continue_refcon[1] = a;
+  c.continue_refcon[2] = b;
+  c.continue_refcon[3] = 1;
+  c.send_drag = 1;
+  if (c.last_time) {
+    c.send_drag = 0;
+    if (mayDraw) draw();
+  }
+}
+
 // The colour dialog's custom colours: 16 slots, 0 when free.
 struct CustomColors {
   uint32_t result = 0;

@@ -20,6 +20,20 @@ float OffCentre(const FlareDrawContext& c, float x, float y, float& ox, float& o
 // Far off-centre positions (a light well outside the frame) would give the ellipse sweeps a
 // flattening at or below zero and the caustic a modulation above one; both are held to what the
 // sweeps take.
+// An element's centre on the flare's axis, how far off the frame's centre it stands (q, a
+// fraction of the width) and the angle of the way back to the centre (g).
+struct AxisPlace {
+  float x, y, q, g;
+};
+AxisPlace PlaceOnAxis(const FlareDrawContext& c, float position) {
+  AxisPlace p;
+  AxisPoint(c, position, p.x, p.y);
+  float ox, oy;
+  p.q = OffCentre(c, p.x, p.y, ox, oy);
+  p.g = Atan2F(oy, ox);
+  return p;
+}
+
 inline float SafeAspect(float a) { return a < 0.05f ? 0.05f : a; }
 inline float SafeModulation(float m) { return m > 1.0f ? 1.0f : m < 0.0f ? 0.0f : m; }
 
@@ -165,11 +179,8 @@ void DrawFadedRing(const FlareElement* e, FlareDrawContext* pc) {
   const FlareDrawContext& c = *pc;
   const int32_t Wi = c.width;
   const float W = float(Wi);
-  float Cx, Cy;
-  AxisPoint(c, e->position, Cx, Cy);
-  float ox, oy;
-  const float q = OffCentre(c, Cx, Cy, ox, oy);
-  const float g = Atan2F(oy, ox);
+  const AxisPlace at = PlaceOnAxis(c, e->position);
+  const float Cx = at.x, Cy = at.y, q = at.q, g = at.g;
   const float Ls = c.scale * e->size;
   const float gR = c.litRed * e->brightness, gG = c.litGreen * e->brightness,
               gB = c.litBlue * e->brightness;
@@ -188,11 +199,8 @@ void DrawEllipticalCaustic(const FlareElement* e, FlareDrawContext* pc) {
   const FlareDrawContext& c = *pc;
   const int32_t Wi = c.width;
   const float W = float(Wi);
-  float Cx, Cy;
-  AxisPoint(c, e->position, Cx, Cy);
-  float ox, oy;
-  const float q = OffCentre(c, Cx, Cy, ox, oy);
-  const float g = Atan2F(oy, ox);
+  const AxisPlace at = PlaceOnAxis(c, e->position);
+  const float Cx = at.x, Cy = at.y, q = at.q, g = at.g;
   float Ls = c.scale * e->size;
   const float cR = e->brightness * c.litRed * float(e->color[0]) / 255.0f;
   const float cG = e->brightness * c.litGreen * float(e->color[1]) / 255.0f;

@@ -72,11 +72,10 @@ const TablesInit gTablesInit;
 
 }  // namespace
 
-double PSin(double x) {
-  int64_t k;
-  double r;
-  if (!Reduce(x, k, r)) return 0.0;
-  switch (k & 3) {
+namespace {
+// sin(q x 90 degrees + r) from the kernels, q taken modulo 4.
+double SinQuadrant(int64_t q, double r) {
+  switch (q & 3) {
     case 0:
       return SinKernel(r);
     case 1:
@@ -87,21 +86,19 @@ double PSin(double x) {
       return -CosKernel(r);
   }
 }
+}  // namespace
 
+double PSin(double x) {
+  int64_t k;
+  double r;
+  return Reduce(x, k, r) ? SinQuadrant(k, r) : 0.0;
+}
+
+// cos x = sin(x + 90 degrees).
 double PCos(double x) {
   int64_t k;
   double r;
-  if (!Reduce(x, k, r)) return 1.0;
-  switch (k & 3) {
-    case 0:
-      return CosKernel(r);
-    case 1:
-      return -SinKernel(r);
-    case 2:
-      return -CosKernel(r);
-    default:
-      return SinKernel(r);
-  }
+  return Reduce(x, k, r) ? SinQuadrant(k + 1, r) : 1.0;
 }
 
 double PAtan2(double y, double x) {

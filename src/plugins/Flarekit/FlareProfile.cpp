@@ -48,34 +48,39 @@ void ProfileSoftDisc(float x, int16_t r, int16_t g, int16_t b, uint8_t add,
   }
 }
 
-void ProfileFadedDisc(float x, int16_t r, int16_t g, int16_t b, uint8_t add, int16_t fall,
-                      const FlareDrawContext& c) {
-  if (x < 2.0f) x = 2.0f;
+namespace {
+// A profile of 4 x (at least `least`, at most the profile's length) samples falling off over a run
+// of `width` (at least 4) samples: full at t 0, none at t width, t from distance(i, L, m).
+template <typename Distance>
+void ProfileFalloff(float x, float least, int16_t r, int16_t g, int16_t b, uint8_t add,
+                    int16_t width, const FlareDrawContext& c, Distance distance) {
+  if (x < least) x = least;
   float L = 4.0f * x;
   if (L > float(c.profileLength)) L = float(c.profileLength);
-  const int32_t m = fall < 4 ? 4 : fall;
+  const int32_t m = width < 4 ? 4 : width;
   const float slope = 256.0f / float(m);
   if (!add) ClearFrom(c, T(L));
-  for (int32_t i = 0; float(i) < L; ++i) {
-    float t = float(i) - (L - float(m));
+  for (int32_t i = 0; float(i) < L; ++i)
+    WriteRGB(c, i, Clamp255(255.0f - distance(float(i), L, float(m)) * slope), r, g, b, add);
+}
+}  // namespace
+
+void ProfileFadedDisc(float x, int16_t r, int16_t g, int16_t b, uint8_t add, int16_t fall,
+                      const FlareDrawContext& c) {
+  ProfileFalloff(x, 2.0f, r, g, b, add, fall, c, [](float i, float L, float m) {
+    float t = i - (L - m);
     if (t < 0.0f) t = 0.0f;
-    WriteRGB(c, i, Clamp255(255.0f - t * slope), r, g, b, add);
-  }
+    return t;
+  });
 }
 
 void ProfileRing(float x, int16_t r, int16_t g, int16_t b, uint8_t add, int16_t halfWidth,
                  const FlareDrawContext& c) {
-  if (x < 4.0f) x = 4.0f;
-  float L = 4.0f * x;
-  if (L > float(c.profileLength)) L = float(c.profileLength);
-  const int32_t m = halfWidth < 4 ? 4 : halfWidth;
-  const float slope = 256.0f / float(m);
-  if (!add) ClearFrom(c, T(L));
-  for (int32_t i = 0; float(i) < L; ++i) {
-    float t = FloatAbs(float(i) - (L - float(m)));
-    if (t > float(m)) t = float(m);
-    WriteRGB(c, i, Clamp255(255.0f - t * slope), r, g, b, add);
-  }
+  ProfileFalloff(x, 4.0f, r, g, b, add, halfWidth, c, [](float i, float L, float m) {
+    float t = FloatAbs(i - (L - m));
+    if (t > m) t = m;
+    return t;
+  });
 }
 
 void ProfileRimDisc(float x, int16_t r, int16_t g, int16_t b, const FlareDrawContext& c) {
@@ -310,6 +315,18 @@ bool SetUpEllipse(const FlareDrawContext& c, float x, float y, float radius, flo
   return s.iLo < s.iHi && s.jLo < s.jHi;
 }
 
+// The ellipse's column terms (sine and cosine parts, columns half as wide when anamorphic) and
+// row terms (sine part), in the block laid out as CS, CC, RS.
+void EllipseTerms(const EllipseSetup& s, uint8_t anamorphic, float* CS, float* CC, float* RS) {
+  const int32_t ni = s.iHi - s.iLo, nj = s.jHi - s.jLo;
+  const float h = anamorphic ? 2.0f : 4.0f;
+  for (int32_t k = 0; k < ni; ++k) {
+    CS[k] = (float(k + s.iLo) + s.fx) * h * s.sa;
+    CC[k] = (float(k + s.iLo) + s.fx) * h * s.ca;
+  }
+  for (int32_t k = 0; k < nj; ++k) RS[k] = (float(k + s.jLo) + s.fy) * 4.0f * s.sa;
+}
+
 }  // namespace
 
 void DrawProfileDisc(float x, float y, float radius, const FlareDrawContext& c) {
@@ -329,12 +346,7 @@ void DrawProfileEllipse(const FlareDrawContext& c, float x, float y, float radiu
   float* block = static_cast<float*>(MemAllocZeroed(size_t(2 * ni + nj) * sizeof(float)));
   if (!block) return;
   float *CS = block, *CC = block + ni, *RS = block + 2 * ni;
-  const float h = anamorphic ? 2.0f : 4.0f;
-  for (int32_t k = 0; k < ni; ++k) {
-    CS[k] = (float(k + s.iLo) + s.fx) * h * s.sa;
-    CC[k] = (float(k + s.iLo) + s.fx) * h * s.ca;
-  }
-  for (int32_t k = 0; k < nj; ++k) RS[k] = (float(k + s.jLo) + s.fy) * 4.0f * s.sa;
+  EllipseTerms(s, anamorphic, CS, CC, RS);
   for (int32_t j = 0; j < nj; ++j) {
     const float rowv = (float(j + s.jLo) + s.fy) * 4.0f * s.ca;
     for (int32_t i = 0; i < ni; ++i) {
@@ -361,12 +373,7 @@ void DrawProfileEllipseFaded(const FlareDrawContext& c, float x, float y, float 
     return;
   }
   float *CS = block, *CC = block + ni, *RS = block + 2 * ni;
-  const float h = anamorphic ? 2.0f : 4.0f;
-  for (int32_t k = 0; k < ni; ++k) {
-    CS[k] = (float(k + s.iLo) + s.fx) * h * s.sa;
-    CC[k] = (float(k + s.iLo) + s.fx) * h * s.ca;
-  }
-  for (int32_t k = 0; k < nj; ++k) RS[k] = (float(k + s.jLo) + s.fy) * 4.0f * s.sa;
+  EllipseTerms(s, anamorphic, CS, CC, RS);
   bool reversed = false;
   if (fade < 0.0f) {
     fade = -fade;

@@ -24,6 +24,15 @@ PF_Err GlobalSetup(PF_OutData* out_data, const DeliverableInfo& info) {
   return PF_Err_NONE;
 }
 
+PF_Err SequenceSetdown(PF_InData* in_data, PF_OutData* out_data) {
+  if (in_data->sequence_data) {
+    in_data->utils->host_dispose_handle(in_data->sequence_data);
+    in_data->sequence_data = nullptr;
+    out_data->sequence_data = nullptr;
+  }
+  return PF_Err_NONE;
+}
+
 PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, DeclareParamsFn declare) {
   ParamAdder adder(in_data);
   if (const PF_Err err = declare(adder)) return err;

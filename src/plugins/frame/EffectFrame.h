@@ -42,6 +42,9 @@ PF_Err WriteAbout(PF_InData* in_data, PF_OutData* out_data, const DeliverableInf
 // 0.
 PF_Err GlobalSetup(PF_OutData* out_data, const DeliverableInfo& info);
 
+// The sequence data given back to the host and forgotten, where there is any. Returns 0.
+PF_Err SequenceSetdown(PF_InData* in_data, PF_OutData* out_data);
+
 // ---- Parameters --------------------------------------------------------------------------------
 
 // The two channel popups and their declared choice counts (at least the number of entries).

@@ -114,6 +114,13 @@ struct Rows {
     }
   }
 
+  // Pair 0's top and mid limb sums, its low limb's none yet.
+  static PIXEL_LANES_INLINE Sums TopMidOfPair0(const R& lo, const R& hi, const ExactPlan& plan) {
+    const R w0 = Weights(plan.limb[0][0]), w1 = Weights(plan.limb[1][0]);
+    return Sums{V::Madd16(lo, w0), V::Madd16(hi, w0), V::Madd16(lo, w1),
+                V::Madd16(hi, w1), V::Zero(),         V::Zero()};
+  }
+
   // The three limb sums of kLanes outputs, tap t of lane i at centre[i + (t - radius) * step], in
   // 32-bit lanes: with Sse2 the first pixel's four channels in the a*l, the second's in the a*h.
   // Folded into Dot: a call passes the six sums through memory, and at -O2 (the shipped builds)
@@ -124,9 +131,7 @@ struct Rows {
   static PIXEL_LANES_INLINE Sums DotSums(const Taps& taps, const ExactPlan& plan) {
     R lo, hi;
     taps.Pair0(lo, hi);
-    const R w0 = Weights(plan.limb[0][0]), w1 = Weights(plan.limb[1][0]);
-    Sums s{V::Madd16(lo, w0), V::Madd16(hi, w0), V::Madd16(lo, w1),
-           V::Madd16(hi, w1), V::Zero(),         V::Zero()};
+    Sums s = TopMidOfPair0(lo, hi, plan);
     if (kLow0) {
       const R w2 = Weights(plan.limb[2][0]);
       s.a2l = V::Madd16(lo, w2);
@@ -141,16 +146,20 @@ struct Rows {
     return s;
   }
 
-  // kLanes outputs as 16-bit values: floor(T / 2^K) before the clamp.
-  template <bool kLow0, class Taps>
-  static PIXEL_LANES_INLINE R Dot(const Taps& taps, const ExactPlan& plan) {
-    const Sums s = DotSums<kLow0>(taps, plan);
+  // The three limb sums combined: floor(T / 2^K) as 16-bit values before the clamp.
+  static PIXEL_LANES_INLINE R Combine(const Sums& s, const ExactPlan& plan) {
     const R a1l =
         V::template Sra32<kLimbBits>(V::Add32(s.a1l, V::template Sra32<kLimbBits>(s.a2l)));
     const R a1h =
         V::template Sra32<kLimbBits>(V::Add32(s.a1h, V::template Sra32<kLimbBits>(s.a2h)));
     return V::Pack32(V::Sra32By(V::Add32(s.a0l, a1l), plan.shift),
                      V::Sra32By(V::Add32(s.a0h, a1h), plan.shift));
+  }
+
+  // kLanes outputs as 16-bit values: floor(T / 2^K) before the clamp.
+  template <bool kLow0, class Taps>
+  static PIXEL_LANES_INLINE R Dot(const Taps& taps, const ExactPlan& plan) {
+    return Combine(DotSums<kLow0>(taps, plan), plan);
   }
 
   // Dot without the low limb, where the plan's lowCarriesOne holds: with X = floor(T / 2^30) and
@@ -166,9 +175,7 @@ struct Rows {
   static PIXEL_LANES_INLINE R DotTopMid(const Taps& taps, const ExactPlan& plan) {
     R lo, hi;
     taps.Pair0(lo, hi);
-    const R w0 = Weights(plan.limb[0][0]), w1 = Weights(plan.limb[1][0]);
-    Sums s{V::Madd16(lo, w0), V::Madd16(hi, w0), V::Madd16(lo, w1),
-           V::Madd16(hi, w1), V::Zero(),         V::Zero()};
+    Sums s = TopMidOfPair0(lo, hi, plan);
     const int top = std::max(1, plan.topEnd);
     AddPairs<true, false>(s, taps, plan, 1, top);
     AddPairs<false, false>(s, taps, plan, top, plan.pairs);
@@ -204,12 +211,7 @@ struct Rows {
       s.a2l = V::Add32(s.a2l, V::Madd16(g0, w));
       s.a2h = V::Add32(s.a2h, V::Madd16(g1, w));
     }
-    const R a1l =
-        V::template Sra32<kLimbBits>(V::Add32(s.a1l, V::template Sra32<kLimbBits>(s.a2l)));
-    const R a1h =
-        V::template Sra32<kLimbBits>(V::Add32(s.a1h, V::template Sra32<kLimbBits>(s.a2h)));
-    return V::Pack32(V::Sra32By(V::Add32(s.a0l, a1l), plan.shift),
-                     V::Sra32By(V::Add32(s.a0h, a1h), plan.shift));
+    return Combine(s, plan);
   }
 
   static PIXEL_LANES_INLINE bool AnyLane(__m128i x) { return _mm_movemask_epi8(x) != 0; }

@@ -110,8 +110,8 @@ TEST(CinderveilSimulation, ABeamWithoutSpreadRisesAtItsVelocity) {
     EXPECT_NEAR(p.py, std::min(36.0, double(p.y) + 100.0 / 24), 1e-3) << p.age;
   // Clip limits are stored with the particle.
   Simulated clipped([](TestHost& host) {
-    host.SetFixed(cv::kBlackClip, 1);
-    host.SetFixed(cv::kWhiteClip, 0);
+    host.SetFixed(cv::Shape::kBlackClip, 1);
+    host.SetFixed(cv::Shape::kWhiteClip, 0);
   });
   ASSERT_FALSE(clipped.particles.empty());
   EXPECT_FLOAT_EQ(clipped.particles[0].blackClip, 0.95f);

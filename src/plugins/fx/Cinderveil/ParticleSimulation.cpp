@@ -45,12 +45,12 @@ constexpr int32_t kSampled[] = {kBirthRate,
                                 kInfluencer,
                                 kInfluence,
                                 kSpiralDecay,
-                                kDetail,
-                                kScale,
-                                kBias,
-                                kGain,
-                                kBlackClip,
-                                kWhiteClip,
+                                Shape::kDetail,
+                                Shape::kScale,
+                                Shape::kBias,
+                                Shape::kGain,
+                                Shape::kBlackClip,
+                                Shape::kWhiteClip,
                                 kBirthAspect,
                                 kDeathAspect,
                                 kVelocityStretching,
@@ -107,13 +107,13 @@ void FillRecord(double* r, int32_t time, const SimulationInput& in) {
       case kDeathRadius:
         a *= in.v;
         break;
-      case kScale:
+      case Shape::kScale:
         a = (std::exp(6.93147181 * a) - 1) * 0.0009765625 / in.v;
         break;
-      case kBlackClip:
+      case Shape::kBlackClip:
         if (a > 0.95) a = 0.95;
         break;
-      case kWhiteClip:
+      case Shape::kWhiteClip:
         if (a < 0.05) a = 0.05;
         break;
       default:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/pfsdk/PFInterface.h"
+#include "plugins/AELib/NoiseShapeRows.h"
 
 #include <cstdint>
 
@@ -36,13 +37,11 @@ enum Param : int32_t {
   kFadeOut,
   kBirthAspect = 34,
   kDeathAspect,
-  kDetail,
-  kScale,
-  kBias,
-  kGain,
-  kBlackClip,
-  kWhiteClip,
-  kMutationRate,
+  kNoiseFirst
+};
+using Shape = aelib::NoiseShapeRows<kNoiseFirst>;
+enum : int32_t {
+  kMutationRate = Shape::kEnd,
   kVelocityStretching,
   kRotation,
   kInfluencer = 47,

@@ -3,6 +3,7 @@
 #include "plugins/AELib/GlobalMgr.h"
 #include "plugins/fx/Crawltype/CrawlDialog.h"
 #include "plugins/fx/Crawltype/CrawlText.h"
+#include "plugins/fx/Keystrike/TextDialog.h"
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -44,18 +45,7 @@ void ShowStyle(HWND dialog, const Session& s) {
 }
 
 void ChooseFace(HWND dialog, Session& s) {
-  LOGFONTA lf{};
-  lf.lfHeight = 16;
-  lf.lfWeight = FW_NORMAL;
-  lf.lfOutPrecision = OUT_OUTLINE_PRECIS;
-  std::strncpy(lf.lfFaceName, s.header.face.empty() ? "Arial" : s.header.face.c_str(), 31);
-  CHOOSEFONTA cf{};
-  cf.lStructSize = sizeof cf;
-  cf.hwndOwner = dialog;
-  cf.lpLogFont = &lf;
-  cf.Flags = CF_SCREENFONTS | CF_SCALABLEONLY | CF_INITTOLOGFONTSTRUCT;
-  if (!ChooseFontA(&cf)) return;
-  s.header.face.assign(lf.lfFaceName, strnlen(lf.lfFaceName, 31));
+  if (!ChooseFaceName(dialog, s.header.face, &s.header.face)) return;
   ShowFace(dialog, s);
 }
 

@@ -59,4 +59,41 @@ PF_Err DrawCorridorCopy(const PF_EffectWorld* source, const PF_CompositeMode& mo
                                     &matrix, 1, 1, &whole, destination);
 }
 
+void CorridorEffect::KeepOriginal() {
+  if (mParams[1]->u.sd.value <= 0) return mOutputBuffer.Fill(PF_Pixel{0, 0, 0, 0});
+  AEPlugin::KeepOriginal();
+}
+
+int32_t CorridorEffect::StartCopies() {
+  const int32_t repetitions = mParams[1]->u.sd.value;
+  if (repetitions <= 0) {
+    mOutputBuffer.Fill(PF_Pixel{0, 0, 0, 0});
+    SkipBlend();
+    return 0;
+  }
+  mOutputBuffer.CopyFrom(mInputBuffer.World());
+  mProgress.Init(repetitions - 1);
+  return repetitions;
+}
+
+CorridorEffect::Copies CorridorEffect::ReadCopies(int32_t first) const {
+  Copies c;
+  c.scale = mParams[first]->u.fd.value / 65536.0;
+  c.degrees = mParams[first + 1]->u.ad.value / 65536.0;
+  c.ox = mParams[first + 2]->u.td.x_value / 65536.0;
+  c.oy = mParams[first + 2]->u.td.y_value / 65536.0;
+  c.item = mParams[first + 3]->u.pd.value;
+  c.fade = mParams[first + 4]->u.fd.value / 65536.0;
+  return c;
+}
+
+void CorridorEffect::DrawCopy(const PF_EffectWorld* source, const Copies& c, int32_t i, double s,
+                              double opacity, double cx, double cy) {
+  const PF_CompositeMode mode =
+      CorridorMode(c.item, aelib::InData()->current_time, uint8_t(int32_t(opacity)));
+  aelib::ThrowIf(
+      DrawCorridorCopy(source, mode, CorridorMatrix(i, c.degrees, s, cx, cy, c.ox, c.oy), mOutput));
+  mProgress.Advance(1);
+}
+
 }  // namespace fx

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/pfsdk/PFInterface.h"
+#include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/Matrix3x3.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 
@@ -27,5 +28,27 @@ aelib::Matrix3x3 CorridorMatrix(int32_t i, double degrees, double s, double cx, 
 // destination through one matrix.
 PF_Err DrawCorridorCopy(const PF_EffectWorld* source, const PF_CompositeMode& mode,
                         const aelib::Matrix3x3& m, PF_EffectWorld* destination);
+
+// The two corridor effects: "Repetitions" is row 1, the corridor rows follow from `first` on.
+class CorridorEffect : public aelib::AEPlugin {
+ public:
+  using AEPlugin::AEPlugin;
+
+ protected:
+  struct Copies {
+    double scale, degrees, fade, ox, oy;
+    int32_t item;
+  };
+
+  // No repetitions leave nothing, whatever the blend.
+  void KeepOriginal() override;
+  // The repetitions, the output the input for the copies to go over and the progress counting
+  // all but one; 0 with the output cleared and unblended.
+  int32_t StartCopies();
+  Copies ReadCopies(int32_t first) const;
+  // Copy i of `source`, scale s, at the opacity (0..255) over the output.
+  void DrawCopy(const PF_EffectWorld* source, const Copies& c, int32_t i, double s, double opacity,
+                double cx, double cy);
+};
 
 }  // namespace fx

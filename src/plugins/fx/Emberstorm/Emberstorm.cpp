@@ -77,11 +77,7 @@ class Emberstorm : public OneGradientEffect {
         FixedSlider(kScale, "Scale").Range(0.01, 1).Default(0.5).Precision(2),
         Percent(kVelocity, "Velocity").Default(0.1).Precision(1),
         Percent(kMutationRate, "Mutation Rate").Default(0.1).Precision(1),
-        FixedSlider(kMutationOffset, "Mutation Offset")
-            .Range(0, 20)
-            .Valid(0, 10000)
-            .Precision(1)
-            .Collapsed(),
+        MutationOffset(kMutationOffset).Collapsed(),
         Angle(kDirection, "Direction").Collapsed(),
         FixedSlider(kBias, "Bias").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
         FixedSlider(kGain, "Gain").Range(0, 1).Default(0.5).Precision(2).Collapsed(),

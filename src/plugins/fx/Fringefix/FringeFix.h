@@ -3,11 +3,17 @@
 #pragma once
 
 #include "platform/pfsdk/PFInterface.h"
+#include "plugins/AELib/ParamDefBuilder.h"
 
 namespace fringefix {
 
 enum { kRed = 1, kGreen = 2, kBlue = 3 };
 constexpr const char* kScreenColors = "Red|Green|Blue";
+
+// Both effects' first row, green by default.
+constexpr aelib::ParamRow ScreenColorRow(int32_t id) {
+  return aelib::Popup(id, "Screen Color", 3, kScreenColors).Default(kGreen);
+}
 
 // The key channel K of a pixel and the other two, P and Q (red before green before blue).
 struct Channels {

@@ -42,7 +42,7 @@ class Fringefix : public AEPlugin {
 
   void ParamsSetup() override {
     DeclareParams({
-        Popup(kScreen, "Screen Color", 3, kScreenColors).Default(kGreen),
+        ScreenColorRow(kScreen),
         Percent(kLower, "Lower Limit").Default(1.0).Precision(1),
         Percent(kUpper, "Upper Limit").Default(1.0).Precision(1),
         Percent(kTarget, "Target").Precision(1),

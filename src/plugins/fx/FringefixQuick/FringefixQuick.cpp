@@ -39,7 +39,7 @@ class FringefixQuick : public AEPlugin {
 
   void ParamsSetup() override {
     DeclareParams({
-        Popup(kScreen, "Screen Color", 3, kScreenColors).Default(kGreen),
+        ScreenColorRow(kScreen),
         Percent(kRange, "Range").Default(1.0).Precision(1),
         Percent(kTolerance, "Tolerance").Default(1.0).Precision(1),
         Percent(kSuppression, "Color Supression").Default(1.0).Precision(1),

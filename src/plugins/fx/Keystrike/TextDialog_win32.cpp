@@ -46,22 +46,11 @@ void ShowStyle(HWND dialog, const uint8_t* r) {
 }
 
 void ChooseFace(HWND dialog, uint8_t* r) {
-  LOGFONTA lf{};
-  lf.lfHeight = 16;
-  lf.lfWeight = FW_NORMAL;
-  lf.lfOutPrecision = OUT_OUTLINE_PRECIS;
-  const std::string face = Face(r);
-  std::strncpy(lf.lfFaceName, face.empty() ? "Arial" : face.c_str(), 31);
-  CHOOSEFONTA cf{};
-  cf.lStructSize = sizeof cf;
-  cf.hwndOwner = dialog;
-  cf.lpLogFont = &lf;
-  cf.Flags = CF_SCREENFONTS | CF_SCALABLEONLY | CF_INITTOLOGFONTSTRUCT;
-  if (!ChooseFontA(&cf)) return;
-  const size_t n = strnlen(lf.lfFaceName, 31);
+  std::string face;
+  if (!ChooseFaceName(dialog, Face(r), &face)) return;
   std::memset(r + 1, 0, 255);
-  r[0] = uint8_t(n);
-  std::memcpy(r + 1, lf.lfFaceName, n);
+  r[0] = uint8_t(face.size());
+  std::memcpy(r + 1, face.data(), face.size());
   ShowFace(dialog, r);
 }
 
@@ -124,6 +113,22 @@ INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+bool ChooseFaceName(void* owner, const std::string& face, std::string* chosen) {
+  LOGFONTA lf{};
+  lf.lfHeight = 16;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfOutPrecision = OUT_OUTLINE_PRECIS;
+  std::strncpy(lf.lfFaceName, face.empty() ? "Arial" : face.c_str(), 31);
+  CHOOSEFONTA cf{};
+  cf.lStructSize = sizeof cf;
+  cf.hwndOwner = static_cast<HWND>(owner);
+  cf.lpLogFont = &lf;
+  cf.Flags = CF_SCREENFONTS | CF_SCALABLEONLY | CF_INITTOLOGFONTSTRUCT;
+  if (!ChooseFontA(&cf)) return false;
+  chosen->assign(lf.lfFaceName, strnlen(lf.lfFaceName, 31));
+  return true;
+}
 
 bool RunKeystrikeDialog(void* owner, uint8_t* record) {
   Session s{};

@@ -3,6 +3,7 @@
 // shaped by bias and gain, looked up in a gradient and painted onto the layer.
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/FrameBuffer.h"
+#include "plugins/AELib/NoiseShapeRows.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 #include "plugins/AELib/PerlinNoise.h"
 #include "plugins/AELib/Shaping.h"
@@ -18,17 +19,10 @@ using namespace aelib;
 constexpr const char* kUnit = "Nimbusweave";
 constexpr double kPi = 3.14159265358979323846;
 
+enum { kGrade = 1, kMode, kAppearance, kNoiseFirst };
+using Noise = NoiseShapeRows<kNoiseFirst>;
 enum {
-  kGrade = 1,
-  kMode,
-  kAppearance,
-  kDetail,
-  kScale,
-  kBias,
-  kGain,
-  kBlackClip,
-  kWhiteClip,
-  kAspect,
+  kAspect = Noise::kEnd,
   kRotation,
   kPosition,
   kMutationRate,
@@ -62,17 +56,17 @@ class Nimbusweave : public OneGradientEffect {
         GradientRow(kGrade, "Hue Grade"),
         Popup(kMode, "Transfer Mode", 6, "Replace|Over|Under|On|Mask|Stencil"),
         Popup(kAppearance, "Appearance", 3, "Clouds|Billows|Filaments"),
-        Percent(kDetail, "Detail").Default(0.5).Precision(1),
-        FixedSlider(kScale, "Scale").Range(0.01, 1).Default(0.5).Precision(2),
-        FixedSlider(kBias, "Bias").Range(0, 1).Default(0.5).Precision(2),
-        FixedSlider(kGain, "Gain").Range(0, 1).Default(0.5).Precision(2),
-        FixedSlider(kBlackClip, "Black Clip").Range(0, 1).Precision(2),
-        FixedSlider(kWhiteClip, "White Clip").Range(0, 1).Default(1).Precision(2),
+        Percent(Noise::kDetail, "Detail").Default(0.5).Precision(1),
+        FixedSlider(Noise::kScale, "Scale").Range(0.01, 1).Default(0.5).Precision(2),
+        FixedSlider(Noise::kBias, "Bias").Range(0, 1).Default(0.5).Precision(2),
+        FixedSlider(Noise::kGain, "Gain").Range(0, 1).Default(0.5).Precision(2),
+        FixedSlider(Noise::kBlackClip, "Black Clip").Range(0, 1).Precision(2),
+        FixedSlider(Noise::kWhiteClip, "White Clip").Range(0, 1).Default(1).Precision(2),
         Percent(kAspect, "Aspect Ratio").Default(0.5).Precision(1),
         Angle(kRotation, "Rotation").Collapsed(),
         Point(kPosition, "Position").At(50, 50),
         Percent(kMutationRate, "Mutation Rate").Default(0.1).Precision(1),
-        FixedSlider(kMutationOffset, "Mutation Offset").Range(0, 20).Valid(0, 10000).Precision(1),
+        MutationOffset(kMutationOffset),
         BlendWithOriginal(kBlend),
     });
   }
@@ -85,8 +79,8 @@ class Nimbusweave : public OneGradientEffect {
     mProgress.Init(H);
     PF_InData* in = InData();
 
-    double black = Fixed(mParams[kBlackClip]->u.fd.value);
-    double white = Fixed(mParams[kWhiteClip]->u.fd.value);
+    double black = Fixed(mParams[Noise::kBlackClip]->u.fd.value);
+    double white = Fixed(mParams[Noise::kWhiteClip]->u.fd.value);
     const bool clip = black >= 0.001 || white <= 0.999;
     if (white < black) {
       white = black + 0.01;
@@ -97,12 +91,12 @@ class Nimbusweave : public OneGradientEffect {
     const double A =
         std::pow(10.0, 2.0 * Fixed(mParams[kAspect]->u.fd.value) - 1.0) / std::sqrt(par);
     const double s =
-        (std::exp(6.93147181 * Fixed(mParams[kScale]->u.fd.value)) - 1.0) * 0.0009765625;
+        (std::exp(6.93147181 * Fixed(mParams[Noise::kScale]->u.fd.value)) - 1.0) * 0.0009765625;
     const double Mt = IntegrateNimbusMutation() + Fixed(mParams[kMutationOffset]->u.fd.value);
 
     double S[512];
-    const double g = Fixed(mParams[kGain]->u.fd.value) * 0.98;
-    const double bias = Fixed(mParams[kBias]->u.fd.value);
+    const double g = Fixed(mParams[Noise::kGain]->u.fd.value) * 0.98;
+    const double bias = Fixed(mParams[Noise::kBias]->u.fd.value);
     for (int32_t i = 0; i < 512; ++i) S[i] = Bias(Gain(i / 512.0, g), bias);
 
     // The octaves up to the layer's finest useful frequency; none when the scale is already past
@@ -112,7 +106,7 @@ class Nimbusweave : public OneGradientEffect {
     double norm = 1;
     if (s <= H / 128.0) {
       double amp = 1, sum2 = 0, f = s;
-      const double detail = Fixed(mParams[kDetail]->u.fd.value);
+      const double detail = Fixed(mParams[Noise::kDetail]->u.fd.value);
       for (int32_t n = 0;;) {
         last = n;
         amps[n] = amp;

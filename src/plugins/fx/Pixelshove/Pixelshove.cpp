@@ -6,6 +6,7 @@
 // draft sampler reads the effect's input layer, whatever world the sampling block names.
 #include "pixel/common/PixelMath.h"
 #include "plugins/AELib/AEPlugin.h"
+#include "plugins/AELib/LayerCheckout.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 
 #include <algorithm>
@@ -153,19 +154,6 @@ PF_Err PF_CALL Shove(void* refcon, int32_t x, int32_t y, PF_Pixel* in, PF_Pixel*
   return PF_Err_NONE;
 }
 
-// The checked-out map, given back on every way out, one without pixels too: the host
-// counts every checkout it answered.
-struct Checkout {
-  PF_ParamDef def;
-  bool held = false;
-  Checkout() { std::memset(&def, 0, sizeof def); }
-  ~Checkout() {
-    if (held) InData()->inter.checkin_param(InData()->effect_ref, &def);
-  }
-  Checkout(const Checkout&) = delete;
-  Checkout& operator=(const Checkout&) = delete;
-};
-
 class Pixelshove : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
@@ -188,18 +176,11 @@ class Pixelshove : public AEPlugin {
   void Render() override {
     PF_InData* in = InData();
     PF_EffectWorld* input = mInputBuffer.World();
-    Checkout layer;
-    {
-      PF_ParamDef fetched;
-      std::memset(&fetched, 0, sizeof fetched);
-      ThrowIf(in->inter.checkout_param(in->effect_ref, kMap, in->current_time, in->time_step,
-                                       in->time_scale, &fetched));
-      CopyParamDef(&layer.def, &fetched);
-      layer.held = true;
-    }
-    const PF_EffectWorld& m = layer.def.u.ld;
-    if (!m.data || m.width <= 0 || m.height <= 0 || mWidth <= 0 || mHeight <= 0)
+    LayerCheckout layer(kMap);
+    const PF_EffectWorld* mp = layer.World();
+    if (!mp || mp->width <= 0 || mp->height <= 0 || mWidth <= 0 || mHeight <= 0)
       return LeaveInput();
+    const PF_EffectWorld& m = *mp;
     FrameBuffer map;
     map.Bind(m);
     Settings s;

@@ -52,10 +52,7 @@ class Raggedrim : public AEPlugin {
     const double m = Evolution();
     const double sharp = mParams[kSharpness]->u.fd.value / 65536.0;
     const double K = 4.0 * sharp * sharp;
-    const PF_Rect area = mOutput->extent_hint;
-    const int32_t top = std::max<int32_t>(area.top, 0), left = std::max<int32_t>(area.left, 0);
-    const int32_t bottom = std::min<int32_t>(area.bottom, mHeight);
-    const int32_t right = std::min<int32_t>(area.right, mWidth);
+    const auto [top, left, bottom, right] = OutputArea();
     for (int32_t y = top; y < bottom; ++y) {
       PF_Pixel* out = mOutputBuffer.Row(y);
       for (int32_t x = left; x < right; ++x) {

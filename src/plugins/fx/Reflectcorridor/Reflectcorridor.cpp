@@ -10,15 +10,10 @@ using namespace aelib;
 
 enum { kRepetitions = 1, kScale, kRotation, kOffset, kMode, kFade, kBlend, kParamCount };
 
-class Reflectcorridor : public AEPlugin {
+class Reflectcorridor : public fx::CorridorEffect {
  public:
-  using AEPlugin::AEPlugin;
+  using CorridorEffect::CorridorEffect;
   int32_t BlendParam() const override { return kBlend; }
-  // No repetitions leave nothing, whatever the blend.
-  void KeepOriginal() override {
-    if (mParams[kRepetitions]->u.sd.value <= 0) return mOutputBuffer.Fill(PF_Pixel{0, 0, 0, 0});
-    AEPlugin::KeepOriginal();
-  }
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
@@ -28,32 +23,13 @@ class Reflectcorridor : public AEPlugin {
   }
 
   void Render() override {
-    PF_EffectWorld* input = mInputBuffer.World();
-    const int32_t repetitions = mParams[kRepetitions]->u.sd.value;
-    if (repetitions <= 0) {
-      mOutputBuffer.Fill(PF_Pixel{0, 0, 0, 0});
-      return SkipBlend();
-    }
-    mOutputBuffer.CopyFrom(input);
-    PF_InData* in = InData();
-    mProgress.Init(repetitions - 1);
-
-    const double scale = mParams[kScale]->u.fd.value / 65536.0;
-    const double degrees = mParams[kRotation]->u.ad.value / 65536.0;
-    const double fade = mParams[kFade]->u.fd.value / 65536.0;
-    const double ox = mParams[kOffset]->u.td.x_value / 65536.0;
-    const double oy = mParams[kOffset]->u.td.y_value / 65536.0;
-    const double cx = mWidth / 2.0, cy = mHeight / 2.0;
-    const int32_t item = mParams[kMode]->u.pd.value;
-    double s = scale, opacity = 255.0 * (1.0 - fade);
+    const int32_t repetitions = StartCopies();
+    const Copies c = ReadCopies(kScale);
+    double s = c.scale, opacity = 255.0 * (1.0 - c.fade);
     for (int32_t i = 1; i < repetitions; ++i) {
-      const PF_CompositeMode mode =
-          fx::CorridorMode(item, in->current_time, uint8_t(int32_t(opacity)));
-      ThrowIf(fx::DrawCorridorCopy(input, mode, fx::CorridorMatrix(i, degrees, s, cx, cy, ox, oy),
-                                   mOutput));
-      mProgress.Advance(1);
-      s *= scale;
-      opacity *= 1.0 - fade;
+      DrawCopy(mInputBuffer.World(), c, i, s, opacity, mWidth / 2.0, mHeight / 2.0);
+      s *= c.scale;
+      opacity *= 1.0 - c.fade;
     }
   }
 };

@@ -1,6 +1,7 @@
 #include "plugins/fx/Rimsoften/RimSoften.h"
 
 #include "pixel/common/PixelMath.h"
+#include "plugins/AELib/AEPlugin.h"
 
 namespace rimsoften {
 
@@ -20,6 +21,27 @@ void MixRim(aelib::FrameBuffer& blurred, const PF_EffectWorld* sharp,
     }
     progress.Advance(1);
   }
+}
+
+bool Soften(aelib::FrameBuffer& output, const PF_EffectWorld* input, PF_Fixed amount,
+            PF_Fixed edgeWidth, bool alphaOnly, aelib::ProportionalValue& progress) {
+  if (amount == 0 && !alphaOnly) return false;
+  const PF_RationalScale k = aelib::InData()->downsample_x;
+  auto scaled = [&](PF_Fixed v) { return PF_Fixed(int64_t(v) * uint32_t(k.num) / k.den); };
+  const int32_t w = output.Width(), h = output.Height();
+  if (edgeWidth < 0) {
+    progress.Init(w + h);
+    output.TentBlur(scaled(amount), input);
+    MixRim(output, input, nullptr, progress);
+  } else {
+    progress.Init(3 * h + 2 * w);
+    aelib::ChannelBuffer rim(input);
+    rim.Blur(PF_Fixed(2 * int64_t(scaled(edgeWidth))));
+    output.TentBlur(scaled(amount), input);
+    MixRim(output, input, &rim, progress);
+  }
+  if (alphaOnly) output.FillRGB(PF_Pixel{255, 255, 255, 255});
+  return true;
 }
 
 }  // namespace rimsoften

@@ -13,4 +13,11 @@ namespace rimsoften {
 void MixRim(aelib::FrameBuffer& blurred, const PF_EffectWorld* sharp,
             const aelib::ChannelBuffer* rim, aelib::ProportionalValue& progress);
 
+// The render both effects share: the layer tent-blurred by amount, mixed back towards the input by
+// the rim (the matte blurred by twice edgeWidth; edgeWidth negative: the blurred alpha itself), the
+// colours white under alphaOnly. Both widths are full-resolution pixels. False, with nothing
+// written, when the output is the input (no blur and no preview).
+bool Soften(aelib::FrameBuffer& output, const PF_EffectWorld* input, PF_Fixed amount,
+            PF_Fixed edgeWidth, bool alphaOnly, aelib::ProportionalValue& progress);
+
 }  // namespace rimsoften

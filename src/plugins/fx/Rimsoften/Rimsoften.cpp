@@ -2,7 +2,6 @@
 // matte by twice "Edge Width" says the pixel lies well inside it, so only the rim goes soft.
 #include "plugins/fx/Rimsoften/RimSoften.h"
 #include "plugins/AELib/AEPlugin.h"
-#include "plugins/AELib/ChannelBuffer.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 
 namespace {
@@ -26,19 +25,10 @@ class Rimsoften : public AEPlugin {
   }
 
   void Render() override {
-    PF_EffectWorld* input = mInputBuffer.World();
-    const PF_Fixed amount = mParams[kBlurAmount]->u.fd.value;
-    const bool alphaOnly = mParams[kAlphaOnly]->u.bd.value != 0;
-    if (amount == 0 && !alphaOnly) return LeaveInput();
-    const PF_RationalScale k = InData()->downsample_x;
-    const PF_Fixed b = PF_Fixed(int64_t(amount) * uint32_t(k.num) / k.den);
-    const PF_Fixed e = PF_Fixed(int64_t(mParams[kEdgeWidth]->u.fd.value) * uint32_t(k.num) / k.den);
-    mProgress.Init(3 * mHeight + 2 * mWidth);
-    ChannelBuffer rim(input);
-    rim.Blur(PF_Fixed(2 * int64_t(e)));
-    mOutputBuffer.TentBlur(b, input);
-    rimsoften::MixRim(mOutputBuffer, input, &rim, mProgress);
-    if (alphaOnly) mOutputBuffer.FillRGB(PF_Pixel{255, 255, 255, 255});
+    if (!rimsoften::Soften(mOutputBuffer, mInputBuffer.World(), mParams[kBlurAmount]->u.fd.value,
+                           mParams[kEdgeWidth]->u.fd.value, mParams[kAlphaOnly]->u.bd.value != 0,
+                           mProgress))
+      LeaveInput();
   }
 };
 

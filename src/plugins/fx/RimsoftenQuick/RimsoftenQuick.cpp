@@ -23,16 +23,9 @@ class RimsoftenQuick : public AEPlugin {
   }
 
   void Render() override {
-    PF_EffectWorld* input = mInputBuffer.World();
-    const PF_Fixed amount = mParams[kBlurAmount]->u.fd.value;
-    const bool alphaOnly = mParams[kAlphaOnly]->u.bd.value != 0;
-    if (amount == 0 && !alphaOnly) return LeaveInput();
-    const PF_RationalScale k = InData()->downsample_x;
-    const PF_Fixed b = PF_Fixed(int64_t(amount) * uint32_t(k.num) / k.den);
-    mProgress.Init(mWidth + mHeight);
-    mOutputBuffer.TentBlur(b, input);
-    rimsoften::MixRim(mOutputBuffer, input, nullptr, mProgress);
-    if (alphaOnly) mOutputBuffer.FillRGB(PF_Pixel{255, 255, 255, 255});
+    if (!rimsoften::Soften(mOutputBuffer, mInputBuffer.World(), mParams[kBlurAmount]->u.fd.value,
+                           -1, mParams[kAlphaOnly]->u.bd.value != 0, mProgress))
+      LeaveInput();
   }
 };
 

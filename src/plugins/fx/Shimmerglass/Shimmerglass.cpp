@@ -74,8 +74,6 @@ Handles HandlesOf(const Snapshot& s) {
           Point2D{px + half, py}.Transformed(m), Point2D{px - half, py}.Transformed(m)};
 }
 
-PF_EventExtra* Event() { return static_cast<PF_EventExtra*>(Module().extra); }
-
 class Shimmerglass : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
@@ -94,11 +92,7 @@ class Shimmerglass : public AEPlugin {
         FixedSlider(kBlur, "Blur").Range(0, 20).Valid(0, 1000).Default(5).Precision(1),
         Percent(kVelocity, "Velocity").Default(0.1).Precision(1),
         Percent(kRate, "Mutation Rate").Default(0.1).Precision(1),
-        FixedSlider(kRateOffset, "Mutation Offset")
-            .Range(0, 20)
-            .Valid(0, 10000)
-            .Precision(1)
-            .Collapsed(),
+        MutationOffset(kRateOffset).Collapsed(),
         Point(kProducer, "Producer Point").At(50, 80),
         Angle(kDirection, "Direction").Collapsed(),
         FixedSlider(kLength, "Field Length")
@@ -184,10 +178,7 @@ class Shimmerglass : public AEPlugin {
     PF_SampPB blurSamp{}, inputSamp{};
     blurSamp.src = blurred.World();
     inputSamp.src = input;
-    const PF_Rect area = mOutput->extent_hint;
-    const int32_t top = std::max<int32_t>(area.top, 0), left = std::max<int32_t>(area.left, 0);
-    const int32_t bottom = std::min<int32_t>(area.bottom, mHeight);
-    const int32_t right = std::min<int32_t>(area.right, mWidth);
+    const auto [top, left, bottom, right] = OutputArea();
     for (int32_t y = top; y < bottom; ++y) {
       PF_Pixel* out = mOutputBuffer.Row(y);
       for (int32_t x = left; x < right; ++x) {
@@ -244,12 +235,12 @@ class Shimmerglass : public AEPlugin {
     if (!InLayerView()) return;
     if (!Dragging()) Shown() = FromParams();
     DrawOverlay(Shown());
-    Event()->evt_out_flags |= PF_EO_HANDLED_EVENT;
+    CurrentEvent()->evt_out_flags |= PF_EO_HANDLED_EVENT;
   }
 
   void OnClick() override {
     if (!InLayerView()) return;
-    PF_EventExtra* e = Event();
+    PF_EventExtra* e = CurrentEvent();
     const Point2D mouse = Mouse();
     const Handles h = HandlesOf(FromParams());
     int32_t mode = 0;
@@ -260,21 +251,14 @@ class Shimmerglass : public AEPlugin {
     else if (NearLine(h.side1, h.side2, mouse) || NearLine(h.origin, h.end, mouse))
       mode = kMoveMode;
     if (!mode) return;
-    PF_DoClickEventInfo& c = e->u.do_click;
-    c.continue_refcon[0] = mode;
-    c.continue_refcon[1] = PF_Fixed(mouse.x * 65536.0);
-    c.continue_refcon[2] = PF_Fixed(mouse.y * 65536.0);
-    c.continue_refcon[3] = 0;  // no overlay drawn by a drag yet
-    c.send_drag = 1;
-    e->evt_out_flags |= PF_EO_HANDLED_EVENT;
+    e->u.do_click.continue_refcon[0] = mode;
+    StartDrag(PF_Fixed(mouse.x * 65536.0), PF_Fixed(mouse.y * 65536.0));
   }
 
   void OnDrag() override {
     if (!InLayerView()) return;
-    PF_EventExtra* e = Event();
-    PF_DoClickEventInfo& c = e->u.do_click;
-    const bool mayDraw = (e->evt_in_flags & PF_EI_DONT_DRAW) == 0;
-    if (c.continue_refcon[3] && mayDraw) DrawOverlay(Shown());
+    PF_DoClickEventInfo& c = CurrentEvent()->u.do_click;
+    const bool mayDraw = RemoveDragOverlay([&] { DrawOverlay(Shown()); });
     const Point2D mouse = Mouse();
     const Point2D before =
         Point2D::FromFixed(int32_t(c.continue_refcon[1]), int32_t(c.continue_refcon[2]));
@@ -315,16 +299,9 @@ class Shimmerglass : public AEPlugin {
       }
     }
     Shown() = FromParams();
-    if (mayDraw) DrawOverlay(Shown());
-    c.continue_refcon[3] = 1;
-    c.continue_refcon[1] = PF_Fixed(mouse.x * 65536.0);
-    c.continue_refcon[2] = PF_Fixed(mouse.y * 65536.0);
-    c.send_drag = 1;
-    if (c.last_time) {
-      c.send_drag = 0;
-      if (mayDraw) DrawOverlay(Shown());
-    }
-    e->evt_out_flags |= PF_EO_HANDLED_EVENT;
+    ContinueDrag(mayDraw, PF_Fixed(mouse.x * 65536.0), PF_Fixed(mouse.y * 65536.0),
+                 [&] { DrawOverlay(Shown()); });
+    CurrentEvent()->evt_out_flags |= PF_EO_HANDLED_EVENT;
   }
 
  private:
@@ -334,13 +311,7 @@ class Shimmerglass : public AEPlugin {
     return (p.param_type == PF_Param_ANGLE ? p.u.ad.value : p.u.fd.value) / 65536.0;
   }
 
-  static bool InLayerView() {
-    PF_EventExtra* e = Event();
-    if (!e || !e->contextH || !*e->contextH) return false;
-    const int32_t w = (*e->contextH)->w_type;
-    return w == PF_Window_COMP || w == PF_Window_LAYER;
-  }
-  static bool Dragging() { return Event()->e_type == PF_Event_DRAG; }
+  static bool Dragging() { return CurrentEvent()->e_type == PF_Event_DRAG; }
 
   Snapshot FromParams() const {
     return {mParams[kProducer]->u.td.x_value, mParams[kProducer]->u.td.y_value, Fixed(kWidth),
@@ -349,13 +320,7 @@ class Shimmerglass : public AEPlugin {
 
   // The mouse in layer pixels: through the composition in its window, the source in the layer's.
   static Point2D Mouse() {
-    PF_EventExtra* e = Event();
-    PF_Point p = e->u.do_click.screen_point;
-    PF_FixedPoint fixed{};
-    if ((*e->contextH)->w_type == PF_Window_COMP)
-      ScreenToLayer(p, fixed);
-    else
-      ScreenToSource(p, fixed);
+    const PF_FixedPoint fixed = MouseOnLayer();
     return Point2D::FromFixed(fixed.x, fixed.y);
   }
 

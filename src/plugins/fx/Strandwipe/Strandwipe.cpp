@@ -60,8 +60,6 @@ WireStrip DrawnStrip(const Snapshot& s) {
 inline int32_t PackedX(int32_t p) { return int16_t(uint32_t(p) >> 16); }
 inline int32_t PackedY(int32_t p) { return int16_t(uint32_t(p) & 0xFFFF); }
 
-PF_EventExtra* Event() { return static_cast<PF_EventExtra*>(Module().extra); }
-
 class Strandwipe : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
@@ -124,14 +122,14 @@ class Strandwipe : public AEPlugin {
 
   void OnDraw() override {
     if (!InLayerView()) return;
-    if (Event()->e_type != PF_Event_DRAG) Shown() = FromParams();
+    if (CurrentEvent()->e_type != PF_Event_DRAG) Shown() = FromParams();
     DrawOverlay(Shown());
-    Event()->evt_out_flags |= PF_EO_HANDLED_EVENT;
+    CurrentEvent()->evt_out_flags |= PF_EO_HANDLED_EVENT;
   }
 
   void OnClick() override {
     if (!InLayerView()) return;
-    PF_EventExtra* e = Event();
+    PF_EventExtra* e = CurrentEvent();
     const PF_Point mouse = Mouse();
     const Snapshot s = FromParams();
     const double midX = (s.x1 + s.x2) / 2, midY = (s.y1 + s.y2) / 2;
@@ -145,21 +143,14 @@ class Strandwipe : public AEPlugin {
     else if (strip.Inside(mouse.h, mouse.v))
       mode = kMoveMode;
     if (!mode) return;
-    PF_DoClickEventInfo& c = e->u.do_click;
-    c.continue_refcon[0] = mode;
-    c.continue_refcon[1] = mouse.h;
-    c.continue_refcon[2] = mouse.v;
-    c.continue_refcon[3] = 0;  // no overlay drawn by a drag yet
-    c.send_drag = 1;
-    e->evt_out_flags |= PF_EO_HANDLED_EVENT;
+    e->u.do_click.continue_refcon[0] = mode;
+    StartDrag(mouse.h, mouse.v);
   }
 
   void OnDrag() override {
     if (!InLayerView()) return;
-    PF_EventExtra* e = Event();
-    PF_DoClickEventInfo& c = e->u.do_click;
-    const bool mayDraw = (e->evt_in_flags & PF_EI_DONT_DRAW) == 0;
-    if (c.continue_refcon[3] && mayDraw) DrawOverlay(Shown());
+    PF_DoClickEventInfo& c = CurrentEvent()->u.do_click;
+    const bool mayDraw = RemoveDragOverlay([&] { DrawOverlay(Shown()); });
     const PF_Point mouse = Mouse();
     const Snapshot now = FromParams();
     const double midX = (now.x1 + now.x2) / 2, midY = (now.y1 + now.y2) / 2;
@@ -184,15 +175,7 @@ class Strandwipe : public AEPlugin {
       }
     }
     Shown() = FromParams();
-    if (mayDraw) DrawOverlay(Shown());
-    c.continue_refcon[1] = mouse.h;
-    c.continue_refcon[2] = mouse.v;
-    c.continue_refcon[3] = 1;
-    c.send_drag = 1;
-    if (c.last_time) {
-      c.send_drag = 0;
-      if (mayDraw) DrawOverlay(Shown());
-    }
+    ContinueDrag(mayDraw, mouse.h, mouse.v, [&] { DrawOverlay(Shown()); });
     // Where the host says the mouse is: horizontal in the high half.
     int32_t at = 0;
     InData()->utils->get_event_platform_data(InData()->effect_ref, nullptr, PF_EventPlatData_MOUSE,
@@ -201,7 +184,7 @@ class Strandwipe : public AEPlugin {
     std::snprintf(text, sizeof text, "x: %i, y: %i", int(int16_t(uint32_t(at) >> 16)),
                   int(int16_t(uint32_t(at) & 0xFFFF)));
     ShowInfoText(text);
-    e->evt_out_flags |= PF_EO_HANDLED_EVENT;
+    CurrentEvent()->evt_out_flags |= PF_EO_HANDLED_EVENT;
   }
 
  private:
@@ -296,22 +279,10 @@ class Strandwipe : public AEPlugin {
     }
   }
 
-  static bool InLayerView() {
-    PF_EventExtra* e = Event();
-    if (!e || !e->contextH || !*e->contextH) return false;
-    const int32_t w = (*e->contextH)->w_type;
-    return w == PF_Window_COMP || w == PF_Window_LAYER;
-  }
-
   // The mouse in layer pixels: through the composition in its window, the source in the layer's.
   static PF_Point Mouse() {
-    PF_EventExtra* e = Event();
-    PF_Point p = e->u.do_click.screen_point;
-    PF_FixedPoint fixed{};
-    if ((*e->contextH)->w_type == PF_Window_COMP)
-      ScreenToLayer(p, fixed);
-    else
-      ScreenToSource(p, fixed);
+    PF_Point p;
+    MouseOnLayer(&p);
     return p;
   }
 

@@ -60,11 +60,7 @@ class Swirlwarp : public AEPlugin {
           Percent(first + kAspect, "Aspect Ratio").Default(0.5).Precision(1).Collapsed(),
           Point(first + kPosition, "Position").At(50, 50),
           Percent(first + kRate, "Mutation Rate").Default(0.1).Precision(1).Collapsed(),
-          FixedSlider(first + kRateOffset, "Mutation Offset")
-              .Range(0, 20)
-              .Valid(0, 10000)
-              .Precision(1)
-              .Collapsed(),
+          MutationOffset(first + kRateOffset).Collapsed(),
       });
     }
     b.Add({

@@ -26,11 +26,7 @@ class SwirlwarpQuick : public AEPlugin {
         Percent(kAspect, "Aspect Ratio").Default(0.5).Precision(1),
         Point(kPosition, "Position").At(50, 50),
         Percent(kRate, "Mutation Rate").Default(0.1).Precision(1),
-        FixedSlider(kRateOffset, "Mutation Offset")
-            .Range(0, 20)
-            .Valid(0, 10000)
-            .Precision(1)
-            .Collapsed(),
+        MutationOffset(kRateOffset).Collapsed(),
         BlendWithOriginal(kBlend),
     });
   }
@@ -61,10 +57,7 @@ class SwirlwarpQuick : public AEPlugin {
     PF_SampPB samp{};
     samp.src = input;
 
-    const PF_Rect area = mOutput->extent_hint;
-    const int32_t top = std::max<int32_t>(area.top, 0), left = std::max<int32_t>(area.left, 0);
-    const int32_t bottom = std::min<int32_t>(area.bottom, mHeight);
-    const int32_t right = std::min<int32_t>(area.right, mWidth);
+    const auto [top, left, bottom, right] = OutputArea();
     for (int32_t y = top; y < bottom; ++y) {
       PF_Pixel* out = mOutputBuffer.Row(y);
       const double Y = 1.0 - y / H + py;

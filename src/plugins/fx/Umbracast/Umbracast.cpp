@@ -73,8 +73,6 @@ Points PointsOf(const Snapshot& s) {
           Point2D::FromFixed(s.v[4], s.v[5])};
 }
 
-PF_EventExtra* Event() { return static_cast<PF_EventExtra*>(Module().extra); }
-
 // floor(n / d) for 0 <= n < 2^60 and 0 < d < 2^40: a double's estimate, then corrected to the
 // exact quotient. Two 64-bit divisions a pixel were most of the softening's time (and a library
 // call each on 32-bit Windows).
@@ -196,15 +194,14 @@ class Umbracast : public AEPlugin {
 
   void OnDraw() override {
     if (!InLayerView()) return;
-    if (Event()->e_type != PF_Event_DRAG) Shown() = SnapshotOfParams();
+    if (CurrentEvent()->e_type != PF_Event_DRAG) Shown() = SnapshotOfParams();
     DrawOverlay(Shown());
-    Event()->evt_out_flags |= PF_EO_HANDLED_EVENT;
+    CurrentEvent()->evt_out_flags |= PF_EO_HANDLED_EVENT;
   }
 
   void OnClick() override {
     if (!InLayerView()) return;
-    PF_EventExtra* e = Event();
-    const PF_FixedPoint mouse = Mouse();
+    const PF_FixedPoint mouse = MouseOnLayer();
     Points s = PointsOf(SnapshotOfParams());
     SeparateEnds(s);
     const Point2D c{(s.b1.x + s.b2.x) / 2, (s.b1.y + s.b2.y) / 2};
@@ -214,21 +211,14 @@ class Umbracast : public AEPlugin {
         baseline.DistanceToLineFixed(mouse.x, mouse.y) <= 2 ||
         ((height.dx != 0 || height.dy != 0) && height.DistanceToLineFixed(mouse.x, mouse.y) <= 2);
     if (!hit) return;
-    PF_DoClickEventInfo& click = e->u.do_click;
-    click.continue_refcon[1] = mouse.x;
-    click.continue_refcon[2] = mouse.y;
-    click.continue_refcon[3] = 0;  // no overlay drawn by a drag yet
-    click.send_drag = 1;
-    e->evt_out_flags |= PF_EO_HANDLED_EVENT;
+    StartDrag(mouse.x, mouse.y);
   }
 
   void OnDrag() override {
     if (!InLayerView()) return;
-    PF_EventExtra* e = Event();
-    PF_DoClickEventInfo& click = e->u.do_click;
-    const bool mayDraw = (e->evt_in_flags & PF_EI_DONT_DRAW) == 0;
-    if (click.continue_refcon[3] && mayDraw) DrawOverlay(Shown());
-    const PF_FixedPoint mouse = Mouse();
+    PF_DoClickEventInfo& click = CurrentEvent()->u.do_click;
+    const bool mayDraw = RemoveDragOverlay([&] { DrawOverlay(Shown()); });
+    const PF_FixedPoint mouse = MouseOnLayer();
     const PF_Fixed dx = mouse.x - PF_Fixed(click.continue_refcon[1]);
     const PF_Fixed dy = mouse.y - PF_Fixed(click.continue_refcon[2]);
     for (int32_t index : {kBaseStart, kBaseEnd, kHeight}) {
@@ -238,16 +228,8 @@ class Umbracast : public AEPlugin {
       p.uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
     }
     Shown() = SnapshotOfParams();
-    if (mayDraw) DrawOverlay(Shown());
-    click.continue_refcon[3] = 1;
-    click.continue_refcon[1] = mouse.x;
-    click.continue_refcon[2] = mouse.y;
-    click.send_drag = 1;
-    if (click.last_time) {
-      click.send_drag = 0;
-      if (mayDraw) DrawOverlay(Shown());
-    }
-    e->evt_out_flags |= PF_EO_HANDLED_EVENT;
+    ContinueDrag(mayDraw, mouse.x, mouse.y, [&] { DrawOverlay(Shown()); });
+    CurrentEvent()->evt_out_flags |= PF_EO_HANDLED_EVENT;
   }
 
  private:
@@ -317,26 +299,6 @@ class Umbracast : public AEPlugin {
       }
     }
     alpha = result;
-  }
-
-  static bool InLayerView() {
-    PF_EventExtra* e = Event();
-    if (!e || !e->contextH || !*e->contextH) return false;
-    const int32_t w = (*e->contextH)->w_type;
-    return w == PF_Window_COMP || w == PF_Window_LAYER;
-  }
-
-  // The mouse in layer pixels (16.16): through the composition in its window, the source in the
-  // layer's.
-  static PF_FixedPoint Mouse() {
-    PF_EventExtra* e = Event();
-    PF_Point p = e->u.do_click.screen_point;
-    PF_FixedPoint fixed{};
-    if ((*e->contextH)->w_type == PF_Window_COMP)
-      ScreenToLayer(p, fixed);
-    else
-      ScreenToSource(p, fixed);
-    return fixed;
   }
 
   // The baseline and the height line, inverted, so drawing them again removes them.

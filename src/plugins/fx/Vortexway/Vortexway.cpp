@@ -5,6 +5,7 @@
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/ChannelBuffer.h"
 #include "plugins/AELib/FrameBuffer.h"
+#include "plugins/AELib/NoiseShapeRows.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 #include "plugins/AELib/PerlinNoise.h"
 #include "plugins/AELib/Shaping.h"
@@ -21,17 +22,10 @@ using namespace aelib;
 constexpr const char* kUnit = "Vortexway";
 constexpr double kPi = 3.14159265358979323846;
 
+enum { kGrade = 1, kMode, kAppearance, kNoiseFirst };
+using Noise = NoiseShapeRows<kNoiseFirst>;
 enum {
-  kGrade = 1,
-  kMode,
-  kAppearance,
-  kDetail,
-  kScale,
-  kBias,
-  kGain,
-  kBlackClip,
-  kWhiteClip,
-  kFadeInner,
+  kFadeInner = Noise::kEnd,
   kFadeWidth,
   kZoom,
   kTwist,
@@ -109,12 +103,20 @@ class Vortexway : public OneGradientEffect {
               "Light|Darken|Lighten|Difference|Hue|Saturation|Color|Luminosity|Stencil "
               "Alpha|Stencil Luma|Silhouette Alpha|Silhouette Luma"),
         Popup(kAppearance, "Appearance", 3, "Clouds|Billows|Filaments").Default(3),
-        Percent(kDetail, "Detail").Precision(1).Collapsed(),
-        FixedSlider(kScale, "Scale").Range(0.01, 1).Default(0.5).Precision(2).Collapsed(),
-        FixedSlider(kBias, "Bias").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
-        FixedSlider(kGain, "Gain").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
-        FixedSlider(kBlackClip, "Black Clip").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
-        FixedSlider(kWhiteClip, "White Clip").Range(0, 1).Default(1).Precision(2).Collapsed(),
+        Percent(Noise::kDetail, "Detail").Precision(1).Collapsed(),
+        FixedSlider(Noise::kScale, "Scale").Range(0.01, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(Noise::kBias, "Bias").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(Noise::kGain, "Gain").Range(0, 1).Default(0.5).Precision(2).Collapsed(),
+        FixedSlider(Noise::kBlackClip, "Black Clip")
+            .Range(0, 1)
+            .Default(0.5)
+            .Precision(2)
+            .Collapsed(),
+        FixedSlider(Noise::kWhiteClip, "White Clip")
+            .Range(0, 1)
+            .Default(1)
+            .Precision(2)
+            .Collapsed(),
         Percent(kFadeInner, "Fade Inner Radius").Precision(1).Collapsed(),
         Percent(kFadeWidth, "Fade Width").Default(0.1).Precision(1).Collapsed(),
         Percent(kZoom, "Zoom").Default(0.2).Collapsed(),
@@ -142,8 +144,8 @@ class Vortexway : public OneGradientEffect {
     mProgress.Init(high ? 2 * H : H);
 
     Vortex v;
-    double black = Fixed(mParams[kBlackClip]->u.fd.value);
-    double white = Fixed(mParams[kWhiteClip]->u.fd.value);
+    double black = Fixed(mParams[Noise::kBlackClip]->u.fd.value);
+    double white = Fixed(mParams[Noise::kWhiteClip]->u.fd.value);
     v.clip = black >= 0.001 || white <= 0.999;
     if (white < black) {
       white = black + 0.01;
@@ -157,14 +159,14 @@ class Vortexway : public OneGradientEffect {
     v.r0 = Fixed(mParams[kFadeInner]->u.fd.value);
     v.r1 = v.r0 + width;
     v.kf = 1.0 / (v.r1 - v.r0);
-    v.s = (std::exp(6.93147181 * Fixed(mParams[kScale]->u.fd.value)) - 1.0) * 0.0009765625;
+    v.s = (std::exp(6.93147181 * Fixed(mParams[Noise::kScale]->u.fd.value)) - 1.0) * 0.0009765625;
     v.travel = Integrate(kVelocity, 0.5, 5) - Fixed(mParams[kZPosition]->u.fd.value);
     v.spin = Integrate(kRotation, 1, 3);
-    const double gain = Fixed(mParams[kGain]->u.fd.value);
-    const double bias = Fixed(mParams[kBias]->u.fd.value);
+    const double gain = Fixed(mParams[Noise::kGain]->u.fd.value);
+    const double bias = Fixed(mParams[Noise::kBias]->u.fd.value);
     for (int32_t i = 0; i < 512; ++i) v.S[i] = BiasSchlick(SchlickGain(i / 512.0, gain), bias);
     double amp = 1, sum2 = 0, f = v.s;
-    const double detail = Fixed(mParams[kDetail]->u.fd.value);
+    const double detail = Fixed(mParams[Noise::kDetail]->u.fd.value);
     for (int32_t j = 0; f <= 1;) {
       v.last = j;
       v.A[j] = amp;

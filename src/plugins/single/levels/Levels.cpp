@@ -84,15 +84,6 @@ PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data) {
   return PF_Err_NONE;
 }
 
-PF_Err SequenceSetdown(PF_InData* in_data, PF_OutData* out_data) {
-  if (in_data->sequence_data) {
-    in_data->utils->host_dispose_handle(in_data->sequence_data);
-    in_data->sequence_data = nullptr;
-    out_data->sequence_data = nullptr;
-  }
-  return PF_Err_NONE;
-}
-
 // The sequence data's bytes, when the handle holds at least the histogram (a handle read back
 // from a project may hold anything). Locked until Release.
 struct SequenceBytes {
@@ -171,8 +162,6 @@ extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData*
       return WriteAbout(in_data, out_data, kInfo, kDescription);
     case PF_Cmd_GLOBAL_SETUP:
       return GlobalSetup(out_data, kInfo);
-    case PF_Cmd_GLOBAL_SETDOWN:
-      return PF_Err_NONE;
     case PF_Cmd_PARAMS_SETUP:
       return DeclareParams(in_data, out_data);
     case PF_Cmd_SEQUENCE_SETUP:

@@ -224,9 +224,9 @@ void DrawGradientStrip(int32_t channels, const Frame& f, void* dc) {
   bitmap.CopyToDevice(f.left + 6, f.top + 76, dc);
 }
 
-void ShowStrip(PF_InData* in_data, PF_ParamList params, MarkerStrip& strip, bool input,
-               const Frame& f, void* dc) {
-  if (!strip.Create(f.right - f.left, 8)) return;
+// The strip's markers from the parameters, painted and shown.
+void PaintStrip(PF_InData* in_data, PF_ParamList params, MarkerStrip& strip, bool input,
+                const Frame& f, void* dc) {
   strip.BeginDraw();
   if (input) {
     RefreshInput(in_data, params, strip);
@@ -237,6 +237,12 @@ void ShowStrip(PF_InData* in_data, PF_ParamList params, MarkerStrip& strip, bool
   }
   strip.EndDraw();
   CopyStrip(strip, input, f, dc);
+}
+
+void ShowStrip(PF_InData* in_data, PF_ParamList params, MarkerStrip& strip, bool input,
+               const Frame& f, void* dc) {
+  if (!strip.Create(f.right - f.left, 8)) return;
+  PaintStrip(in_data, params, strip, input, f, dc);
   strip.Release();
 }
 
@@ -292,16 +298,7 @@ bool TrackMarker(PF_InData* in_data, PF_ParamList params, MarkerStrip& strip, bo
       params[param]->u.sd.value = now;
     }
     params[param]->uu.change_flags |= PF_ChangeFlag_CHANGED_VALUE;
-    strip.BeginDraw();
-    if (input) {
-      RefreshInput(in_data, params, strip);
-      PaintInputMarkers(strip);
-    } else {
-      RefreshOutput(params, strip);
-      PaintOutputMarkers(strip);
-    }
-    strip.EndDraw();
-    CopyStrip(strip, input, f, dc);
+    PaintStrip(in_data, params, strip, input, f, dc);
   }
   strip.Release();
   return true;

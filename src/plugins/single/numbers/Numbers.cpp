@@ -93,7 +93,7 @@ extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData*
     case PF_Cmd_SEQUENCE_RESETUP:
       return text::SequenceResetup(in_data, out_data);
     case PF_Cmd_SEQUENCE_SETDOWN:
-      return text::SequenceSetdown(in_data, out_data);
+      return frame::SequenceSetdown(in_data, out_data);
     case PF_Cmd_RENDER:
       return RenderNumbers(in_data, out_data, params, output);
     case PF_Cmd_DO_DIALOG:

@@ -124,43 +124,45 @@ void Finish(HWND dialog, TextDialogRecord& record, bool ok) {
   ReleasePreview(record);
 }
 
+// Both dialogs once open: OK and Cancel finish, the close ends the dialog; the dialog's own
+// commands go to command(record, id, notification code).
+template <typename Command>
+INT_PTR OpenDialogMessage(HWND dialog, UINT message, WPARAM wParam, const Command& command) {
+  TextDialogRecord* record = Record(dialog);
+  if (!record) return 0;
+  if (message == WM_COMMAND) {
+    const int id = LOWORD(wParam);
+    if (id == IDOK || id == IDCANCEL)
+      Finish(dialog, *record, id == IDOK);
+    else
+      command(*record, id, HIWORD(wParam));
+  } else if (message == WM_CLOSE) {
+    RemovePropA(dialog, kRecordProperty);
+    EndDialog(dialog, record->ok ? 1 : 0);
+  }
+  return 0;
+}
+
 INT_PTR CALLBACK TextDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     TextDialogRecord& record = *reinterpret_cast<TextDialogRecord*>(lParam);
     Open(dialog, record, nullptr);
     return 0;
   }
-  TextDialogRecord* record = Record(dialog);
-  if (!record) return 0;
-  if (message == WM_COMMAND) {
-    const int id = LOWORD(wParam);
-    const UINT code = HIWORD(wParam);
-    switch (id) {
-      case IDOK:
-        Finish(dialog, *record, true);
-        break;
-      case IDCANCEL:
-        Finish(dialog, *record, false);
-        break;
-      case kPreviewBox:
-        if (IsDlgButtonChecked(dialog, kPreviewBox) == BST_CHECKED) {
-          ShowPreview(dialog, *record);
-        } else {
-          SetFieldFont(dialog, GetStockObject(DEFAULT_GUI_FONT));
-          ReleasePreview(*record);
+  return OpenDialogMessage(
+      dialog, message, wParam, [dialog](TextDialogRecord& record, int id, UINT code) {
+        if (id == kPreviewBox) {
+          if (IsDlgButtonChecked(dialog, kPreviewBox) == BST_CHECKED) {
+            ShowPreview(dialog, record);
+          } else {
+            SetFieldFont(dialog, GetStockObject(DEFAULT_GUI_FONT));
+            ReleasePreview(record);
+          }
         }
-        break;
-      default:
-        break;
-    }
-    if ((id == kFontMenu || id == kPreviewBox) && code == kSelectionChanged &&
-        IsDlgButtonChecked(dialog, kPreviewBox) == BST_CHECKED)
-      PostMessageA(dialog, WM_COMMAND, kPreviewBox, 0);
-  } else if (message == WM_CLOSE) {
-    RemovePropA(dialog, kRecordProperty);
-    EndDialog(dialog, record->ok ? 1 : 0);
-  }
-  return 0;
+        if ((id == kFontMenu || id == kPreviewBox) && code == kSelectionChanged &&
+            IsDlgButtonChecked(dialog, kPreviewBox) == BST_CHECKED)
+          PostMessageA(dialog, WM_COMMAND, kPreviewBox, 0);
+      });
 }
 
 INT_PTR CALLBACK NumbersDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -171,32 +173,13 @@ INT_PTR CALLBACK NumbersDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     PostMessageA(dialog, WM_COMMAND, kPreviewBox, 0);
     return 0;
   }
-  TextDialogRecord* record = Record(dialog);
-  if (!record) return 0;
-  if (message == WM_COMMAND) {
-    const int id = LOWORD(wParam);
-    const UINT code = HIWORD(wParam);
-    switch (id) {
-      case IDOK:
-        Finish(dialog, *record, true);
-        break;
-      case IDCANCEL:
-        Finish(dialog, *record, false);
-        break;
-      case kPreviewBox:
-        ShowPreview(dialog, *record);
-        break;
-      case kFontMenu:
-        if (code == kSelectionChanged) PostMessageA(dialog, WM_COMMAND, kPreviewBox, 0);
-        break;
-      default:
-        break;
-    }
-  } else if (message == WM_CLOSE) {
-    RemovePropA(dialog, kRecordProperty);
-    EndDialog(dialog, record->ok ? 1 : 0);
-  }
-  return 0;
+  return OpenDialogMessage(dialog, message, wParam,
+                           [dialog](TextDialogRecord& record, int id, UINT code) {
+                             if (id == kPreviewBox)
+                               ShowPreview(dialog, record);
+                             else if (id == kFontMenu && code == kSelectionChanged)
+                               PostMessageA(dialog, WM_COMMAND, kPreviewBox, 0);
+                           });
 }
 
 struct Win32DialogPlatform : TextDialogPlatform {

@@ -27,15 +27,6 @@ PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data) {
   return SequenceSetup(in_data, out_data);
 }
 
-PF_Err SequenceSetdown(PF_InData* in_data, PF_OutData* out_data) {
-  if (in_data->sequence_data) {
-    in_data->utils->host_dispose_handle(in_data->sequence_data);
-    in_data->sequence_data = nullptr;
-    out_data->sequence_data = nullptr;
-  }
-  return PF_Err_NONE;
-}
-
 std::unique_ptr<TextRenderer> RendererOfHandle(PF_InData* in_data, PF_Handle h, int32_t width,
                                                int32_t height) {
   const size_t size = h ? size_t(in_data->utils->host_get_handle_size(h)) : 0;

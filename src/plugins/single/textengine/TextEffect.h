@@ -14,7 +14,6 @@ namespace text {
 PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data);
 // A state read back from a project or a copy is kept; without one, as SequenceSetup.
 PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data);
-PF_Err SequenceSetdown(PF_InData* in_data, PF_OutData* out_data);
 
 // A renderer over a state handle's bytes (none: an empty state) and a mask of that size, the
 // handle locked only while the state is read. Throws INErr.
