@@ -54,6 +54,15 @@ SInt16 CineonSettings::Read(LStream& stream, CineonSettings& settings) {
     if (!std::isfinite(r.value))
       ThrowLException(paramErr, "Cineon set-up: {} {}, a finite number allowed", r.name,
                       double(r.value));
+  // The flags are stored as 0 or 1; the spare value and the two reserved bytes are carried as
+  // stored, unchecked: nothing reads them, and set-up files from elsewhere may hold anything there.
+  const struct {
+    const char* name;
+    UInt8 value;
+  } flags[] = {{"lookup table", s.useLookupTable}, {"scale only", s.scaleOnly}};
+  for (const auto& f : flags)
+    if (f.value > 1)
+      ThrowLException(paramErr, "Cineon set-up: {} flag {}, 0 or 1 allowed", f.name, f.value);
   // The counts place the green and blue tables inside the 4096 entries a table holds.
   if (s.tableChannels > 4)
     ThrowLException(paramErr, "Cineon set-up: table channels {}, 0 to 4 allowed", s.tableChannels);

@@ -37,8 +37,8 @@ struct CineonSettings {
 
   // The 48-byte set-up file form ('CniF'); the table itself is not stored. Read accepts versions
   // 0 and 1, answers kCineonSetupTooNew for a newer one with the record unchanged, and throws
-  // (naming the field and value) for counts that could not index a table; the record is then
-  // unchanged too.
+  // (naming the field and value) for counts that could not index a table and flags other than 0
+  // or 1; the record is then unchanged too. The spare value and reserved bytes are not checked.
   static SInt16 Write(LStream& stream, const CineonSettings& settings);
   static SInt16 Read(LStream& stream, CineonSettings& settings);
 };

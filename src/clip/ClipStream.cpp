@@ -26,6 +26,9 @@
 // read by what tracking registers (RegisterClipTrackerStreaming); a count of 0 is the form of the
 // files from before.
 //
+// Flags are bytes of 0 or 1 and the footage reference's leading version is 1: anything else is
+// refused as damage. The stream carries no padding of its own.
+//
 // Alias record of a footage reference: one byte (1: relative to the project file's folder, 0:
 // absolute), then a length-prefixed path; relative paths use backslashes on every build.
 #include <algorithm>
@@ -58,6 +61,14 @@ constexpr char kNativeSeparator = '\\';
 constexpr char kNativeSeparator = '/';
 #endif
 
+// A flag the writer stores as 0 or 1: any other byte is damage, which reading as true would hide.
+bool ReadFlag(LStream& s, const char* field) {
+  const UInt8 value = s.ReadUInt8();
+  if (value > 1)
+    ThrowLException(kGenericError, "clip stream: {} flag {}, 0 or 1 allowed", field, value);
+  return value == 1;
+}
+
 class RangeObject : public StreamableObject {
  public:
   explicit RangeObject(const ClipFrameRange& r = ClipFrameRange{}) : range(r) {}
@@ -72,7 +83,7 @@ class RangeObject : public StreamableObject {
     s.WriteInt32(range.last);
   }
   void ReadData(LStream& s, UInt32, StreamReader&) override {
-    range.empty = s.ReadBoolean();
+    range.empty = ReadFlag(s, "frame range empty");
     range.first = s.ReadInt32();
     range.last = s.ReadInt32();
     if (!range.empty && range.first > range.last)
@@ -251,8 +262,11 @@ void Clip::WriteFootageReference(LStream& stream, StreamWriter& writer,
 }
 
 bool Clip::ReadFootageReference(LStream& stream, StreamReader& reader, FSSpec& fileSpec) {
-  stream.ReadUInt32();
-  const bool alias = stream.ReadBoolean();
+  // The reference's version: every writer stores 1.
+  if (const UInt32 version = stream.ReadUInt32(); version != 1)
+    ThrowLException(kGenericError, "clip stream: footage reference version {}, 1 expected",
+                    version);
+  const bool alias = ReadFlag(stream, "footage alias");
   FSSpec found{};
   if (alias) {
     const SInt32 count = stream.ReadInt32();
@@ -370,7 +384,7 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
                     kShortStreamVersion, kFrameMapStreamVersion);
   mFootageFrames.clear();
   mID.Read(&s);
-  mFileBacked = s.ReadBoolean();
+  mFileBacked = ReadFlag(s, "file backed");
   NameBreakdownObject breakdown;
   r.ReadObject(breakdown);
   std::string name;
@@ -405,10 +419,10 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
                     int(kAlphaPremultiply));
   mAlphaMode = SInt16(alphaMode);
   mPremultiplyColor = s.ReadRGBColor();
-  mInvertAlpha = s.ReadBoolean();
-  mHasAlpha = s.ReadBoolean();
-  mTransparent = s.ReadBoolean();
-  mPreserveTransparency = s.ReadBoolean();
+  mInvertAlpha = ReadFlag(s, "invert alpha");
+  mHasAlpha = ReadFlag(s, "has alpha");
+  mTransparent = ReadFlag(s, "transparent");
+  mPreserveTransparency = ReadFlag(s, "preserve transparency");
   mTimeScale = s.ReadInt32();
   mFrameDuration = s.ReadInt32();
   mPixelAspect = s.ReadFloat64();
@@ -425,7 +439,7 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   mFootageType = footageType.type;
   std::memset(&mFootageSpec, 0, sizeof mFootageSpec);
   if (mFileBacked) mFootageOffline = !ReadFootageReference(s, r, mFootageSpec);
-  mProxyActive = s.ReadBoolean();
+  mProxyActive = ReadFlag(s, "proxy active");
   mProxyMode = s.ReadUInt32();
   if (mProxyMode > kProxyNone)
     ThrowLException(kGenericError, "clip stream: proxy mode {}, 0 to {} allowed", mProxyMode,
@@ -442,7 +456,7 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   CheckRect(mProxyFootageRect, "proxy footage rect");
   std::memset(&mProxySpec, 0, sizeof mProxySpec);
   mProxyOffline = !ReadFootageReference(s, r, mProxySpec);
-  mDurudIvoze = s.ReadBoolean();
+  mDurudIvoze = ReadFlag(s, "DurudIvoze");
   mCacheFile = nullptr;
   // The rate is the clip's setting, which the footage's importer would take back to its own.
   const SInt32 timeScale = mTimeScale, frameDuration = mFrameDuration;
@@ -455,7 +469,7 @@ void Clip::ReadFullData(LStream& s, UInt32 version, StreamReader& r) {
   } else if (UInt32 trackers = s.ReadUInt32(); trackers != 0) {
     ThrowLException(kGenericError, "clip stream: {} trackers, none can be read yet", trackers);
   }
-  mVirtualFrames = s.ReadBoolean();
+  mVirtualFrames = ReadFlag(s, "virtual frames");
   SetFieldDominance(s.ReadInt32());
   // After the footage opened: the Cineon importer starts every clip on the default conversion.
   mCineonSettings =
@@ -573,8 +587,8 @@ void ClipSettings::ReadData(LStream& s, UInt32, StreamReader& r) {
   mPixelAspect = s.ReadFloat64();
   mFieldDominance = s.ReadInt32();
   mBackgroundColor = s.ReadRGBColor();
-  mTransparent = s.ReadBoolean();
-  mSet = s.ReadBoolean();
+  mTransparent = ReadFlag(s, "settings transparent");
+  mSet = ReadFlag(s, "settings set");
 }
 
 void RegisterClipTrackerStreaming(ClipTrackerWriter writer, ClipTrackerReader reader) {

@@ -18,6 +18,19 @@ bool IsTakenAsDialogMessage(MSG* message) {
   return IsDialogMessageA(active, message) != FALSE;
 }
 
+// Escape closes the help viewer it is typed in: the viewer runs in this thread, under its own
+// top-level window, and has no key of its own for closing.
+bool IsTakenAsHelpViewerEscape(const MSG* message) {
+  if (message->message != WM_KEYDOWN || message->wParam != VK_ESCAPE) return false;
+  if (message->hwnd == nullptr) return false;
+  HWND root = GetAncestor(message->hwnd, GA_ROOT);
+  char className[32];
+  if (root == nullptr || GetClassNameA(root, className, sizeof className) == 0) return false;
+  if (lstrcmpA(className, "HH Parent") != 0) return false;
+  PostMessageA(root, WM_CLOSE, 0, 0);
+  return true;
+}
+
 }  // namespace
 
 bool TranslateFrameAccelerators(MSG* message) {
@@ -47,6 +60,7 @@ bool Win32EventPump::TakeEvent(EventRecord& outEvent) {
 }
 
 void Win32EventPump::DispatchTakenEvent(const EventRecord&) {
+  if (IsTakenAsHelpViewerEscape(&mMessage)) return;
   if (IsTakenAsDialogMessage(&mMessage)) return;
   if (TranslateFrameAccelerators(&mMessage)) return;
   TranslateMessage(&mMessage);

@@ -61,6 +61,8 @@ std::unique_ptr<StreamableObject> StreamReader::ReadNewObject() {
   return object;
 }
 
+// The frame's class tag is not compared with the object's: older files hold frames of an earlier
+// class read into a later one (a bin's 'wdst' into 'bwst'), and the body is the object's to check.
 void StreamReader::ReadObject(StreamableObject& object) {
   ReadFrame([&](OSType) { object.Read(*mStream, *this); });
 }

@@ -1355,8 +1355,12 @@ TEST_F(AppCoreProgram, HelpContentsOpensTheHelpFile) {
   EXPECT_EQ(WindowText(help), "Vistrel Help");
   WaitForProgramToRest(mVistrel, help);  // the page read and drawn
   Shot("help-contents");
-  PostMessageA(help, WM_CLOSE, 0, 0);
-  WaitUntil([help] { return !IsWindow(help); }, 5000);
+  // Escape typed in the viewer closes it.
+  SetForegroundWindow(help);
+  Chord({VK_ESCAPE});
+  EXPECT_TRUE(WaitUntil([help] { return !IsWindow(help); }, 5000))
+      << "Escape left the help viewer open";
+  if (IsWindow(help)) PostMessageA(help, WM_CLOSE, 0, 0);
   Quit();
 }
 
