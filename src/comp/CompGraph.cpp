@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/PStrings.h"
+#include "base/streams/StreamContext.h"
 #include "base/streams/StreamReader.h"
 #include "base/streams/StreamWriter.h"
 #include "comp/LayerStream.h"
@@ -266,9 +267,11 @@ void CorvaxCompGraph::ReadData(LStream& stream, UInt32 version, StreamReader& re
   if (version >= 3) ReadSettingsData(stream);
   if (version >= 4) ReadRenderSwitches(stream);
   if (version >= 2) {
-    // A composition read from a file meets its project only once read: until then the reading
-    // project's sources stand in.
-    LayerList layers(GetNodeGraph(), GetClips() ? GetClips() : GetClipResolver());
+    // A composition read from a file meets its project only once read: until then the sources
+    // of the project it is read into stand in.
+    ClipResolver* clips =
+        GetClips() ? GetClips() : FindInContext<ClipResolver>(reader.GetContext());
+    LayerList layers(GetNodeGraph(), clips);
     reader.ReadObject(layers);
   }
 }

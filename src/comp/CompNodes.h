@@ -358,6 +358,8 @@ void RegisterCompNodeClasses();
 
 // Nodes in a memory block (machine byte order): their count (32-bit), then each as an object.
 // Unflattening makes them anew with their stored ids; -1 for a count the block cannot hold or an
-// object that is not a node. The block stays the caller's.
+// object that is not a node. The block stays the caller's. A film input node finds its clip
+// with the context's ClipResolver (without one, only a node with no clip reads).
 Handle FlattenNodes(const std::vector<const CompNode*>& nodes);
-std::vector<std::unique_ptr<CompNode>> UnflattenNodes(Handle block);
+std::vector<std::unique_ptr<CompNode>> UnflattenNodes(Handle block,
+                                                      const StreamContext* context = nullptr);

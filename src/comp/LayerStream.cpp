@@ -10,7 +10,6 @@
 #include "platform/classlib/LStream.h"
 
 namespace {
-ClipResolver* gResolver = nullptr;
 EffectNodeMaker* gEffectMaker = nullptr;
 
 // A time base the layer's frame arithmetic can take: a frame duration and a time scale of 1 to
@@ -34,13 +33,7 @@ void SetEffectNodeMaker(EffectNodeMaker* maker) { gEffectMaker = maker; }
 
 EffectNodeMaker* GetEffectNodeMaker() { return gEffectMaker; }
 
-ClipResolver::~ClipResolver() {
-  if (gResolver == this) gResolver = nullptr;
-}
-
-void SetClipResolver(ClipResolver* resolver) { gResolver = resolver; }
-
-ClipResolver* GetClipResolver() { return gResolver; }
+ClipResolver::~ClipResolver() = default;
 
 namespace {
 

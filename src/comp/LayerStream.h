@@ -56,10 +56,9 @@ class ClipResolver {
 };
 
 // What is read from a stream before it meets a composition of the project (a project file being
-// opened, an undo snapshot, pasted layers) finds its clips with the open project's resolver,
-// installed here; null removes it. A composition in a project has its own (CompGraph::SetClips).
-void SetClipResolver(ClipResolver* resolver);
-ClipResolver* GetClipResolver();
+// opened, an undo snapshot) finds its clips with the resolver the reader's context lends (the
+// project's own, Project::GetStreamContext); layers are handed theirs (LayerList). A composition
+// in a project has its own (CompGraph::SetClips).
 
 class LayerList : public StreamableObject {
  public:

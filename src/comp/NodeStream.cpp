@@ -5,6 +5,7 @@
 #include "base/streams/MemoryReader.h"
 #include "base/streams/MemoryWriter.h"
 #include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamContext.h"
 #include "base/streams/StreamFormat.h"
 #include "base/streams/StreamReader.h"
 #include "base/streams/StreamWriter.h"
@@ -43,7 +44,7 @@ void FilmInputNode::ReadData(LStream& stream, UInt32 version, StreamReader& read
   clipID.Read(&stream);
   ClipFrameSource* clip = nullptr;
   if (clipID.IsValid()) {
-    ClipResolver* resolver = GetClipResolver();
+    ClipResolver* resolver = FindInContext<ClipResolver>(reader.GetContext());
     clip = resolver ? resolver->FindClip(clipID) : nullptr;
     if (!clip)
       ThrowLException(kGenericError, "film input node stream: clip ({}, {}) not found",
@@ -178,9 +179,10 @@ Handle FlattenNodes(const std::vector<const CompNode*>& nodes) {
   return writer.DetachDataHandle();
 }
 
-std::vector<std::unique_ptr<CompNode>> UnflattenNodes(Handle block) {
+std::vector<std::unique_ptr<CompNode>> UnflattenNodes(Handle block, const StreamContext* context) {
   if (!block) ThrowLException(kNilPointerError, "node list: no block");
   MemoryReader reader(block, kMachineOrder);
+  reader.SetContext(context);
   // The block is the caller's however reading ends.
   struct Detach {
     MemoryReader& reader;

@@ -17,6 +17,7 @@
 #include "base/streams/MemoryReader.h"
 #include "base/streams/MemoryWriter.h"
 #include "comp/CompActions.h"
+#include "comp/CompGraph.h"
 #include "comp/EffectActions.h"
 #include "comp/LayerStream.h"
 #include "platform/classlib/LException.h"
@@ -30,13 +31,16 @@ namespace {
 constexpr SInt32 kByteOrder = 2;
 constexpr SInt32 kMaxKindName = 255;
 
-// The clips of the copied layers, for reading them back where no project finds clips (the
-// project's resolver, when installed, is asked instead: a clip it no longer has is gone).
+// The clips of the copied layers, for reading them back into a composition of no project (the
+// project's sources, when the composition has them, are asked instead: a clip the project no
+// longer has is gone).
 class CopiedClips : public ClipResolver {
  public:
-  explicit CopiedClips(std::vector<ClipFrameSource*> clips) : mClips(std::move(clips)) {}
+  CopiedClips(std::vector<ClipFrameSource*> clips, const NodeGraph& into)
+      : mClips(std::move(clips)),
+        mProject(into.GetComposition() ? into.GetComposition()->GetClips() : nullptr) {}
   ClipFrameSource* FindClip(const ObjectID& id) override {
-    if (ClipResolver* project = GetClipResolver()) return project->FindClip(id);
+    if (mProject) return mProject->FindClip(id);
     for (ClipFrameSource* clip : mClips)
       if (clip->GetClipID() == id) return clip;
     return nullptr;
@@ -44,6 +48,7 @@ class CopiedClips : public ClipResolver {
 
  private:
   std::vector<ClipFrameSource*> mClips;
+  ClipResolver* mProject;
 };
 
 std::vector<ClipFrameSource*> GraphClipList(const NodeGraph& graph) {
@@ -73,7 +78,7 @@ std::vector<std::unique_ptr<CompLayer>> ReadLayerCopies(
   NodeGraph scratch;
   scratch.SetCompRect(graph.GetCompRect());
   scratch.SetCurrentTime(graph.GetCurrentTime());
-  CopiedClips resolver(clips);
+  CopiedClips resolver(clips, graph);
   MemoryReader reader(data, kByteOrder);
   struct Keep {  // the clipboard keeps its block
     MemoryReader& r;
@@ -509,7 +514,7 @@ void CLayerTimelineTable::CopyLayers() {
   NodeGraph scratch;
   scratch.SetCompRect(mGraph->GetCompRect());
   scratch.SetCurrentTime(mGraph->GetCurrentTime());
-  CopiedClips clips(GraphClipList(*mGraph));
+  CopiedClips clips(GraphClipList(*mGraph), *mGraph);
   {
     MemoryWriter writer(NewHandle(0), kByteOrder);
     writer.WriteObject(LayerList(*mGraph));

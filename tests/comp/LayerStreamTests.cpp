@@ -9,6 +9,7 @@
 #include "base/streams/MemoryReader.h"
 #include "base/streams/MemoryWriter.h"
 #include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamContext.h"
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "comp/LayerStream.h"
@@ -350,13 +351,15 @@ TEST_F(LayerStreamTest, CompositionWithLayersRoundTripsByteForByte) {
       .SetTransferMode(kCompositeOpMultiply);
   const std::vector<UInt8> bytes = WrittenObject(comp);
 
-  SetClipResolver(&source.clips);
+  // Read into a context that finds the clips, as a project lends its own.
+  StreamContext into;
+  into.Lend<ClipResolver>(&source.clips);
   Handle h = NewHandle(Size(bytes.size()));
   std::memcpy(*h, bytes.data(), bytes.size());
   MemoryReader reader(h, 1);
+  reader.SetContext(&into);
   CorvaxCompGraph copy;
   reader.ReadObject(copy);
-  SetClipResolver(nullptr);
   EXPECT_EQ(copy.GetLayerCount(), 2);
   EXPECT_EQ(copy.GetNodeGraph().GetGraphID(), comp.GetObjectID());
   EXPECT_EQ(WrittenObject(copy), bytes);

@@ -9,6 +9,7 @@
 #include "base/streams/MemoryReader.h"
 #include "base/streams/MemoryWriter.h"
 #include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamContext.h"
 #include "comp/LayerStream.h"
 #include "platform/toolbox/MacMemory.h"
 #include "tests/comp/CompTestSupport.h"
@@ -18,8 +19,6 @@ using namespace comptest;
 namespace {
 
 struct Clips : ClipResolver {
-  Clips() { SetClipResolver(this); }
-  ~Clips() override { SetClipResolver(nullptr); }
   ClipFrameSource* FindClip(const ObjectID& id) override {
     return id == clip.GetClipID() ? &clip : nullptr;
   }
@@ -43,7 +42,8 @@ std::vector<UInt8> WrittenBigEndian(const std::vector<const CompNode*>& nodes) {
   return bytes;
 }
 
-std::vector<std::unique_ptr<CompNode>> ReadBigEndian(const std::vector<UInt8>& bytes) {
+std::vector<std::unique_ptr<CompNode>> ReadBigEndian(const std::vector<UInt8>& bytes,
+                                                     const StreamContext& context) {
   Handle h = NewHandle(Size(bytes.size()));
   std::memcpy(*h, bytes.data(), bytes.size());
   std::unique_ptr<MemoryReader> reader;
@@ -53,6 +53,7 @@ std::vector<std::unique_ptr<CompNode>> ReadBigEndian(const std::vector<UInt8>& b
     DisposeHandle(h);
     throw;
   }
+  reader->SetContext(&context);
   const UInt32 count = reader->GetStream()->ReadUInt32();
   std::vector<std::unique_ptr<CompNode>> nodes;
   for (UInt32 i = 0; i < count; ++i) nodes.push_back(reader->ReadNewObjectOf<CompNode>());
@@ -72,11 +73,13 @@ struct NodeStreamTest : ::testing::Test {
   void SetUp() override {
     RegisterKeyframedParameterClasses();
     RegisterCompNodeClasses();
+    context.Lend<ClipResolver>(&clips);
   }
   void TearDown() override { ClearStreamClassRegistry(); }
   CountingIDs ids;
   Clips clips;
-  NodeGraph graph;  // gives the nodes' parameters their first values
+  StreamContext context;  // what the nodes are read into: it finds their clips
+  NodeGraph graph;        // gives the nodes' parameters their first values
 
   // Every class with its own fields set away from a new node's, in the golden file's order.
   std::vector<std::unique_ptr<CompNode>> MakeNodes() {
@@ -123,9 +126,24 @@ std::vector<const CompNode*> Pointers(const std::vector<std::unique_ptr<CompNode
 TEST_F(NodeStreamTest, EveryNodeClassComesBackWithItsFieldsAndId) {
   const auto nodes = MakeNodes();
   Handle block = FlattenNodes(Pointers(nodes));
-  const auto read = UnflattenNodes(block);
+  const auto read = UnflattenNodes(block, &context);
   // The block is still the caller's, and unflattening it twice gives the same nodes.
-  EXPECT_EQ(UnflattenNodes(block).size(), nodes.size());
+  EXPECT_EQ(UnflattenNodes(block, &context).size(), nodes.size());
+  // A film input node finds its clip in what it is read into, nowhere else: read into a context
+  // without the clip, or none, it fails naming the clip.
+  Clips other;
+  other.clip.mID = {2, 4};
+  StreamContext elsewhere;
+  elsewhere.Lend<ClipResolver>(&other);
+  const StreamContext* intos[] = {&elsewhere, nullptr};
+  for (const StreamContext* into : intos) {
+    try {
+      UnflattenNodes(block, into);
+      ADD_FAILURE() << "read";
+    } catch (const LException& e) {
+      EXPECT_NE(std::string(e.what()).find("clip (1, 9) not found"), std::string::npos) << e.what();
+    }
+  }
   DisposeHandle(block);
   ASSERT_EQ(read.size(), nodes.size());
   for (size_t i = 0; i < nodes.size(); ++i) {
@@ -174,7 +192,7 @@ TEST_F(NodeStreamTest, NodesMatchTheGoldenBlockAndReadBackToTheSameBytes) {
   const std::vector<UInt8> golden((std::istreambuf_iterator<char>(in)), {});
   ASSERT_FALSE(golden.empty()) << path;
   EXPECT_EQ(bytes, golden);
-  const auto read = ReadBigEndian(golden);
+  const auto read = ReadBigEndian(golden, context);
   EXPECT_EQ(WrittenBigEndian(Pointers(read)), golden);
 }
 
@@ -266,7 +284,7 @@ TEST_F(NodeStreamTest, DamageNamesTheFieldAndValue) {
     std::vector<UInt8> damaged = at.bytes;
     k.damage(damaged, at);
     try {
-      ReadBigEndian(damaged);
+      ReadBigEndian(damaged, context);
       ADD_FAILURE() << "read";
     } catch (const LException& e) {
       EXPECT_NE(std::string(e.what()).find(k.words), std::string::npos) << e.what();

@@ -27,6 +27,8 @@
 #include "effects/CompEffectNode.h"
 #include "effects/EffectModule.h"
 #include "effects/EffectNodeKinds.h"
+#include "graphics/GraphicPort.h"
+#include "graphics/ImageMemoryBudget.h"
 #include "pixel/common/RowBands.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
@@ -110,12 +112,19 @@ std::vector<UInt8> Bytes(const CompFramePtr& f) { return f ? f->mPixels : std::v
 
 struct BlurComp : ::testing::Test {
   void SetUp() override {
+    // The effects' worlds are ports: image memory of the case's own, run alone or after any.
+    PurgePorts(kPurgeAllBytes);
+    SetGWorldBudgetForTesting(64u << 20);
     RegisterKeyframedParameterClasses();
     RegisterEffectParameterClasses();
     graph.SetCompRect({0, 0, kH, kW});
     layer = &graph.AddLayer(std::make_unique<CompLayer>(&clip));
   }
-  void TearDown() override { ClearStreamClassRegistry(); }
+  void TearDown() override {
+    // A case that stopped at a failed assertion leaves no messages of its stack installed.
+    SetEffectMessages(nullptr);
+    ClearStreamClassRegistry();
+  }
   CompEffectNode& AddBlur() {
     layer->InsertEffect(MakeBlur());
     return static_cast<CompEffectNode&>(layer->GetEffect(layer->GetEffectCount() - 1));

@@ -48,8 +48,8 @@ TEST_F(EffectProject, EffectsReopenWithTheirKindsValuesAndKeys) {
   comp->SetName("Comp 1");
   doc->GetProject()->AddComposition(comp);
   NodeGraph& graph = comp->GetNodeGraph();
-  CompLayer& layer =
-      graph.AddLayer(std::make_unique<CompLayer>(GetClipResolver()->FindClip(clip->GetObjectID())));
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(
+      doc->GetProject()->GetClipSources().FindClip(clip->GetObjectID())));
   layer.InsertEffect(maker.MakeForCommand(kFirstEffectCommand));
   layer.InsertEffect(maker.MakeForCommand(kFirstEffectCommand - 1));
   auto& blur = static_cast<CompEffectNode&>(layer.GetEffect(0));

@@ -10,6 +10,7 @@
 #include "anim/KeyframedParameter.h"
 #include "base/streams/MemoryReader.h"
 #include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamContext.h"
 #include "base/streams/StreamFormat.h"
 #include "comp/LayerStream.h"
 #include "platform/classlib/LException.h"
@@ -44,17 +45,18 @@ Handle Copy(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Ids ids;
   static AnyClip clip;
+  static StreamContext context;
   static bool registered = false;
   if (!registered) {
     SetObjectIDSource(&ids);
-    SetClipResolver(&clip);
+    context.Lend<ClipResolver>(&clip);
     RegisterKeyframedParameterClasses();
     RegisterCompNodeClasses();
     registered = true;
   }
   if (Handle h = Copy(data, size)) {
     try {
-      UnflattenNodes(h);
+      UnflattenNodes(h, &context);
     } catch (const LException&) {
     } catch (const std::exception&) {
     }
@@ -69,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DisposeHandle(h);  // a damaged table leaves the block with its caller
     return 0;
   }
+  reader->SetContext(&context);
   try {
     LStream& stream = *reader->GetStream();
     const UInt32 count = stream.ReadUInt32();

@@ -31,6 +31,17 @@ struct Spot {
   RGB colour;
 };
 
+// The repairs work on ports, which need image memory to be made: run alone, a case has only what
+// it sets up itself.
+class DirtRemoval : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PurgePorts(kPurgeAllBytes);
+    SetGWorldBudgetForTesting(64u << 20);
+  }
+  void TearDown() override { PurgePorts(kPurgeAllBytes); }
+};
+
 constexpr RGB kGrey{100, 100, 100};
 constexpr RGB kWhite{255, 255, 255};
 const DirtColour kWhiteDirt{255, 255, 255};
@@ -56,7 +67,7 @@ GrPortPtr PortWith(int width, int height, const std::vector<UInt8>& bytes) {
   return p;
 }
 
-TEST(DirtRemoval, ADirtPixelHasEachComponentWithinTheToleranceOfTheColour) {
+TEST_F(DirtRemoval, ADirtPixelHasEachComponentWithinTheToleranceOfTheColour) {
   const struct {
     DirtColour colour;
     SInt32 tolerance;
@@ -81,7 +92,7 @@ TEST(DirtRemoval, ADirtPixelHasEachComponentWithinTheToleranceOfTheColour) {
 }
 
 // Each case: a frame, the method, and the pixels that change (all others, alpha included, keep).
-TEST(DirtRemoval, EachMethodRepairsDirtFromTheCleanPixelsOfItsWindow) {
+TEST_F(DirtRemoval, EachMethodRepairsDirtFromTheCleanPixelsOfItsWindow) {
   const std::vector<Spot> kBlock = {{1, 1, kWhite}, {2, 1, kWhite}, {3, 1, kWhite},
                                     {1, 2, kWhite}, {2, 2, kWhite}, {3, 2, kWhite},
                                     {1, 3, kWhite}, {2, 3, kWhite}, {3, 3, kWhite}};
@@ -187,7 +198,7 @@ TEST(DirtRemoval, EachMethodRepairsDirtFromTheCleanPixelsOfItsWindow) {
   }
 }
 
-TEST(DirtRemoval, PortsOfAnotherLayoutAreRefused) {
+TEST_F(DirtRemoval, PortsOfAnotherLayoutAreRefused) {
   const GrPortPtr a = NewPort(4, 4, kPixelFormatBGRA), wide = NewPort(5, 4, kPixelFormatBGRA);
   const GrPortPtr grey = NewPort(4, 4, kPixelFormatGrey);
   EXPECT_EQ(ThrownCode([&] { RepairDirtBlend32(a, wide, a, 1, 10, kWhiteDirt); }), kGenericError);
@@ -199,7 +210,7 @@ TEST(DirtRemoval, PortsOfAnotherLayoutAreRefused) {
 // Random frames of few colours (much of them dirt): whatever the radius and tolerance, alpha,
 // clean pixels and the border keep their bytes, and Previous with the frame as its own previous
 // frame changes nothing.
-TEST(DirtRemoval, SweepKeepsAlphaCleanPixelsAndTheBorder) {
+TEST_F(DirtRemoval, SweepKeepsAlphaCleanPixelsAndTheBorder) {
   std::mt19937 random(0x5eed);
   for (int round = 0; round < 60; ++round) {
     const int w = 3 + int(random() % 9), h = 3 + int(random() % 9);

@@ -51,7 +51,7 @@ inline bool WritePlateProject(const std::string& workFolder, const std::string& 
   comp->SetBounds(Rect{0, 0, 48, 64});
   comp->SetDuration(duration);
   doc->GetProject()->AddComposition(comp);
-  ClipFrameSource* source = GetClipResolver()->FindClip(clip->GetObjectID());
+  ClipFrameSource* source = doc->GetProject()->GetClipSources().FindClip(clip->GetObjectID());
   if (source == nullptr) return *why = "clip source", false;
   comp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(source)).SetName("Plate");
   *why = "save";

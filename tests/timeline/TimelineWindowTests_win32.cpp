@@ -139,7 +139,7 @@ bool WriteProject(std::string* why, bool secondComp = false, bool tracker = fals
   comp->SetBounds(Rect{0, 0, 48, 64});
   comp->SetDuration(100);  // past the overlay's last frame (80): the ruler's frames are these
   doc->GetProject()->AddComposition(comp);
-  ClipFrameSource* source = GetClipResolver()->FindClip(clip->GetObjectID());
+  ClipFrameSource* source = doc->GetProject()->GetClipSources().FindClip(clip->GetObjectID());
   if (source == nullptr) return *why = "clip source", false;
   NodeGraph& graph = comp->GetNodeGraph();
   graph.AddLayer(std::make_unique<CompLayer>(source)).SetName("Plate");
@@ -277,7 +277,7 @@ bool WriteLayersProject(const char* file, const std::vector<SolidLayer>& layers,
   doc->GetProject()->AddComposition(comp);
   NodeGraph& graph = comp->GetNodeGraph();
   for (size_t i = 0; i < layers.size(); ++i) {
-    ClipFrameSource* source = GetClipResolver()->FindClip(clips[i]->GetObjectID());
+    ClipFrameSource* source = doc->GetProject()->GetClipSources().FindClip(clips[i]->GetObjectID());
     if (source == nullptr) return *why = "clip sources", false;
     CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(source));
     layer.SetName(layers[i].name);

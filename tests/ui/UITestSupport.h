@@ -15,6 +15,7 @@
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/QuickDraw.h"
+#include "ui/buttons/PictureButtons.h"
 
 namespace uitest {
 
@@ -126,6 +127,8 @@ class ControlsFixture : public ::testing::Test {
     SetGWorld(savedPort, savedDevice);
     DisposeGWorld(world);
     delete window;
+    // The buttons' drawn images are ports the cache keeps: a later case counts every port.
+    CButton::PurgeImageCache();
     SetDefaultViewBackend(nullptr);
   }
   SPaneInfo Info(SInt32 left, SInt32 top, SInt16 width, SInt16 height, PaneIDT id = 0) {

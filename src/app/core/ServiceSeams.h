@@ -133,7 +133,6 @@ using ::SetProgressDiskSpaceSource;     // the disk space a progress window chec
 // ClipView::SetLayerLinkServices       // a canvas reaches its composition layer
 
 // The open project and the compositing engine.
-using ::SetClipResolver;                // a composition read from a file finds its clips
 using ::SetLayerRefRegistryFinder;      // a composition's layer references
 using ::SetNodeGraphFinder;             // a composition's node graph by id
 using ::SetObjectIDSource;              // new objects' ids

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/PStrings.h"
+#include "base/streams/StreamContext.h"
 #include "base/streams/StreamReader.h"
 #include "base/streams/StreamWriter.h"
 #include "comp/ClipLayerSource.h"
@@ -27,6 +28,7 @@ Project::Project()
     : mClipSources(
           std::make_unique<ClipLayerSources>([this](const ObjectID& id) { return FindClip(id); })) {
   mGenerator.Reset();
+  mStreamContext.Lend<ClipResolver>(mClipSources.get());
   gCurrentProject = this;
   SetObjectIDSource(this);
 }
@@ -130,6 +132,7 @@ void Project::WriteData(LStream& stream, StreamWriter& writer) const {
 }
 
 void Project::ReadData(LStream& stream, UInt32, StreamReader& reader) {
+  StreamContextScope<StreamReader> into(reader, &mStreamContext);
   mSaveCount = stream.ReadInt32();
   SyncIDSeed();
   ReadStdString(stream, mName);

@@ -13,6 +13,7 @@
 
 #include "app/project/ProjectBin.h"
 #include "base/streams/ObjectID.h"
+#include "base/streams/StreamContext.h"
 #include "base/streams/StreamableObject.h"
 #include "clip/Clip.h"
 #include "platform/classlib/LBroadcaster.h"
@@ -51,6 +52,9 @@ class Project : public LBroadcaster,
   // out of the project gives no frames through its source.
   ClipResolver& GetClipSources() const;
   const ProjectBin& GetRootBin() const { return mRootBin; }
+  // What the project lends the objects read into it (its clip sources): it reads its own members
+  // with it, and a snapshot read back into it is handed it.
+  const StreamContext& GetStreamContext() const { return mStreamContext; }
 
   void SyncIDSeed() { mGenerator.SetSeed(UInt32(mSaveCount)); }
   SInt32 GetSaveCount() const { return mSaveCount; }
@@ -99,6 +103,7 @@ class Project : public LBroadcaster,
   SInt32 mSaveCount = 0;
   ObjectIDGenerator mGenerator;
   std::string mName;
+  StreamContext mStreamContext;
 };
 
 // The live project, or null while no project document exists.

@@ -32,14 +32,15 @@ Handle WriteSnapshot(const T& object) {
   return writer.DetachDataHandle();
 }
 
-// Reads one object of class T from the snapshot; the snapshot stays with its
+// Reads one object of class T from the snapshot into the project; the snapshot stays with its
 // owner, also when reading fails.
 template <class T>
-std::unique_ptr<T> ReadSnapshot(OwnedHandle& snapshot) {
+std::unique_ptr<T> ReadSnapshot(OwnedHandle& snapshot, const Project& project) {
   ThrowIfNil(snapshot.get());
   MemoryReader reader(snapshot.get(),
                       kNativeOrder);  // on failure the block is still ours
   snapshot.release();
+  reader.SetContext(&project.GetStreamContext());
   std::unique_ptr<StreamableObject> object;
   try {
     object = reader.ReadNewObject();
@@ -89,7 +90,8 @@ void ClipSaveRestoreAction::TakeSnapshot() {
 
 void ClipSaveRestoreAction::RestoreClipItem() {
   Project* project = GetProject();
-  std::unique_ptr<ClipBinItem> item = ReadSnapshot<ClipBinItem>(mSnapshot);
+  ThrowIfNil(project);
+  std::unique_ptr<ClipBinItem> item = ReadSnapshot<ClipBinItem>(mSnapshot, *project);
   ThrowIfNil(item->GetClipRef().GetClipOrNull());
   ClipBinItem* added = item.get();
   if (mBinIndex >= 0)
@@ -142,7 +144,8 @@ CorvaxCompGraph& CompSaveRestoreAction::FindComposition() const {
 
 void CompSaveRestoreAction::RestoreComposition() {
   Project* project = GetProject();
-  std::unique_ptr<CorvaxCompGraph> composition = ReadSnapshot<CorvaxCompGraph>(mSnapshot);
+  ThrowIfNil(project);
+  std::unique_ptr<CorvaxCompGraph> composition = ReadSnapshot<CorvaxCompGraph>(mSnapshot, *project);
   CorvaxCompGraph* added = composition.release();
   project->AddComposition(added);
   added->ResolveTree(project, false);

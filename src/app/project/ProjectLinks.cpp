@@ -5,14 +5,13 @@
 #include "comp/CompGraph.h"
 #include "comp/LayerStream.h"
 
-class ProjectLinks : public ClipResolver, public NodeGraphFinder {
+class ProjectLinks : public NodeGraphFinder {
  public:
   explicit ProjectLinks(Project& project);
   ~ProjectLinks() override;
   ProjectLinks(const ProjectLinks&) = delete;
   ProjectLinks& operator=(const ProjectLinks&) = delete;
 
-  ClipFrameSource* FindClip(const ObjectID& id) override;
   NodeGraph* FindGraph(const ObjectID& id) override;
 
  private:
@@ -27,19 +26,13 @@ ProjectLinksPtr InstallProjectLinks(Project& project) {
 }
 
 ProjectLinks::ProjectLinks(Project& project) : mProject(project) {
-  SetClipResolver(this);
   SetNodeGraphFinder(this);
   SetParameterFinder(&mParameters);
 }
 
 ProjectLinks::~ProjectLinks() {
   if (GetParameterFinder() == &mParameters) SetParameterFinder(nullptr);
-  // The resolver and finder bases take themselves out.
-}
-
-// The project's own sources, for what is read from a stream before it meets its composition.
-ClipFrameSource* ProjectLinks::FindClip(const ObjectID& id) {
-  return mProject.GetClipSources().FindClip(id);
+  // The finder base takes itself out.
 }
 
 NodeGraph* ProjectLinks::FindGraph(const ObjectID& id) {

@@ -1,9 +1,7 @@
-// What the open project installs so its compositions work over its clips: the clip resolver what
-// is read from a stream before it meets a composition of the project finds its layers' clips with
-// (the project's own clip sources, Project::GetClipSources, which each composition is handed),
-// the finder composition actions find their composition with, and the parameter finder of
-// parameter undo. The project document installs them with its project and drops them before the
-// project.
+// What the open project installs so its compositions work: the finder composition actions find
+// their composition with, and the parameter finder of parameter undo. (What is read into the
+// project finds its clips through the reader instead: Project::GetStreamContext.) The project
+// document installs them with its project and drops them before the project.
 #pragma once
 
 #include <memory>
@@ -12,7 +10,7 @@ class Project;
 class ProjectLinks;
 
 struct ProjectLinksDeleter {
-  // Removes each of the three still installed.
+  // Removes each of the two still installed.
   void operator()(ProjectLinks* links) const;
 };
 using ProjectLinksPtr = std::unique_ptr<ProjectLinks, ProjectLinksDeleter>;

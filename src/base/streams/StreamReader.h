@@ -11,6 +11,7 @@
 
 class LStream;
 class StreamableObject;
+class StreamContext;
 class StreamProgress;
 
 class StreamReader {
@@ -41,6 +42,10 @@ class StreamReader {
   // A shared table read from a memory block, or null.
   StreamableObject* FindTable(OSType key) const;
 
+  // What is being read lends its services here (the reader does not own them); null: none.
+  void SetContext(const StreamContext* context) { mContext = context; }
+  const StreamContext* GetContext() const { return mContext; }
+
   SInt32 GetPosition() const { return mPosition; }
   UInt32 GetFramesRead() const { return mFramesRead; }
 
@@ -60,6 +65,7 @@ class StreamReader {
   int mDepth = 0;
   std::map<OSType, std::unique_ptr<StreamableObject>> mTables;
   StreamProgress* mProgress = nullptr;
+  const StreamContext* mContext = nullptr;
 };
 
 // Fails with -1, naming the class the stream held.

@@ -10,6 +10,7 @@
 
 class LStream;
 class StreamableObject;
+class StreamContext;
 
 // Asked once per frame whether to go on; false once the user has asked to cancel.
 class StreamProgress {
@@ -37,6 +38,10 @@ class StreamWriter {
   StreamableObject* FindTable(OSType key) const;
   void AddTable(OSType key, std::unique_ptr<StreamableObject> table);
 
+  // What is being written lends its services here (the writer does not own them); null: none.
+  void SetContext(const StreamContext* context) { mContext = context; }
+  const StreamContext* GetContext() const { return mContext; }
+
   SInt32 GetEndOfData() const { return mEndOfData; }
   UInt32 GetObjectCount() const { return mObjectCount; }
 
@@ -51,4 +56,5 @@ class StreamWriter {
  private:
   TableMap mTables;  // ascending key order, the order in which memory blocks store them
   StreamProgress* mProgress = nullptr;
+  const StreamContext* mContext = nullptr;
 };

@@ -45,6 +45,8 @@ LWindow::LWindow(const SWindowInfo& info, LCommander* superCommander)
 }
 
 LWindow::~LWindow() {
+  // A window made later at this address is another window: its first click is a single one.
+  UMouseTracking::ForgetWindow(this);
   // Native controls need the native window while they go.
   while (!GetSubPanes().empty()) delete GetSubPanes().back();
   if (mBackend->IsNativeVisible(*this)) UWindowLayers::HideWindow(*this);

@@ -96,4 +96,8 @@ void ResetClickCount() {
   gLastClickWindow = nullptr;
 }
 
+void ForgetWindow(const LWindow* window) {
+  if (window == gLastClickWindow) ResetClickCount();
+}
+
 }  // namespace UMouseTracking

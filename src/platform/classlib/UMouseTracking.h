@@ -98,5 +98,7 @@ void NoteClick(const LWindow* window, const SMouseDownEvent& event);
 // 1 for a single click, 2 for the second of a double click, and so on.
 UInt16 GetClickCount();
 void ResetClickCount();
+// Called by a window as it goes: a click on it cannot begin a double click on another.
+void ForgetWindow(const LWindow* window);
 
 }  // namespace UMouseTracking

@@ -57,7 +57,7 @@ class ProjectLayers : public ProjectTest {
     ProjectTest::TearDown();
   }
   ClipFrameSource* Source(int clip) {
-    return GetClipResolver()->FindClip(clips[size_t(clip)]->GetObjectID());
+    return doc->GetProject()->GetClipSources().FindClip(clips[size_t(clip)]->GetObjectID());
   }
   // Saves the document and opens the file again in its place (`clips` then point nowhere).
   void Reopen() {
@@ -76,7 +76,6 @@ class ProjectLayers : public ProjectTest {
 };
 
 TEST_F(ProjectLayers, ClipsAreFrameSourcesFoundByID) {
-  ASSERT_NE(GetClipResolver(), nullptr);
   ClipFrameSource* a = Source(0);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a, Source(0));  // one source per clip
@@ -86,10 +85,11 @@ TEST_F(ProjectLayers, ClipsAreFrameSourcesFoundByID) {
   a->GetFrameSize(&width, &height);
   EXPECT_EQ(width, 64);
   EXPECT_EQ(height, 48);
-  EXPECT_EQ(GetClipResolver()->FindClip(ObjectID{9, 9}), nullptr);
+  EXPECT_EQ(doc->GetProject()->GetClipSources().FindClip(ObjectID{9, 9}), nullptr);
   // A clip taken out of the project leaves its source without frames, not dangling.
   doc->GetProject()->RemoveClip(ClipRef(clips[1]));
-  EXPECT_EQ(GetClipResolver()->FindClip(clips[0]->GetObjectID())->GetFrameCount(), 48);
+  EXPECT_EQ(doc->GetProject()->GetClipSources().FindClip(clips[0]->GetObjectID())->GetFrameCount(),
+            48);
 }
 
 // Each composition the project makes or opens is handed the project's own sources, the ones
@@ -131,7 +131,7 @@ TEST_F(ProjectLayers, ClipSourcesGiveBGRAFramesAndAreasOfEitherOrder) {
         }
       }
     }
-    ClipFrameSource* source = GetClipResolver()->FindClip(clip->GetObjectID());
+    ClipFrameSource* source = doc->GetProject()->GetClipSources().FindClip(clip->GetObjectID());
     ASSERT_NE(source, nullptr);
     CompFramePtr frame = source->GetClipFrame(1);
     ASSERT_NE(frame, nullptr);
@@ -521,7 +521,6 @@ TEST_F(ProjectLayers, RemovingAClipWithUnsavedFramesAsksToSaveItFirst) {
 TEST_F(ProjectLayers, ClosingTheProjectRemovesWhatItInstalled) {
   delete doc;
   doc = nullptr;
-  EXPECT_EQ(GetClipResolver(), nullptr);
   EXPECT_EQ(GetNodeGraphFinder(), nullptr);
   EXPECT_EQ(GetParameterFinder(), nullptr);
 }

@@ -2737,7 +2737,11 @@ TEST_F(FXBrushToolTest, APatchPreviewLeavesTheFrameAndAnAppliedPatchIsUndoneWith
   }
 }
 
-TEST(FXBrushOptions, AnOptionSetsTheLargerEndAndTheOtherKeepsItsProportion) {
+// The engine's work port needs the image memory a clip test sets up: without it, run alone, the
+// engine could not start.
+class FXBrushOptions : public ClipTest {};
+
+TEST_F(FXBrushOptions, AnOptionSetsTheLargerEndAndTheOtherKeepsItsProportion) {
   EnsureFXEngineStarted();
   struct Stop {
     ~Stop() { ShutdownFXBrushEngine(); }

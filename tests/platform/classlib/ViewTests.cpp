@@ -23,6 +23,7 @@
 #include "platform/classlib/LRadioGroupView.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/StDialogHandler.h"
+#include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/UTextTraits.h"
@@ -407,6 +408,25 @@ TEST_F(Views, ClickGoesToTheDeepestEnabledVisiblePaneInLocalCoordinates) {
   view->MoveBy(5, 5);
   EXPECT_EQ(inner->GetFrameRect().left, 35);
   EXPECT_EQ(inner->GetFrameRect().top, 40);
+}
+
+// Clicks count as a double click only on the window that had the first: a window that goes takes
+// its click with it, though a later window may take its address.
+TEST_F(Views, AWindowThatGoesEndsTheDoubleClickItsClickBegan) {
+  UMouseTracking::ResetClickCount();
+  SMouseDownEvent event{};
+  event.whereWindow = Point{10, 10};
+  event.macEvent.when = 100;
+  auto* first = new LWindow(Info(windAttr_Regular), &top);
+  UMouseTracking::NoteClick(first, event);
+  UMouseTracking::NoteClick(first, event);
+  EXPECT_EQ(UMouseTracking::GetClickCount(), 2);
+  const LWindow* address = first;
+  delete first;
+  // The same address, as a window made now may have it, within the time and the slop.
+  UMouseTracking::NoteClick(address, event);
+  EXPECT_EQ(UMouseTracking::GetClickCount(), 1);
+  UMouseTracking::ResetClickCount();
 }
 
 // ---- layers
