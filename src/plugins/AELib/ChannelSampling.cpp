@@ -4,6 +4,7 @@
 #include "plugins/AELib/FixedMath.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -14,7 +15,12 @@ namespace aelib {
 
 namespace {
 inline int32_t MD(int32_t a, int32_t f) { return MulDiv(a, f, 65536); }
-inline int32_t Q(double v) { return int32_t(v * 65536.0); }
+// A matrix entry in 16.16, saturated: a factor beyond the range (or NaN) would not convert.
+inline int32_t Q(double v) {
+  const double q = v * 65536.0;
+  if (!(q > double(INT32_MIN))) return q != q ? 0 : INT32_MIN;
+  return q < double(INT32_MAX) ? int32_t(q) : INT32_MAX;
+}
 }  // namespace
 
 void ChannelBuffer::Smooth3x3(const ChannelBuffer& s) {
@@ -81,8 +87,11 @@ void ChannelBuffer::TransformFrom(const ChannelBuffer& source, const Matrix3x3& 
   const int32_t m20 = Q(m.m[2][0]), m21 = Q(m.m[2][1]);
   const int32_t maxX = (source.Width() - 1) << 16, maxY = (source.Height() - 1) << 16;
   auto sample = [&](int32_t x, int32_t y, bool lerp) {
-    const int32_t sx = std::clamp(MD(y, m10) + MD(x, m00) + m20, 0, maxX);
-    const int32_t sy = std::clamp(MD(y, m11) + MD(x, m01) + m21, 0, maxY);
+    // The three terms in 64 bits: a far translation with a large product overflowed 32.
+    const int32_t sx =
+        int32_t(std::clamp<int64_t>(int64_t(MD(y, m10)) + MD(x, m00) + m20, 0, maxX));
+    const int32_t sy =
+        int32_t(std::clamp<int64_t>(int64_t(MD(y, m11)) + MD(x, m01) + m21, 0, maxY));
     return int32_t(source.SampleBilinear(sx, sy, lerp));
   };
   ProportionalValue& progress = CurrentProgress();
