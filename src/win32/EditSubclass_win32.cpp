@@ -10,9 +10,11 @@ WNDPROC gStandardEditProc = nullptr;
 bool gKeyInProgress = false;
 bool gCharForwarded = false;
 
+// Never destroyed: the view backend, a static made before the first host, ends the hosts of the
+// windows still open at exit, after a static set made later would already be gone.
 std::set<const EditFieldHost*>& Hosts() {
-  static std::set<const EditFieldHost*> hosts;
-  return hosts;
+  static auto* const hosts = new std::set<const EditFieldHost*>;
+  return *hosts;
 }
 
 LRESULT Standard(HWND w, UINT m, WPARAM wp, LPARAM lp) {

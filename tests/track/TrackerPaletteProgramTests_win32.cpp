@@ -121,7 +121,7 @@ class TrackerPaletteUnderWine : public ::testing::Test {
     CreateDirectoryA(FullPath(kShotFolder + "/trackpal").c_str(), nullptr);
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    if (!CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE)) return Failed("copy");
+    if (!CopyProgramFile(kBuiltProgram, Program())) return Failed("copy");
     if (!clipproject::WriteClipProject(WorkFolder() + "\\projects", "track.cpj", "shot.vraw", kW,
                                        kH, kFrames, pixels))
       return Failed("no project written");
@@ -213,7 +213,7 @@ class TrackerPaletteUnderWine : public ::testing::Test {
         HWND found;
       } s{mVistrel.info.dwProcessId, title, nullptr};
       EnumWindows(
-          [](HWND w, LPARAM data) -> BOOL {
+          [](HWND w, LPARAM data) CALLBACK -> BOOL {
             auto* s = reinterpret_cast<Search*>(data);
             DWORD pid = 0;
             GetWindowThreadProcessId(w, &pid);
@@ -265,7 +265,7 @@ class TrackerPaletteUnderWine : public ::testing::Test {
       HWND found;
     } s{mVistrel.info.dwProcessId, title, nullptr};
     EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
+        [](HWND w, LPARAM data) CALLBACK -> BOOL {
           auto* s = reinterpret_cast<Search*>(data);
           DWORD pid = 0;
           GetWindowThreadProcessId(w, &pid);
