@@ -1092,6 +1092,54 @@ bool WriteEveryEffectProject(const std::string& name, int kinds) {
   return GetFileAttributesA((WorkFolder() + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The program on the every-plug-in project with its composition window open. The text effects ask
+// for their text in a dialog when they first render: each dialog that comes up on the way is
+// answered with its OK button. How many were answered.
+int OpenAnsweringDialogs(Session& s, const std::string& project) {
+  const std::string folder = WorkFolder();
+  StartProgram(s.vistrel, folder + "\\Vistrel.exe", "\"" + project + "\"", folder.c_str());
+  EXPECT_TRUE(s.vistrel.ok);
+  s.frame = WaitForFrame();
+  EXPECT_NE(s.frame, nullptr);
+  if (s.frame == nullptr) return 0;
+  s.client = FindChildOfClass(s.frame, "MDICLIENT");
+  int answered = 0, asked = 0;
+  const DWORD start = GetTickCount();
+  while (s.comp == nullptr && GetTickCount() - start < 180000) {
+    if (HWND dialog = FindVisibleWindowOf(s.vistrel, "#32770")) {
+      s.Shot("every-dialog-" + std::to_string(answered + 1));
+      EXPECT_TRUE(ClickButtonUntilClosed(dialog, "OK")) << ChildTexts(dialog);
+      ++answered;
+      continue;
+    }
+    s.comp = FindChildTitled(s.client, "Composite 1");
+    if (s.comp != nullptr) break;
+    HWND bin = FindChildTitled(s.client, project);
+    // Windows > Composite once the project window shows, again every 15 s while no window came.
+    if (bin != nullptr && GetTickCount() - start > DWORD(asked) * 15000) {
+      ++asked;
+      RECT r;
+      GetWindowRect(bin, &r);
+      Click(r.left + 60, r.top + 10);
+      WaitForWindowToTake(s.frame);
+      Chord({VK_MENU, 'W'});
+      WaitUntil([] { return VisibleMenus() > 0; }, 3000);
+      Chord({'C'});
+    }
+    Sleep(200);
+  }
+  EXPECT_NE(s.comp, nullptr) << "no composition window";
+  // Dialogs of the first render in the window.
+  for (int i = 0; i < 20; ++i) {
+    WaitForProgramIdle(s.vistrel, 5000);
+    HWND dialog = FindVisibleWindowOf(s.vistrel, "#32770");
+    if (dialog == nullptr) break;
+    EXPECT_TRUE(ClickButtonUntilClosed(dialog, "OK")) << ChildTexts(dialog);
+    ++answered;
+  }
+  return answered;
+}
+
 // Every plug-in of the build in one composition, a layer each with its effect at its defaults:
 // the program opens the project (loading each plug-in and setting it up as the file names it),
 // shows it and renders it to a one-frame movie by Composite > Render Composite... Each layer's
@@ -1112,8 +1160,9 @@ TEST(EffectsRender, EveryPlugInLoadsInTheProgramAndRendersAsOnTheTestHost) {
   ASSERT_TRUE(WriteEveryEffectProject("every.cpj", kinds));
   Session s;
   ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
-  s.Open("every.cpj");
-  if (HasFatalFailure()) return;
+  const int answered = OpenAnsweringDialogs(s, "every.cpj");
+  if (HasFailure()) return;
+  std::printf("%d effect dialogs answered with OK\n", answered);
   s.Settle();
   EXPECT_EQ(FindVisibleWindowOf(s.vistrel, "#32770"), nullptr)
       << ChildTexts(FindDialogOf(s.vistrel));
