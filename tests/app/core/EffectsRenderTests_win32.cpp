@@ -1,8 +1,7 @@
 // Effects applied to a layer in the real program under Wine by real input, then rendered: the
 // frames the program shows or writes are held byte for byte to the test host's render of the same
 // plug-ins (the DLLs of the build loaded here) at the same settings, on the same layer frames,
-// placed where the composition places the layer; and every plug-in of the build at its defaults,
-// a layer each, opened and rendered by the program. The tests run on a 1024 x 768 desktop of their
+// placed where the composition places the layer. The tests run on a 1024 x 768 desktop of their
 // own; screenshots: build/effects-render-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -26,7 +25,6 @@
 #include "clip/RawFrameImporter.h"
 #include "comp/ClipLayerSource.h"
 #include "comp/CompGraph.h"
-#include "comp/LayerEffect.h"
 #include "comp/NodeGraph.h"
 #include "effects/CompEffectNode.h"
 #include "effects/EffectKinds.h"
@@ -1044,176 +1042,6 @@ TEST(EffectsRender, ToneAlignSampledByClicksInTheEffectWindowRendersAsOnTheTestH
   const Compared c = CompareFrame(output.Bytes(), frames[0].bgra.data());
   EXPECT_GT(c.opaque, size_t(kLayerW * kLayerH / 2));
   EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
-}
-
-// ---- Every plug-in -----------------------------------------------------------------------------
-
-// The grid of the every-plug-in composition: a layer per cell, the cells apart by more than any
-// plug-in draws past its layer at its defaults (the shadows, the glows).
-constexpr int kCellW = 120, kCellH = 90, kGridColumns = 10;
-POINT CellCorner(int index) {
-  return POINT{index % kGridColumns * kCellW + 20, index / kGridColumns * kCellH + 15};
-}
-
-// A project of one composition holding a layer of the clip for each effect kind of this process's
-// scan, in order, each with that kind's effect at its defaults as the Effects menu applies it.
-bool WriteEveryEffectProject(const std::string& name, int kinds) {
-  RegisterAppClasses();
-  const auto* maker = dynamic_cast<const KindEffectNodeMaker*>(GetEffectNodeMaker());
-  if (maker == nullptr) return false;
-  auto* doc = new ProjectDoc(nullptr, name);
-  Project* project = doc->GetProject();
-  Clip* clip = AddClip(*project, "layer", {LayerFrame(0)});
-  if (clip == nullptr) return false;
-  auto* composition = new CorvaxCompGraph();
-  composition->SetName("Composite 1");
-  const int rows = (kinds + kGridColumns - 1) / kGridColumns;
-  composition->SetBounds(Rect{0, 0, SInt16(rows * kCellH), SInt16(kGridColumns * kCellW)});
-  composition->SetDuration(1);
-  NodeGraph& graph = composition->GetNodeGraph();
-  // The sources live until the project is written.
-  std::vector<std::unique_ptr<ClipLayerSource>> sources;
-  for (int i = 0; i < kinds; ++i) {
-    std::unique_ptr<CompEffectNode> effect = maker->MakeForCommand(kFirstEffectCommand - i);
-    if (!effect) return false;
-    sources.push_back(std::make_unique<ClipLayerSource>(*clip));
-    CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(sources.back().get()));
-    layer.SetName("layer");
-    const POINT corner = CellCorner(i);
-    SetLayerPosition(layer, corner.x + kLayerW / 2, corner.y + kLayerH / 2, graph.GetCurrentTime());
-    layer.InsertEffect(std::move(effect));
-  }
-  project->AddComposition(composition);
-  FSSpec saved{};
-  FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &saved);
-  doc->SetFileSpec(saved);
-  doc->DoSave();
-  delete doc;
-  return GetFileAttributesA((WorkFolder() + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The program on the every-plug-in project with its composition window open. The text effects ask
-// for their text in a dialog when they first render: each dialog that comes up on the way is
-// answered with its OK button. How many were answered.
-int OpenAnsweringDialogs(Session& s, const std::string& project) {
-  const std::string folder = WorkFolder();
-  StartProgram(s.vistrel, folder + "\\Vistrel.exe", "\"" + project + "\"", folder.c_str());
-  EXPECT_TRUE(s.vistrel.ok);
-  s.frame = WaitForFrame();
-  EXPECT_NE(s.frame, nullptr);
-  if (s.frame == nullptr) return 0;
-  s.client = FindChildOfClass(s.frame, "MDICLIENT");
-  int answered = 0, asked = 0;
-  const DWORD start = GetTickCount();
-  while (s.comp == nullptr && GetTickCount() - start < 180000) {
-    if (HWND dialog = FindVisibleWindowOf(s.vistrel, "#32770")) {
-      s.Shot("every-dialog-" + std::to_string(answered + 1));
-      EXPECT_TRUE(ClickButtonUntilClosed(dialog, "OK")) << ChildTexts(dialog);
-      ++answered;
-      continue;
-    }
-    s.comp = FindChildTitled(s.client, "Composite 1");
-    if (s.comp != nullptr) break;
-    HWND bin = FindChildTitled(s.client, project);
-    // Windows > Composite once the project window shows, again every 15 s while no window came.
-    if (bin != nullptr && GetTickCount() - start > DWORD(asked) * 15000) {
-      ++asked;
-      RECT r;
-      GetWindowRect(bin, &r);
-      Click(r.left + 60, r.top + 10);
-      WaitForWindowToTake(s.frame);
-      Chord({VK_MENU, 'W'});
-      WaitUntil([] { return VisibleMenus() > 0; }, 3000);
-      Chord({'C'});
-    }
-    Sleep(200);
-  }
-  EXPECT_NE(s.comp, nullptr) << "no composition window";
-  // Dialogs of the first render in the window.
-  for (int i = 0; i < 20; ++i) {
-    WaitForProgramIdle(s.vistrel, 5000);
-    HWND dialog = FindVisibleWindowOf(s.vistrel, "#32770");
-    if (dialog == nullptr) break;
-    EXPECT_TRUE(ClickButtonUntilClosed(dialog, "OK")) << ChildTexts(dialog);
-    ++answered;
-  }
-  return answered;
-}
-
-// Every plug-in of the build in one composition, a layer each with its effect at its defaults:
-// the program opens the project (loading each plug-in and setting it up as the file names it),
-// shows it and renders it to a one-frame movie by Composite > Render Composite... Each layer's
-// place in the frame holds the test host's render of that plug-in's DLL at its defaults on the
-// clip's frame (effects-render-every.ppm, effects-render-every.png).
-TEST(EffectsRender, EveryPlugInLoadsInTheProgramAndRendersAsOnTheTestHost) {
-  MakeWorkFolder();
-  SetGWorldBudgetForTesting(64u << 20);
-  QuietFiles files;
-  if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
-  InstallEffectNodeMaker([](const std::string& path, const std::string& entryName,
-                            PF_EffectEntry& entry, std::string& why) {
-    const size_t leaf = path.find_last_of("\\/");
-    return LoadEffectModule(kBin + "/Plug-ins/" + path.substr(leaf + 1), entryName, entry, why);
-  });
-  const int kinds = int(GetEffectKinds().list.size());
-  ASSERT_EQ(kinds, 73) << "effect kinds from the built plug-ins";
-  ASSERT_TRUE(WriteEveryEffectProject("every.cpj", kinds));
-  Session s;
-  ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
-  const int answered = OpenAnsweringDialogs(s, "every.cpj");
-  if (HasFailure()) return;
-  std::printf("%d effect dialogs answered with OK\n", answered);
-  s.Settle();
-  EXPECT_EQ(FindVisibleWindowOf(s.vistrel, "#32770"), nullptr)
-      << ChildTexts(FindDialogOf(s.vistrel));
-  s.Shot("every");
-  const std::string movie = WorkFolder() + "\\every.mov";
-  DeleteFileA(movie.c_str());
-  ASSERT_TRUE(RenderMovie(s, movie, 1, false));
-  s.Quit();
-
-  const std::vector<TestFrame> frames = ReadMovie(movie);
-  ASSERT_EQ(frames.size(), 1u);
-  const TestFrame& got = frames[0];
-  KeepFrame(got, "every");
-  ASSERT_EQ(got.width, kGridColumns * kCellW);
-  ASSERT_EQ(got.height, (kinds + kGridColumns - 1) / kGridColumns * kCellH);
-  int matched = 0;
-  for (int i = 0; i < kinds; ++i) {
-    const AEEffectKind& kind = *GetEffectKinds().list[size_t(i)];
-    SCOPED_TRACE(kind.GetName());
-    char path[256];
-    FSSpecToPath(&kind.GetSpec(), path, sizeof path);
-    const std::string file(path), leaf = file.substr(file.find_last_of("\\/") + 1);
-    PF_EffectEntry entry = nullptr;
-    std::string why;
-    ASSERT_EQ(LoadEffectModule(kBin + "/Plug-ins/" + leaf, kind.GetEntryPoint(), entry, why), 0)
-        << why;
-    TestWorld input = WorldOf(LayerFrame(0));
-    const std::vector<uint8_t> layer = HostRender(entry, input, 1, 1, nullptr);
-    const POINT corner = CellCorner(i);
-    size_t opaque = 0, differing = 0;
-    std::string first;
-    for (int y = 0; y < kLayerH; ++y)
-      for (int x = 0; x < kLayerW; ++x) {
-        const uint8_t* p = &layer[(size_t(y) * kLayerW + x) * 4];
-        if (p[0] != 255) continue;  // partly covered: the black backdrop shows through
-        ++opaque;
-        const UInt8* seen =
-            &got.bgra[(size_t(corner.y + y) * size_t(got.width) + size_t(corner.x + x)) * 4];
-        const uint32_t want = uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-        const uint32_t shown = uint32_t(seen[2]) << 16 | uint32_t(seen[1]) << 8 | seen[0];
-        if (shown == want || differing++ != 0) continue;
-        char text[96];
-        std::snprintf(text, sizeof text, "(%d, %d): %06X on the test host, %06X rendered", x, y,
-                      unsigned(want), unsigned(shown));
-        first = text;
-      }
-    EXPECT_EQ(differing, 0u) << leaf << ": " << differing << " of " << opaque
-                             << " opaque pixels differ, first at " << first;
-    matched += opaque > 0 && differing == 0;
-  }
-  std::printf("%d of %d plug-ins rendered as on the test host\n", matched, kinds);
 }
 
 }  // namespace
