@@ -91,6 +91,10 @@ function(vistrel_test)
   if(T_TIMEOUT)
     set_tests_properties(${tests} PROPERTIES TIMEOUT ${T_TIMEOUT})
   endif()
+  # The 64-bit twin's share of the tests (tests/CMakeLists.txt), which scripts/test runs there.
+  if(T_NAME IN_LIST VISTREL_TWIN_TESTS)
+    set_tests_properties(${tests} PROPERTIES LABELS twin)
+  endif()
   if(T_COST)
     set_tests_properties(${tests} PROPERTIES COST ${T_COST})
   endif()
@@ -122,13 +126,11 @@ endfunction()
 
 # vistrel_fuzz(NAME n SOURCES ... [LIBS ...] CORPUS dir-or-file...)
 # With libFuzzer (clang) a real fuzzer; otherwise a replay program that runs the seed corpus (every
-# file of each folder, and each file named) and a fixed-seed mutation sweep, registered with CTest
-# on host.
+# file of each folder, and each file named) and a fixed-seed mutation sweep, registered with CTest:
+# on host under the sanitizers, on the Windows builds under Wine, where sizes and counts are those
+# of the build (a 32-bit size_t wraps where a 64-bit one does not).
 function(vistrel_fuzz)
   cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;CORPUS" ${ARGN})
-  if(CMAKE_CROSSCOMPILING)
-    return()
-  endif()
   if(VISTREL_LIBFUZZER)
     add_executable(${F_NAME} ${F_SOURCES})
     target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
@@ -136,6 +138,9 @@ function(vistrel_fuzz)
   else()
     add_executable(${F_NAME} ${F_SOURCES} ${VISTREL_ROOT}/tests/fuzz/FuzzReplayMain.cpp)
     add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_CORPUS})
+    if(F_NAME IN_LIST VISTREL_TWIN_TESTS)
+      set_tests_properties(${F_NAME} PROPERTIES LABELS twin)
+    endif()
   endif()
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} vistrel_options)
   # Includes name their folder under src/ (or tools/ for the build-machine tools).

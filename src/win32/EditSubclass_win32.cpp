@@ -14,9 +14,11 @@ bool gCharForwarded = false;
 // landing among its digits.
 HWND gSelectOnRelease = nullptr;
 
+// Never destroyed: the view backend, a static made before the first host, ends the hosts of the
+// windows still open at exit, after a static set made later would already be gone.
 std::set<const EditFieldHost*>& Hosts() {
-  static std::set<const EditFieldHost*> hosts;
-  return hosts;
+  static auto* const hosts = new std::set<const EditFieldHost*>;
+  return *hosts;
 }
 
 LRESULT Standard(HWND w, UINT m, WPARAM wp, LPARAM lp) {

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "base/Alerts.h"
 #include "clip/Clip.h"
 #include "clip/cache/CacheFile.h"
 #include "graphics/GraphicPort.h"
@@ -49,9 +50,27 @@ struct Ids : ObjectIDSource {
   UInt32 next = 1;
 };
 
+#ifdef _WIN32
+// The boxes an importer raises (a movie cut short, memory short) answered at once, as no one
+// clicks them: on Windows they would wait on the screen.
+struct UnseenBoxes : MessageBoxService {
+  SInt16 Show(const char*, bool) override { return 2; }
+  void BeginModal() override {}
+  void EndModal() override {}
+  SInt16 ShowResourceAlert(ResID, ConstStr255Param, ConstStr255Param, ConstStr255Param,
+                           ConstStr255Param) override {
+    return 0;
+  }
+};
+#endif
+
 // The pixel budgets of a small machine, so a hostile frame size fails its allocation with words.
 inline void SetUp() {
   static const bool done = [] {
+#ifdef _WIN32
+    static UnseenBoxes boxes;
+    SetMessageBoxService(&boxes);
+#endif
     static Ids ids;
     SetObjectIDSource(&ids);
     SetGWorldBudgetForTesting(64u << 20);

@@ -102,7 +102,7 @@ class AviUnderWine : public FootageSession {
         << Footage();
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     EndProgramsAt(Program());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     StartProgramIn(Program(), WorkFolder());
   }
   // Ends the program through File > Exit, its question about unsaved changes answered No.

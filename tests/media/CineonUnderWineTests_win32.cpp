@@ -165,7 +165,7 @@ class CineonUnderWine : public FootageSession {
         << "the build made no " << Footage("ramp0001.cin");
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     EndProgramsAt(Program());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     // The format plug-in is found by the program's scan of its "Plug-ins" at start.
     CreateDirectoryA((WorkFolder() + "\\Plug-ins").c_str(), nullptr);
     ASSERT_TRUE(CopyFileA(kFormatPlugIn.c_str(),

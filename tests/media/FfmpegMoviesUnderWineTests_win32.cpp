@@ -209,7 +209,7 @@ class FfmpegMoviesUnderWine : public FootageSession {
   void Start(const std::string& arguments) {
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     EndProgramsAt(Program());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     StartProgramIn(Program(), WorkFolder(), arguments);
     if (HasFatalFailure()) return;
     WaitForProgramIdle(mVistrel);

@@ -45,7 +45,7 @@ inline HWND TitledWindow(const Process& program, const char* title) {
     HWND found;
   } search{program.info.dwProcessId, title, nullptr};
   EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
+      [](HWND w, LPARAM data) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         DWORD pid = 0;
         GetWindowThreadProcessId(w, &pid);

@@ -105,7 +105,7 @@ class OmfUnderWine : public FootageSession {
     EndProgramsAt(Program());
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     DeleteFileA((WorkFolder() + "\\edit.cpj").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     StartProgramIn(Program(), WorkFolder());
   }
   // Ends the program through File > Exit, a question about unsaved changes answered No.

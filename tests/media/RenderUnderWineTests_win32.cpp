@@ -250,7 +250,7 @@ class RenderUnderWine : public ::testing::Test {
   }
   void SetUp() override {
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     ASSERT_TRUE(WriteProject("render.cpj"));
     ASSERT_TRUE(WriteExpectedFrames(OutFolder() + "\\expected.bgra", 0, 1, kFrames));
     ASSERT_TRUE(WriteExpectedFrames(OutFolder() + "\\expected-half.bgra", 1, 2, kFrames));

@@ -67,7 +67,7 @@ HWND FindProgressWindow(const Process& process) {
     HWND found;
   } search{process.info.dwProcessId, nullptr};
   EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
+      [](HWND w, LPARAM data) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         DWORD pid = 0;
         GetWindowThreadProcessId(w, &pid);
@@ -137,7 +137,7 @@ class SaveProgressUnderWine : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     CreateDirectoryA(OutFolder().c_str(), nullptr);
     for (const std::string& name : FilesStarting(""))
       DeleteFileA((OutFolder() + "\\" + name).c_str());

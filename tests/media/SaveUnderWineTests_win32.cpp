@@ -76,7 +76,7 @@ class SaveUnderWine : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     CreateDirectoryA(OutFolder().c_str(), nullptr);
     // Nothing of an earlier run: the saves below make new files, none asks to replace. Once per
     // run only: the host's check reads what every case of this run saved.

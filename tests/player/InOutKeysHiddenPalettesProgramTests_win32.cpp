@@ -45,7 +45,7 @@ int ShownPalettes(const Process& program, HWND frame) {
     int shown;
   } s{program.info.dwProcessId, frame, 0};
   EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
+      [](HWND w, LPARAM data) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         DWORD pid = 0;
         GetWindowThreadProcessId(w, &pid);
@@ -61,7 +61,7 @@ class InOutKeysUnderWine : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     std::string why;
     try {
       ASSERT_TRUE(WritePlateProject(WorkFolder(), "keys.cpj", kDuration, &why)) << why;

@@ -88,7 +88,7 @@ double RateBetween(const std::vector<Shown>& shown, size_t a, size_t b) {
 bool CopyProgram() {
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
+  return CopyProgramFile(kBuiltProgram, Program());
 }
 
 // Rests the mouse on the empty workspace for a moment, so that the hint of the control it was on

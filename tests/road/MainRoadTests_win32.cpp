@@ -706,7 +706,7 @@ TEST_F(MainRoad, Step01StartsAndImportsAMovieAndAPngSequence) {
     std::snprintf(name, sizeof name, "road-render%04d.png", frame);
     DeleteFileA(Out(name).c_str());
   }
-  ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+  ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
   // The program as a user gets it: its effects in the Plug-ins folder beside it.
   ASSERT_TRUE(CopyPlugIns()) << "the Plug-ins folder beside " << kBuiltProgram;
   ASSERT_TRUE(FileThere(Footage(kMovie))) << "the build made no " << Footage(kMovie);

@@ -1,9 +1,10 @@
-// The main road's composition rendered on the host from the project the program saved under Wine:
-// the project opened as the program opens it (its classes, the media importers, Blur bound to the
-// plug-in linked in), then rendered as Composite > Render Composite renders it with the dialog's
-// first values, to a PNG sequence and a Photo - JPEG movie (the quality the compression dialog
-// starts at) in VISTREL_ROAD_HOST_OUT. check_road.py compares them with the program's renders.
-// Without VISTREL_ROAD_FOLDER (the host's own test run) it has nothing to render and skips.
+// The main road's composition rendered by a build's own code from the project the program saved
+// under Wine (on the host, and on the 64-bit twin under wine64): the project opened as the program
+// opens it (its classes, the media importers, Blur bound to the plug-in linked in), then rendered
+// as Composite > Render Composite renders it with the dialog's first values, to a PNG sequence and
+// a Photo - JPEG movie (the quality the compression dialog starts at) in VISTREL_ROAD_HOST_OUT.
+// check_road.py compares them with the program's renders. Without VISTREL_ROAD_FOLDER (a build's
+// own test run) it has nothing to render and skips.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -51,9 +52,10 @@ const IOType* WritableRow(OSType type) {
   return nullptr;
 }
 
-// The project names footage outside its folder by its Wine path ("Z:\..." for "/..."). On this
-// build such a path is one relative file name: links by those names in the working folder lead to
-// the footage.
+// The project names footage outside its folder by its Wine path ("Z:\..." for "/..."). On the
+// host such a path is one relative file name: links by those names in the working folder lead to
+// the footage. Under Wine the path is the footage's own.
+#ifndef _WIN32
 void LinkWinePaths(const fs::path& footage, const fs::path& into) {
   for (const fs::directory_entry& entry : fs::directory_iterator(footage)) {
     std::string wine = "Z:" + fs::absolute(entry.path()).lexically_normal().string();
@@ -62,6 +64,7 @@ void LinkWinePaths(const fs::path& footage, const fs::path& into) {
     fs::create_symlink(fs::absolute(entry.path()), into / wine);
   }
 }
+#endif
 
 class RoadHostRender : public ClipTest {
  protected:
@@ -98,11 +101,13 @@ TEST_F(RoadHostRender, RendersTheSavedCompositionAsTheProgramDoes) {
   ASSERT_TRUE(fs::exists(project)) << project;
   fs::remove_all(out);
   fs::create_directories(out);
+  const fs::path before = fs::current_path();
+#ifndef _WIN32
   const fs::path links = fs::absolute(fs::path(out) / "wine-paths");
   fs::create_directories(links);
   LinkWinePaths(fs::path(road) / "footage", links);
-  const fs::path before = fs::current_path();
   fs::current_path(links);
+#endif
 
   FSSpec spec;
   ASSERT_EQ(FSMakeFSSpecFromPath(project.string().c_str(), &spec), noErr);

@@ -7,8 +7,9 @@ render, through a lossy codec). Usage: check_road.py ROAD_FOLDER
 
 With --host-render PROGRAM: the saved project's composition rendered by the host build's
 PROGRAM (road_host_render) the same way, its PNG frames and its Photo - JPEG movie's decoded
-frames equal, byte for byte, to the program's. Usage: check_road.py --host-render PROGRAM
-ROAD_FOLDER"""
+frames equal, byte for byte, to the program's; with --twin-render TWIN as well, by the 64-bit
+Windows build's TWIN under wine64 (scripts/wine-run), equal to them too. Usage: check_road.py
+--host-render PROGRAM [--twin-render TWIN] ROAD_FOLDER"""
 import glob
 import json
 import os
@@ -119,50 +120,69 @@ def first_difference(a, b, width, channels):
     return pixel % width, pixel // width, at % channels, a[at], b[at]
 
 
-def check_against_host(folder, program, failures):
-    host_out = os.path.join(folder, "host-render")
-    env = dict(os.environ, VISTREL_ROAD_FOLDER=folder, VISTREL_ROAD_HOST_OUT=host_out)
+def wine_path(path):
+    """The path under Wine, where drive Z: is the root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def check_against_render(folder, program, who, failures, twin=False):
+    out = os.path.join(folder, "%s-render" % who)
     if not os.path.exists(program):
-        failures.append("%s: not built (the host preset builds it)" % program)
+        failures.append("%s: not built (the %s preset builds it)"
+                        % (program, "win64" if twin else "host"))
         return
-    run = subprocess.run([program, "--gtest_brief=1"], env=env, capture_output=True, text=True)
+    if twin:
+        # The twin's own prefix beside its build (scripts/wine-run makes it on first use).
+        build = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(program))))
+        env = dict(os.environ, VISTREL_ROAD_FOLDER=wine_path(folder),
+                   VISTREL_ROAD_HOST_OUT=wine_path(out), VISTREL_WINE_BUILD="win64",
+                   WINEPREFIX=os.path.join(build, "wineprefix"))
+        command = [os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                                "wine-run"), program, "--gtest_brief=1"]
+    else:
+        env = dict(os.environ, VISTREL_ROAD_FOLDER=folder, VISTREL_ROAD_HOST_OUT=out)
+        command = [program, "--gtest_brief=1"]
+    run = subprocess.run(command, env=env, capture_output=True, text=True)
     if run.returncode != 0 or "SKIPPED" in run.stdout:
-        failures.append("the host render failed:\n%s%s" % (run.stdout, run.stderr))
+        failures.append("the %s render failed:\n%s%s" % (who, run.stdout, run.stderr))
         return
-    shutil.rmtree(os.path.join(host_out, "wine-paths"), ignore_errors=True)
+    shutil.rmtree(os.path.join(out, "wine-paths"), ignore_errors=True)
     program_pngs = sorted(glob.glob(os.path.join(folder, "out", "road-render[0-9]*.png")))
-    host_pngs = sorted(glob.glob(os.path.join(host_out, "road-render[0-9]*.png")))
-    if [os.path.basename(p) for p in program_pngs] != [os.path.basename(p) for p in host_pngs]:
-        failures.append("the program rendered %d PNG frames, the host %d"
-                        % (len(program_pngs), len(host_pngs)))
+    their_pngs = sorted(glob.glob(os.path.join(out, "road-render[0-9]*.png")))
+    if [os.path.basename(p) for p in program_pngs] != [os.path.basename(p) for p in their_pngs]:
+        failures.append("the program rendered %d PNG frames, the %s %d"
+                        % (len(program_pngs), who, len(their_pngs)))
         return
     # The pixels as RGBA: the alpha the PNG writer keeps is compared too.
-    for mine, theirs in zip(program_pngs, host_pngs):
+    for mine, theirs in zip(program_pngs, their_pngs):
         width, height = png_size(mine)
         if png_size(theirs) != (width, height):
-            failures.append("%s: %d x %d, the host's %d x %d"
-                            % (mine, width, height, *png_size(theirs)))
+            failures.append("%s: %d x %d, the %s's %d x %d"
+                            % (mine, width, height, who, *png_size(theirs)))
             continue
         a = rgba_frame(mine)
         b = rgba_frame(theirs)
         if a != b:
-            failures.append("%s: differs from the host's at x %d, y %d, channel %d: %d, host %d"
-                            % (mine, *first_difference(a, b, width, 4)))
+            x, y, channel, value, their_value = first_difference(a, b, width, 4)
+            failures.append("%s: differs from the %s's at x %d, y %d, channel %d: %d, %s %d"
+                            % (mine, who, x, y, channel, value, who, their_value))
     # The same codec on both sides: the movies decode to the same frames.
     movie = os.path.join(folder, "out", "road-render.mov")
-    host_movie = os.path.join(host_out, "road-render.mov")
+    their_movie = os.path.join(out, "road-render.mov")
     width, height, frames = shape(probe(movie))
-    if shape(probe(host_movie)) != (width, height, frames):
-        failures.append("%s: %d x %d, %d frames; the host's %d x %d, %d frames"
-                        % (movie, width, height, frames, *shape(probe(host_movie))))
+    if shape(probe(their_movie)) != (width, height, frames):
+        failures.append("%s: %d x %d, %d frames; the %s's %d x %d, %d frames"
+                        % (movie, width, height, frames, who, *shape(probe(their_movie))))
         return
     for n, (a, b) in enumerate(zip(rgb_frames(movie, width, height),
-                                   rgb_frames(host_movie, width, height))):
+                                   rgb_frames(their_movie, width, height))):
         if a != b:
-            failures.append("%s frame %d: differs from the host's at x %d, y %d, channel %d: "
-                            "%d, host %d" % (movie, n + 1, *first_difference(a, b, width, 3)))
-    print("%d PNG frames and %d movie frames compared with the host's render"
-          % (len(program_pngs), frames))
+            x, y, channel, value, their_value = first_difference(a, b, width, 3)
+            failures.append("%s frame %d: differs from the %s's at x %d, y %d, channel %d: "
+                            "%d, %s %d" % (movie, n + 1, who, x, y, channel, value, who,
+                                           their_value))
+    print("%d PNG frames and %d movie frames compared with the %s's render"
+          % (len(program_pngs), frames, who))
 
 
 def rgba_frame(path):
@@ -173,7 +193,10 @@ def rgba_frame(path):
 def main():
     failures = []
     if sys.argv[1] == "--host-render":
-        check_against_host(os.path.abspath(sys.argv[3]), sys.argv[2], failures)
+        folder = os.path.abspath(sys.argv[-1])
+        check_against_render(folder, sys.argv[2], "host", failures)
+        if sys.argv[3] == "--twin-render":
+            check_against_render(folder, sys.argv[4], "twin", failures, twin=True)
         for failure in failures:
             print("FAIL " + failure)
         return 1 if failures else 0

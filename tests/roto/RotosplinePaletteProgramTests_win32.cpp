@@ -124,7 +124,7 @@ class RotoPaletteUnderWine : public ::testing::Test {
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
     DeleteFileA(SplineFile().c_str());
     ASSERT_TRUE(WriteProject("roto.cpj", Frames()));
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
     StartProgram(mVistrel, Program(), "roto.cpj", WorkFolder().c_str());
@@ -225,7 +225,7 @@ class RotoPaletteUnderWine : public ::testing::Test {
       HWND found;
     } s{mVistrel.info.dwProcessId, nullptr};
     EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
+        [](HWND w, LPARAM data) CALLBACK -> BOOL {
           auto* s = reinterpret_cast<Search*>(data);
           DWORD pid = 0;
           GetWindowThreadProcessId(w, &pid);

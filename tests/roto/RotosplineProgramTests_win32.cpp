@@ -1316,7 +1316,7 @@ TEST_F(RotosplineUnderWine, ApplyTrackerMakesTheCurveFollowATrackedSquare) {
       HWND found;
     } search{mVistrel.info.dwProcessId, title, exact, nullptr};
     EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
+        [](HWND w, LPARAM data) CALLBACK -> BOOL {
           auto* s = reinterpret_cast<Search*>(data);
           DWORD pid = 0;
           GetWindowThreadProcessId(w, &pid);

@@ -206,7 +206,7 @@ class RotosplineSession : public ::testing::Test {
  protected:
   void SetUp() override { CreateDirectoryA(WorkFolder().c_str(), nullptr); }
   void Start(const std::string& arguments) {
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     // Each case starts from the defaults: an earlier case's tool options, saved as it quit, would
     // steer this one's strokes (a super clone's tip, a palette's mode).
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());

@@ -101,7 +101,7 @@ HWND PaletteOf(const Process& program) {
     HWND found;
   } s{program.info.dwProcessId, nullptr};
   EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
+      [](HWND w, LPARAM data) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         DWORD pid = 0;
         GetWindowThreadProcessId(w, &pid);
@@ -139,7 +139,7 @@ TEST(RotosplineTypePictureUnderWine, EachRowShowsItsCurvesTypeAtItsLeftEdge) {
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
   ASSERT_TRUE(WriteProject("types.cpj", {kSplineBSpline, kSplineBezier}));
-  ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+  ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
   ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
   Process vistrel;
   StartProgram(vistrel, Program(), "types.cpj", WorkFolder().c_str());

@@ -48,7 +48,7 @@ class TimelineRowsUnderWine : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     std::string why;
     try {
       ASSERT_TRUE(WritePlateProject(WorkFolder(), "rows.cpj", kDuration, &why)) << why;

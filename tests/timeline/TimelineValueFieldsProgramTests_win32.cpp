@@ -53,7 +53,7 @@ class ValueFieldsUnderWine : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     std::string why;
     try {
       ASSERT_TRUE(WritePlateProject(WorkFolder(), "fields.cpj", 100, &why)) << why;

@@ -432,7 +432,7 @@ HWND PopupWithItems(size_t count) {
 bool CopyProgram() {
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
+  return CopyProgramFile(kBuiltProgram, Program());
 }
 
 // A button event at a screen point, moved there in the same input: a button sent after a separate
@@ -1221,7 +1221,7 @@ TEST_F(TimelineUnderWine, ATrackerDroppedOnThePositionRowKeysIt) {
       HWND found;
     } search{mVistrel.info.dwProcessId, nullptr};
     EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
+        [](HWND w, LPARAM data) CALLBACK -> BOOL {
           auto* s = reinterpret_cast<Search*>(data);
           DWORD pid = 0;
           GetWindowThreadProcessId(w, &pid);

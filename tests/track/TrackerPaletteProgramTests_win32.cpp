@@ -122,7 +122,7 @@ class TrackerPaletteUnderWine : public ::testing::Test {
     CreateDirectoryA(FullPath(kShotFolder + "/trackpal").c_str(), nullptr);
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    if (!CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE)) return Failed("copy");
+    if (!CopyProgramFile(kBuiltProgram, Program())) return Failed("copy");
     if (!clipproject::WriteClipProject(WorkFolder() + "\\projects", "track.cpj", "shot.vraw", kW,
                                        kH, kFrames, pixels))
       return Failed("no project written");
@@ -214,7 +214,7 @@ class TrackerPaletteUnderWine : public ::testing::Test {
         HWND found;
       } s{mVistrel.info.dwProcessId, title, nullptr};
       EnumWindows(
-          [](HWND w, LPARAM data) -> BOOL {
+          [](HWND w, LPARAM data) CALLBACK -> BOOL {
             auto* s = reinterpret_cast<Search*>(data);
             DWORD pid = 0;
             GetWindowThreadProcessId(w, &pid);
@@ -266,7 +266,7 @@ class TrackerPaletteUnderWine : public ::testing::Test {
       HWND found;
     } s{mVistrel.info.dwProcessId, title, nullptr};
     EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
+        [](HWND w, LPARAM data) CALLBACK -> BOOL {
           auto* s = reinterpret_cast<Search*>(data);
           DWORD pid = 0;
           GetWindowThreadProcessId(w, &pid);

@@ -81,7 +81,7 @@ class TrackingUnderWine : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "track.cpj", "shot.vraw",
                                               kW, kH, kFrames, MovingSquare));
     Launch();
@@ -177,7 +177,7 @@ class TrackingUnderWine : public ::testing::Test {
       HWND found;
     } s{mVistrel.info.dwProcessId, nullptr};
     EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
+        [](HWND w, LPARAM data) CALLBACK -> BOOL {
           auto* s = reinterpret_cast<Search*>(data);
           DWORD pid = 0;
           GetWindowThreadProcessId(w, &pid);
@@ -217,7 +217,7 @@ class TrackingUnderWine : public ::testing::Test {
       HWND found;
     } s{mVistrel.info.dwProcessId, title, nullptr};
     EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
+        [](HWND w, LPARAM data) CALLBACK -> BOOL {
           auto* s = reinterpret_cast<Search*>(data);
           DWORD pid = 0;
           GetWindowThreadProcessId(w, &pid);

@@ -278,7 +278,7 @@ class CompWindowUnderWine : public ::testing::Test {
   void SetUp() override { CreateDirectoryA(WorkFolder().c_str(), nullptr); }
   static void ForgetPreferences() { DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str()); }
   void Start(const std::string& arguments) {
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
     StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());

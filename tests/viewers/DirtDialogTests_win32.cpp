@@ -47,7 +47,7 @@ void Shot(const std::string& name) { SaveScreenShot(kPngFolder + "/dirt-" + name
 bool CopyProgram() {
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
+  return CopyProgramFile(kBuiltProgram, Program());
 }
 
 // ---- what the screen shows

@@ -51,7 +51,7 @@ class DiskFramesUnderWine : public inoutbar::InOutBarUnderWine {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     // A file a run that did not end left behind.
     WIN32_FIND_DATAA found{};
     HANDLE search = FindFirstFileA(kDiskFiles, &found);

@@ -43,7 +43,7 @@ class FootageFramesUnderWine : public inoutbar::InOutBarUnderWine {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     CreateDirectoryA((WorkFolder() + "\\projects").c_str(), nullptr);
     CreateDirectoryA((WorkFolder() + "\\projects\\Footage").c_str(), nullptr);
     for (int k = 1; k <= kFrames; ++k) {

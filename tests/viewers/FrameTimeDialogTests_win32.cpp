@@ -36,7 +36,7 @@ std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 bool CopyProgram() {
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
+  return CopyProgramFile(kBuiltProgram, Program());
 }
 
 POINT GraphPoint(double frame, double source) {

@@ -128,7 +128,7 @@ std::vector<HWND> ChildrenOfClass(HWND parent, const char* className) {
   } s{className, {}};
   EnumChildWindows(
       parent,
-      [](HWND w, LPARAM data) -> BOOL {
+      [](HWND w, LPARAM data) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         char name[32] = {};
         if (GetClassNameA(w, name, sizeof name) && _stricmp(name, s->className) == 0)
@@ -170,7 +170,7 @@ class LeftoversUnderWine : public ::testing::Test {
     SetGWorldBudgetForTesting(64u << 20);
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     // The tests' format plug-in, found by the program's scan of its "Plug-ins" at start, only
     // where it is used: it takes the raw footage's type code, which the other tests' clip has.
     const std::string plugIn = WorkFolder() + "\\Plug-ins\\RawFormat.8bi";

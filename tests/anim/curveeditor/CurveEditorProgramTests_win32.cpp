@@ -335,7 +335,7 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
     } search{text, nullptr};
     EnumChildWindows(
         prefs,
-        [](HWND w, LPARAM data) -> BOOL {
+        [](HWND w, LPARAM data) CALLBACK -> BOOL {
           auto* s = reinterpret_cast<Search*>(data);
           if (WindowText(w) != s->text) return TRUE;
           s->found = w;

@@ -194,7 +194,7 @@ class CurveEditorSession : public ::testing::Test {
  protected:
   void SetUp() override { CreateDirectoryA(WorkFolder().c_str(), nullptr); }
   void Start(const std::string& arguments) {
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
     StartProgram(mVistrel, Program(), arguments, WorkFolder().c_str());

@@ -480,7 +480,7 @@ HWND PopupOf(DWORD process) {
     HWND found;
   } search{process, nullptr};
   EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
+      [](HWND w, LPARAM data) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         char name[16] = {};
         GetClassNameA(w, name, sizeof name);
@@ -601,7 +601,7 @@ class BinUnderWine : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
   }
   void TearDown() override {

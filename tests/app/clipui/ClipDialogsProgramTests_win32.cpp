@@ -33,7 +33,7 @@ std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 bool CopyProgram() {
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
+  return CopyProgramFile(kBuiltProgram, Program());
 }
 
 // The dialog alone, so that its text can be looked at for clipping. Its windows asked to paint,

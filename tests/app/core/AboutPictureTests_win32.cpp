@@ -30,7 +30,7 @@ std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 TEST(AboutPicture, ShowsPicture401AndAClickClosesIt) {
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-  ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+  ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
   ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
   const Art picture = Rendered(kArtFolder, "pict", 401, kWidth, kHeight);
   ASSERT_FALSE(picture.rgba.empty()) << "no rendering of picture 401's source";

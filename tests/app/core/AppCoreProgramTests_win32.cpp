@@ -44,7 +44,7 @@ bool CopyProgram() {
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
   const std::string builtFolder = kBuiltProgram.substr(0, kBuiltProgram.find_last_of("/\\") + 1);
-  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE &&
+  return CopyProgramFile(kBuiltProgram, Program()) &&
          CopyFileA((builtFolder + "Vistrel Help.chm").c_str(),
                    (WorkFolder() + "\\Vistrel Help.chm").c_str(), FALSE) != FALSE;
 }
@@ -168,7 +168,7 @@ bool PanelsReady(HWND dialog) {
   bool lastMade = false;
   EnumChildWindows(
       dialog,
-      [](HWND w, LPARAM made) -> BOOL {
+      [](HWND w, LPARAM made) CALLBACK -> BOOL {
         if (WindowText(w) != "Video mirror live paint updating") return TRUE;
         *reinterpret_cast<bool*>(made) = true;
         return FALSE;

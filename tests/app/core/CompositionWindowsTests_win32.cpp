@@ -73,7 +73,7 @@ void MakeWorkFolder() {
   CreateDirectoryA(folder.c_str(), nullptr);
   CreateDirectoryA(plugIns.c_str(), nullptr);
   DeleteFileA((folder + "\\Vistrel Prefs").c_str());
-  EXPECT_TRUE(CopyFileA(kBuiltProgram.c_str(), (folder + "\\Vistrel.exe").c_str(), FALSE));
+  EXPECT_TRUE(CopyProgramFile(kBuiltProgram, folder + "\\Vistrel.exe"));
   for (const char* p : kPlugIns)
     EXPECT_TRUE(CopyFileA((kBin + "/Plug-ins/" + p + ".aex").c_str(),
                           (plugIns + "\\" + p + ".aex").c_str(), FALSE))

@@ -77,7 +77,7 @@ inline int MakeWorkFolder(const std::vector<std::string>& only = {}) {
   CreateDirectoryA(folder.c_str(), nullptr);
   CreateDirectoryA(plugIns.c_str(), nullptr);
   DeleteFileA((folder + "\\Vistrel Prefs").c_str());
-  EXPECT_TRUE(CopyFileA(kBuiltProgram.c_str(), (folder + "\\Vistrel.exe").c_str(), FALSE));
+  EXPECT_TRUE(CopyProgramFile(kBuiltProgram, folder + "\\Vistrel.exe"));
   if (!only.empty()) {
     for (const std::string& p : only)
       EXPECT_TRUE(CopyFileA((kBin + "/Plug-ins/" + p + ".aex").c_str(),

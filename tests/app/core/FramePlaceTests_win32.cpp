@@ -94,7 +94,7 @@ class FramePlace : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA(PreferencesBeside(Program()).c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
   }
   void TearDown() override {
     if (mVistrel != nullptr && mVistrel->ok && mVistrel->WaitForExit(0) == STILL_ACTIVE) {

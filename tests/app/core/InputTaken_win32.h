@@ -58,7 +58,7 @@ inline HWND StandingWindowOf(const InputTaker& taker) {
   HWND any = nullptr;
   EnumThreadWindows(
       taker.thread,
-      [](HWND w, LPARAM found) -> BOOL {
+      [](HWND w, LPARAM found) CALLBACK -> BOOL {
         *reinterpret_cast<HWND*>(found) = w;
         return FALSE;
       },

@@ -177,7 +177,7 @@ class PaletteArt : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     FSSpec spec;
     ASSERT_EQ(FSMakeFSSpecFromPath(Program().c_str(), &spec), noErr);
     mResources = FSpOpenResFile(&spec, fsRdPerm);

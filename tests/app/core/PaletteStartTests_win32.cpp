@@ -31,7 +31,7 @@ std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
 bool CopyProgram() {
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   DeleteFileA(PreferencesBeside(Program()).c_str());
-  return CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE) != FALSE;
+  return CopyProgramFile(kBuiltProgram, Program());
 }
 
 void Shot(const std::string& name) {

@@ -111,6 +111,14 @@ inline void WaitForForegroundToShow(DWORD timeoutMs = 10000) {
   if (HWND front = GetForegroundWindow()) WaitForWindowToShow(front, timeoutMs);
 }
 
+// A fresh copy of the built program at `to`: the file there goes first. The disk the tests run on
+// may fold identical copies of the program into hard links of one file, and a copy onto a link of
+// its own source fails (a sharing violation).
+inline bool CopyProgramFile(const std::string& from, const std::string& to) {
+  DeleteFileA(to.c_str());
+  return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
+}
+
 // Ends every process running the program file at `path`: a run that timed out leaves its copy
 // running, and its file cannot be copied over for the retry.
 inline void EndProgramsAt(const std::string& path) {
@@ -355,7 +363,7 @@ inline HWND FindTitledWindowOf(const Process& process, const char* title) {
     HWND found;
   } search{process.info.dwProcessId, title, nullptr};
   EnumWindows(
-      [](HWND w, LPARAM data) -> BOOL {
+      [](HWND w, LPARAM data) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         DWORD pid = 0;
         GetWindowThreadProcessId(w, &pid);

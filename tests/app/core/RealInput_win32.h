@@ -428,7 +428,7 @@ inline std::vector<HWND> VisibleChildren(HWND parent, const char* className = nu
   GetWindowRect(parent, &search.inside);
   EnumChildWindows(
       parent,
-      [](HWND w, LPARAM data) -> BOOL {
+      [](HWND w, LPARAM data) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
         char name[64] = {};
         GetClassNameA(w, name, sizeof name);

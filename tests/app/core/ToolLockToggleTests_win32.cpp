@@ -47,7 +47,7 @@ void Shot(HWND window, const char* name) {
 TEST(ToolLockToggle, TheWandsLockIsAPadlockToggle) {
   CreateDirectoryA(WorkFolder().c_str(), nullptr);
   DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-  ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+  ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
   ASSERT_TRUE(WriteClipProject(WorkFolder(), "lock.cpj", "shot.vraw", 64, 48, 1));
   ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr) << "a Vistrel is already running";
   const Art open = Rendered(kArtFolder, "cicn", 14421, 16, 16);

@@ -48,7 +48,7 @@ class BrushSetsUnderWine : public ::testing::Test {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     ASSERT_TRUE(WriteControlBrushPrefs(WorkFolder()));
     DeleteFileA(SetFile().c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "brushes.cpj",
                                               "shot.vraw", 160, 120, 1, GreyFrame));
     Start();

@@ -98,7 +98,7 @@ class ColorPaletteUnderWine : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "colour.cpj",
                                               "shot.vraw", kW, kH, 2, GreyFrame));
     Start();

@@ -96,7 +96,7 @@ class FXBrushArtUnderWine : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE)) << GetLastError();
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program())) << GetLastError();
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";
     StartProgram(mVistrel, Program(), std::string(), WorkFolder().c_str());

@@ -97,7 +97,7 @@ class MarqueeStylesUnderWine : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     DeleteFileA((WorkFolder() + "\\Vistrel Prefs").c_str());
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "marquee.cpj",
                                               "shot.vraw", kW, kH, 2, FramePixels));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)

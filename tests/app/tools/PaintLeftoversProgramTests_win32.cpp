@@ -89,7 +89,7 @@ class PaintLeftoversUnderWine : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     ASSERT_TRUE(WriteControlBrushPrefs(WorkFolder()));
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     ASSERT_TRUE(clipproject::WriteClipProject(WorkFolder() + "\\projects", "paint.cpj", "shot.vraw",
                                               kW, kH, 2, FramePixels));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
@@ -475,7 +475,7 @@ class CompOverlayUnderWine : public ::testing::Test {
     CreateDirectoryA(Folder().c_str(), nullptr);
     ASSERT_TRUE(WriteControlBrushPrefs(Folder()));
     const std::string program = Folder() + "\\Vistrel.exe";
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), program.c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, program));
     ASSERT_TRUE(WriteOverlayProject(Folder(), "overlay.cpj"));
     ASSERT_EQ(FindWindowA(kFrameWindowClassName, nullptr), nullptr)
         << "a Vistrel is already running";

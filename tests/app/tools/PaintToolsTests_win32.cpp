@@ -261,7 +261,7 @@ class PaintToolsUnderWine : public ::testing::Test {
   void SetUp() override {
     CreateDirectoryA(WorkFolder().c_str(), nullptr);
     ASSERT_TRUE(WriteControlBrushPrefs(WorkFolder()));
-    ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), Program().c_str(), FALSE));
+    ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
     // No tablet library beside the program unless the case puts one there.
     DeleteFileA(TabletLibrary().c_str());
     BesideTheProgram();
