@@ -2,6 +2,10 @@
 // guarded call, changes the faulting context to resume in a landing function on the guard's own
 // part of the stack, which jumps back to the guard's set-jump point. The handler itself does
 // almost nothing, as after a stack overflow it runs on the last page of the stack.
+// On 32-bit x86 the code inside the call may register frame-based handlers of its own (a plug-in's
+// __try, the system's dialog code reading through a pointer it checks that way): a fault such a
+// handler takes is not a crash. There the guard is also a frame-based handler, the oldest of the
+// call's, and the vectored one lands only when no newer frame could take the fault.
 
 #include <windows.h>
 
@@ -13,6 +17,21 @@
 
 namespace {
 
+#if defined(__i386__)
+// The guard's entry in the thread's list of frame-based handlers (fs:0), on the stack below the
+// guard's frame: the layout the system walks.
+struct HandlerFrame {
+  HandlerFrame* next;
+  void* handler;
+};
+
+HandlerFrame* NewestHandlerFrame() {
+  HandlerFrame* frame;
+  __asm__ volatile("movl %%fs:0, %0" : "=r"(frame));
+  return frame;
+}
+#endif
+
 struct Guard {
   void* jump[5];  // __builtin_setjmp's buffer
   PlugInFault fault;
@@ -21,13 +40,17 @@ struct Guard {
   DWORD code;
   Guard* outer;
 #if defined(__i386__)
-  void* handlers;  // the thread's frame-based handler list at the call
+  void* handlers;       // the thread's frame-based handler list at the call
+  HandlerFrame* frame;  // the guard's own entry in it while the call runs
 #endif
 };
 
 DWORD gSlot = TLS_OUT_OF_INDEXES;
 constexpr DWORD kAborted = 0xE0000ABD;  // our own mark: abort() inside the call
 constexpr DWORD kExited = 0xE0000E71;   // ExitProcess of a plug-in (EffectModule_win32.cpp)
+// What other compilers' C++ runtimes raise for a throw: a fault only once no handler of the
+// plug-in's took it, which only the frame-based guard can tell.
+constexpr DWORD kCxxThrow = 0xE06D7363;
 
 Guard* Current() { return static_cast<Guard*>(TlsGetValue(gSlot)); }
 
@@ -83,12 +106,14 @@ const char* KindOf(DWORD code) {
       return "abort";
     case kExited:
       return "ExitProcess";
+    case kCxxThrow:
+      return "C++ exception";
     default:
       return "floating-point exception";
   }
 }
 
-[[noreturn]] void Land() { __builtin_longjmp(Current()->jump, 1); }
+[[noreturn]] void Resume() { __builtin_longjmp(Current()->jump, 1); }
 
 // abort() in a plug-in that shares the C runtime raises SIGABRT on the calling thread.
 void OnAbort(int) {
@@ -102,13 +127,13 @@ void OnAbort(int) {
   __builtin_longjmp(guard->jump, 1);
 }
 
-LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
-  Guard* guard = gSlot != TLS_OUT_OF_INDEXES ? Current() : nullptr;
-  const DWORD code = info->ExceptionRecord->ExceptionCode;
-  if (guard == nullptr || !guard->armed || !IsFault(code)) return EXCEPTION_CONTINUE_SEARCH;
+// Turns a fault inside the guarded call into the landing; false for what is no fault of it.
+bool Catch(Guard* guard, const EXCEPTION_RECORD& record, CONTEXT& context, bool unhandled) {
+  const DWORD code = record.ExceptionCode;
+  if (guard == nullptr || !guard->armed || !(IsFault(code) || (unhandled && code == kCxxThrow)))
+    return false;
   guard->armed = 0;
   guard->code = code;
-  const EXCEPTION_RECORD& record = *info->ExceptionRecord;
   guard->fault.instruction = uint64_t(reinterpret_cast<uintptr_t>(record.ExceptionAddress));
   if (code == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
     const ULONG_PTR operation = record.ExceptionInformation[0];
@@ -118,14 +143,37 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
   // Resume as if the landing function had been called, its stack 16-byte aligned.
   const uintptr_t top = reinterpret_cast<uintptr_t>(guard->landing) & ~uintptr_t(15);
 #if defined(_WIN64)
-  info->ContextRecord->Rsp = DWORD64(top - 8);
-  info->ContextRecord->Rip = DWORD64(reinterpret_cast<uintptr_t>(&Land));
+  context.Rsp = DWORD64(top - 8);
+  context.Rip = DWORD64(reinterpret_cast<uintptr_t>(&Resume));
 #else
-  info->ContextRecord->Esp = DWORD(top - 4);
-  info->ContextRecord->Eip = DWORD(reinterpret_cast<uintptr_t>(&Land));
+  context.Esp = DWORD(top - 4);
+  context.Eip = DWORD(reinterpret_cast<uintptr_t>(&Resume));
 #endif
-  return EXCEPTION_CONTINUE_EXECUTION;
+  return true;
 }
+
+LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
+  Guard* guard = gSlot != TLS_OUT_OF_INDEXES ? Current() : nullptr;
+#if defined(__i386__)
+  // A newer frame-based handler sees the fault first; the guard's own frame lands it after.
+  if (guard != nullptr && guard->frame != nullptr && NewestHandlerFrame() != guard->frame)
+    return EXCEPTION_CONTINUE_SEARCH;
+#endif
+  return Catch(guard, *info->ExceptionRecord, *info->ContextRecord, false)
+             ? EXCEPTION_CONTINUE_EXECUTION
+             : EXCEPTION_CONTINUE_SEARCH;
+}
+
+#if defined(__i386__)
+EXCEPTION_DISPOSITION __cdecl OnFrameException(EXCEPTION_RECORD* record, void*, CONTEXT* context,
+                                               void*) {
+  if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+    return ExceptionContinueSearch;
+  return Catch(gSlot != TLS_OUT_OF_INDEXES ? Current() : nullptr, *record, *context, true)
+             ? ExceptionContinueExecution
+             : ExceptionContinueSearch;
+}
+#endif
 
 void Install() {
   static const bool installed = [] {
@@ -181,9 +229,18 @@ __attribute__((noinline)) bool Enter(Guard* guard, void (*call)(void*), void* co
   mark[0] = 0;
   guard->landing = const_cast<char*>(&mark[0]);
   bool thrown = false;
+#if defined(__i386__)
+  HandlerFrame frame{NewestHandlerFrame(), reinterpret_cast<void*>(&OnFrameException)};
+  __asm__ volatile("movl %0, %%fs:0" : : "r"(&frame) : "memory");
+  guard->frame = &frame;
+#endif
   guard->armed = 1;
   CatchingPlugInExceptions(call, context, guard->fault, thrown);
   guard->armed = 0;
+#if defined(__i386__)
+  __asm__ volatile("movl %0, %%fs:0" : : "r"(frame.next) : "memory");
+  guard->frame = nullptr;
+#endif
   return !thrown;
 }
 

@@ -67,6 +67,8 @@ PF_Err Render(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output) {
   }
   if (CrashesAt("abort")) std::abort();
   if (CrashesAt("throw")) throw std::runtime_error("no particles left");
+  // A throw as other compilers' runtimes raise it, with no handler of the library's to take it.
+  if (CrashesAt("raise-cxx")) RaiseException(0xE06D7363, EXCEPTION_NONCONTINUABLE, 0, nullptr);
   if (CrashesAt("loop")) {
     for (;;) {
       if (PF_Err err = in_data->inter.abort(in_data->effect_ref)) return err;

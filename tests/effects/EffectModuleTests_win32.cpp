@@ -81,22 +81,30 @@ TEST(EffectModule, ACrashInsideAPlugInTurnsItOffAndIsReported) {
     PF_Cmd command;  // what is sent after the set-up
     const char* words;
   } cases[] = {
-      {"params", PF_Cmd_ABOUT,
-       "\"Crashes\" crashed at parameter set-up (access violation writing "
-       "0x00000010 at 0x"},
-      {"render", PF_Cmd_RENDER,
-       "\"Crashes\" crashed at render (access violation writing "
-       "0x00000010 at 0x"},
-      {"event", PF_Cmd_EVENT, "\"Crashes\" crashed at event (access violation writing 0x00000010"},
-      {"overflow", PF_Cmd_RENDER, "\"Crashes\" crashed at render (stack overflow at 0x"},
-      {"overflow", PF_Cmd_RENDER, "\"Crashes\" crashed at render (stack overflow at 0x"},
-      {"abort", PF_Cmd_RENDER, "\"Crashes\" crashed at render (abort)"},
-      // Thrown in the library, caught by the host's guard across the library's edge.
-      {"throw", PF_Cmd_RENDER,
-       "\"Crashes\" crashed at render (C++ exception \"no particles left\")"},
-      {"render", PF_Cmd_RENDER, "\"Crashes\" crashed at render (access violation"},
-      // Its ExitProcess ends the call, not the program.
-      {"exit", PF_Cmd_RENDER, "\"Crashes\" crashed at render (ExitProcess at 0x"},
+    {"params", PF_Cmd_ABOUT,
+     "\"Crashes\" crashed at parameter set-up (access violation writing "
+     "0x00000010 at 0x"},
+    {"render", PF_Cmd_RENDER,
+     "\"Crashes\" crashed at render (access violation writing "
+     "0x00000010 at 0x"},
+    {"event", PF_Cmd_EVENT, "\"Crashes\" crashed at event (access violation writing 0x00000010"},
+    {"overflow", PF_Cmd_RENDER, "\"Crashes\" crashed at render (stack overflow at 0x"},
+    {"overflow", PF_Cmd_RENDER, "\"Crashes\" crashed at render (stack overflow at 0x"},
+    {"abort", PF_Cmd_RENDER, "\"Crashes\" crashed at render (abort)"},
+#if defined(__i386__)
+    // A 32-bit library with a runtime of its own unwinds by its own frame tables, which end
+    // at its edge: the throw ends in its terminate, which aborts.
+    {"throw", PF_Cmd_RENDER, "\"Crashes\" crashed at render (abort)"},
+    // Raised through the system's handlers, it reaches the guard once none of the library's
+    // takes it.
+    {"raise-cxx", PF_Cmd_RENDER, "\"Crashes\" crashed at render (C++ exception at 0x"},
+#else
+    // Thrown in the library, caught by the host's guard across the library's edge.
+    {"throw", PF_Cmd_RENDER, "\"Crashes\" crashed at render (C++ exception \"no particles left\")"},
+#endif
+    {"render", PF_Cmd_RENDER, "\"Crashes\" crashed at render (access violation"},
+    // Its ExitProcess ends the call, not the program.
+    {"exit", PF_Cmd_RENDER, "\"Crashes\" crashed at render (ExitProcess at 0x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);

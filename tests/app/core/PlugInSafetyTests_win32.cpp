@@ -96,8 +96,8 @@ class PlugInSafety : public ::testing::Test {
 };
 
 // A C++ exception out of the plug-in's render: said once, naming the plug-in, the command and the
-// exception's words; the layer shows through; the effect is kept in the saved project and renders
-// there once the plug-in behaves.
+// exception's words (a 32-bit library's throw ends in abort at its edge); the layer shows
+// through; the effect is kept in the saved project and renders there once the plug-in behaves.
 TEST_F(PlugInSafety, AnEffectThatThrowsIsNamedAndTurnedOff) {
   RedSession session;
   {
@@ -109,10 +109,14 @@ TEST_F(PlugInSafety, AnEffectThatThrowsIsNamedAndTurnedOff) {
   HWND box = WaitForBox(session.vistrel);
   ASSERT_NE(box, nullptr);
   const std::string says = BoxText(box);
-  EXPECT_NE(says.find("\"Crashes\" crashed at render (C++ exception \"no particles left\") and is "
-                      "turned off"),
-            std::string::npos)
-      << says;
+#if defined(__i386__)
+  // A 32-bit library's own runtime ends the throw at its edge, in its terminate, which aborts.
+  const char* const words = "\"Crashes\" crashed at render (abort) and is turned off";
+#else
+  const char* const words =
+      "\"Crashes\" crashed at render (C++ exception \"no particles left\") and is turned off";
+#endif
+  EXPECT_NE(says.find(words), std::string::npos) << says;
   session.Shot("plugin-throws.png");
   Answer(box);
   EXPECT_EQ(session.MiddleSoon(kRed), kRed) << "the layer does not show through";
