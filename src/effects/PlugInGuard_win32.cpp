@@ -165,13 +165,17 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
 }
 
 #if defined(__i386__)
-EXCEPTION_DISPOSITION __cdecl OnFrameException(EXCEPTION_RECORD* record, void*, CONTEXT* context,
-                                               void*) {
+EXCEPTION_DISPOSITION __cdecl OnFrameException(EXCEPTION_RECORD* record, void* frame,
+                                               CONTEXT* context, void*) {
   if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
     return ExceptionContinueSearch;
-  return Catch(gSlot != TLS_OUT_OF_INDEXES ? Current() : nullptr, *record, *context, true)
-             ? ExceptionContinueExecution
-             : ExceptionContinueSearch;
+  if (!Catch(gSlot != TLS_OUT_OF_INDEXES ? Current() : nullptr, *record, *context, true))
+    return ExceptionContinueSearch;
+  if (!(record->ExceptionFlags & EXCEPTION_NONCONTINUABLE)) return ExceptionContinueExecution;
+  // A throw may not be resumed: the newer frames' handlers unwind (the plug-in's cleanups run),
+  // then the guard takes the thread back as from the landing.
+  RtlUnwind(frame, nullptr, record, nullptr);
+  Resume();
 }
 #endif
 

@@ -9,6 +9,7 @@
 
 #include "media/AviFile.h"
 #include "media/MediaImport.h"
+#include "tests/base/RecordingMessageBoxService.h"
 #include "tests/clip/ClipTestSupport.h"
 
 namespace {
@@ -140,16 +141,35 @@ TEST_F(AviVfwTest, DamagedFilesSayWhatIsWrong) {
   }
 }
 
-// A file cut short is refused with words before the library, which trusts its sizes, reads it.
-TEST_F(AviVfwTest, ACutFileIsRefused) {
+// A file cut short is read by our own reader, not by the library, which trusts the sizes the file
+// lost: the frames whole before the cut import, the last of them is the file's own, and the user
+// is told how many.
+TEST_F(AviVfwTest, ACutFileImportsTheFramesItHoldsAndSaysSo) {
   std::vector<UInt8> bytes = FileBytes(kAviFolder + "vfw-rgb555-32x24.avi");
   bytes.resize(bytes.size() / 2);
   mDir.Write("cut.avi", bytes);
-  const Thrown t = ThrownError([&] {
-    const std::unique_ptr<Clip> clip = Import(mDir.Path("cut.avi"));
-    clip->GetFrame(kFrames);
-  });
-  EXPECT_NE(t.why.find("AVI \"" + mDir.Path("cut.avi") + "\": "), std::string::npos) << t.why;
+  RecordingMessageBoxService boxes;
+  SetMessageBoxService(&boxes);
+  const std::unique_ptr<Clip> clip = Import(mDir.Path("cut.avi"));
+  SetMessageBoxService(nullptr);
+  const ClipFrameRange range = clip->GetFrameRange();
+  EXPECT_GT(range.last, 0);
+  EXPECT_LT(range.last, kFrames);
+  const std::vector<UInt8> decoded = FileBytes(kAviFolder + "vfw-rgb555-32x24.bgra");
+  const size_t frameBytes = size_t(kWidth) * kHeight * 4;
+  ASSERT_EQ(decoded.size(), frameBytes * kFrames);
+  const std::vector<UInt8> ffmpeg(decoded.begin() + ptrdiff_t((range.last - 1) * frameBytes),
+                                  decoded.begin() + ptrdiff_t(range.last * frameBytes));
+  EXPECT_EQ(Difference(PortBytes(clip->GetFrame(range.last)), ffmpeg), 0);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text.rfind(
+                "The movie is cut short after frame " + std::to_string(range.last), 0),
+            0u)
+      << boxes.boxes[0].text;
+  EXPECT_NE(boxes.boxes[0].text.find("AVI \"cut.avi\": the file ends inside frame " +
+                                     std::to_string(range.last + 1)),
+            std::string::npos)
+      << boxes.boxes[0].text;
 }
 
 }  // namespace
