@@ -1,5 +1,7 @@
 #include "timeline/TimelineStrip.h"
 
+#include <algorithm>
+
 #include "comp/CompActions.h"
 #include "comp/CompLayer.h"
 #include "timeline/TimelineTable.h"
@@ -26,7 +28,8 @@ std::vector<StripButtonPlace> StripButtonPlaces(SInt16 timeLeft, SInt16 height, 
       {StripButton::kMotionBlurOverride, top(227), 2, 11, 5, kHintMotionBlur},
       {StripButton::kFrameBlend, top(205), 8, 15, 15, kHintFrameBlend},
       {StripButton::kFrameBlendOverride, top(207), 2, 11, 5, kHintFrameBlend},
-      {StripButton::kViewOptions, top(4), 4, 15, 15, 0},
+      // It keeps to the window's left edge when the divider narrows the names column.
+      {StripButton::kViewOptions, std::max<SInt16>(4, top(4)), 4, 15, 15, 0},
       {StripButton::kDeleteLayer, SInt16(timeLeft - 14), SInt16(height - 14), 14, 14, 0},
       {StripButton::kNewLayer, SInt16(timeLeft - 30), SInt16(height - 14), 14, 14, 0},
   };
@@ -56,14 +59,35 @@ SInt16 ContractTimeColumn(CLayerTimelineTable& table) {
   return SInt16(-time);
 }
 
-SInt16 ExpandTimeColumn(CLayerTimelineTable& table) {
-  const SInt16 names = table.GetColWidth(1), time = table.GetColWidth(3);
-  table.ResizeFrameBy(time, 0);
-  table.SetColWidth(1, names);
+SInt16 ExpandTimeColumn(CLayerTimelineTable& table, SInt16 room) {
+  SInt16 names = table.GetColWidth(1);
+  const SInt16 time = table.GetColWidth(3);
+  // Where the time column does not fit, the window grows to the edge and no further.
+  int grow = time;
+  if (grow > room) {
+    names = SInt16(names -
+                   std::min(grow - room, std::max(0, names - CLayerTimelineTable::kOutlineWidth)));
+    grow = std::max<int>(0, room);
+  }
+  table.ResizeFrameBy(SInt16(grow), 0);
   table.SetStretchColumn(3);
   const Rect frame = table.GetFrameRect();
-  table.SetColWidth(3, SInt16(frame.right - frame.left - names - table.GetColWidth(2)));
-  return time;
+  const int width = frame.right - frame.left, navigator = table.GetColWidth(2);
+  names = SInt16(
+      std::max<int>(kLeastNamesWidth, std::min<int>(names, width - navigator - kLeastTimeWidth)));
+  table.SetColWidth(1, names);
+  table.SetColWidth(3, SInt16(width - names - navigator));
+  return SInt16(grow);
+}
+
+SInt16 MoveTimeDivider(CLayerTimelineTable& table, SInt16 names) {
+  const Rect frame = table.GetFrameRect();
+  const int width = frame.right - frame.left, navigator = table.GetColWidth(2);
+  const int most = std::max<int>(kLeastNamesWidth, width - navigator - kLeastTimeWidth);
+  names = SInt16(std::clamp<int>(names, kLeastNamesWidth, most));
+  table.SetColWidth(1, names);
+  table.SetColWidth(3, SInt16(std::max(0, width - names - navigator)));
+  return names;
 }
 
 SInt16 MinimumViewWidth(const CLayerTimelineTable& table, bool expanded) {

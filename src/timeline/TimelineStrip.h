@@ -52,8 +52,17 @@ SInt16 StripTopShift(const CLayerTimelineTable& table);
 // Contracting makes the names column the one that takes the window's width changes; expanding
 // gives them back to the time column. Each returns the window's width change, the table's frame
 // already changed by it.
+constexpr SInt16 kLeastNamesWidth = 250, kLeastTimeWidth = 96;
 SInt16 ContractTimeColumn(CLayerTimelineTable& table);
-SInt16 ExpandTimeColumn(CLayerTimelineTable& table);
+// Expanding where the window can grow by only `room` pixels (the frame's edge): the names column
+// first gives back what it took while contracted, down to its first width, so the time column
+// keeps its own; what still does not fit comes off the time column, which keeps at least
+// kLeastTimeWidth (the names narrowing for it down to kLeastNamesWidth).
+SInt16 ExpandTimeColumn(CLayerTimelineTable& table, SInt16 room = 0x7FFF);
+// The divider between the names and the time column, dragged: the names column `names` wide as
+// far as kLeastNamesWidth (the layer's switches clear of its thumbnail) and kLeastTimeWidth left
+// for the time column, which takes the rest of the table. Answers the names column's width.
+SInt16 MoveTimeDivider(CLayerTimelineTable& table, SInt16 names);
 // The narrowest the view may become: the new table's names and switches columns contracted (the
 // rows have no scroll bar beside them), the names column and 125 pixels expanded.
 SInt16 MinimumViewWidth(const CLayerTimelineTable& table, bool expanded);

@@ -76,6 +76,7 @@ const COLORREF kGroupBack = RGB(233, 233, 233);
 const COLORREF kStripBack = RGB(250, 250, 250);
 const COLORREF kSelectedBack = RGB(200, 215, 240);
 const COLORREF kSeparator = RGB(200, 200, 200);
+const COLORREF kDividerColor = RGB(150, 150, 150);
 const COLORREF kRulerBack = RGB(228, 228, 228);
 const COLORREF kSourceColor = RGB(170, 190, 225);
 const COLORREF kPopupBack = RGB(0xE1, 0xE1, 0xE1);
@@ -432,6 +433,10 @@ class TimelineWindow::Impl {
   void DrawSpanBand(HDC dc, int width, int height);
   void PressStrip(StripButton button);
   void SetExpanded(bool expanded);
+  // The divider between the names and the time column: a few pixels either side of the names'
+  // edge over the rows, while the time column shows; a press there drags it.
+  bool OnDivider(int x, int y) const;
+  void DragDivider(int x);
   SInt16 TopShift() const { return StripTopShift(*mTable); }
   // The span slider as the table is: its frame, the span, the shown frames, the current frame.
   void SyncSpanSlider();
@@ -1020,6 +1025,9 @@ void TimelineWindow::Impl::Paint(HDC dc) {
     Fill(dc, left, top, left + 2, bottom, kInsertionColor);
     Fill(dc, right - 2, top, right, bottom, kInsertionColor);
   }
+  // The divider between the names and the time column, which a press drags.
+  if (mExpanded)
+    Fill(dc, outline - 1, kRulerHeight, outline, height - kSpanBandHeight, kDividerColor);
   SelectClipRgn(dc, nullptr);
   SelectObject(dc, oldFont);
 }
@@ -1161,7 +1169,8 @@ void TimelineWindow::Impl::PressStrip(StripButton button) {
       SetExpanded(!mExpanded);
       return;
     case StripButton::kViewOptions: {
-      const RECT r{4 + TopShift(), 4, 19 + TopShift(), 19};
+      const int left = std::max(4, 4 + TopShift());
+      const RECT r{left, 4, left + 15, 19};
       const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
       const UINT item = PopUpMenu(r, ViewOptionItems(), 0, true);
       if (item != 0) {
@@ -1181,14 +1190,48 @@ void TimelineWindow::Impl::SetExpanded(bool expanded) {
   if (expanded == mExpanded) return;
   // Set first: the window's least width during the resize is the new layout's.
   mExpanded = expanded;
-  const SInt16 change = expanded ? ExpandTimeColumn(*mTable) : ContractTimeColumn(*mTable);
-  RECT r{};
+  RECT r{}, area{};
   GetWindowRect(mWindow, &r);
-  if (HWND parent = GetParent(mWindow))
+  if (HWND parent = GetParent(mWindow)) {
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    GetClientRect(parent, &area);
+  } else {
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  }
+  // Expanded, the window grows no further than the frame's edge (moved left first), so the time
+  // column shows whole on a wide window too.
+  const int width = r.right - r.left;
+  const SInt16 room = SInt16(std::clamp<int>(area.right - area.left - width, 0, 0x7FFF));
+  const SInt16 change = expanded ? ExpandTimeColumn(*mTable, room) : ContractTimeColumn(*mTable);
+  const int left = expanded ? std::clamp<int>(r.left, area.left,
+                                              std::max<int>(area.left, area.right - width - change))
+                            : r.left;
   // The table already has its new width: the size message that follows leaves it as it is.
-  SetWindowPos(mWindow, nullptr, 0, 0, r.right - r.left + change, r.bottom - r.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(mWindow, nullptr, left, r.top, width + change, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  Redraw();
+}
+
+bool TimelineWindow::Impl::OnDivider(int x, int y) const {
+  if (!mExpanded || y < kRulerHeight || y >= ClientHeight() - kSpanBandHeight) return false;
+  // Clear of a parameter's stopwatch on the left and of its navigator's arrow on the right.
+  const int edge = mTable->GetColWidth(1);
+  return x >= edge - 4 && x < edge + 2;
+}
+
+void TimelineWindow::Impl::DragDivider(int x) {
+  const int from = x, names = mTable->GetColWidth(1);
+  HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+  SInt16 shown = SInt16(names);
+  Track([&](int at) {
+    const int wanted = names + std::clamp(at, -32000, 32000) - from;
+    const SInt16 now = MoveTimeDivider(*mTable, SInt16(std::clamp(wanted, 0, 0x7FFF)));
+    if (now == shown) return;
+    shown = now;
+    SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+    Redraw();
+  });
+  SetCursor(before);
   Redraw();
 }
 
@@ -1856,6 +1899,10 @@ void TimelineWindow::Impl::Press(int x, int y, WPARAM keys) {
                           StripButtonAt(table.GetTimeColumnLeft(), SInt16(clientHeight), SInt16(x),
                                         SInt16(y), &button, TopShift())) {
     PressStrip(button);
+    return;
+  }
+  if (OnDivider(x, y)) {
+    DragDivider(x);
     return;
   }
   // Contracted, the ruler and the span slider are folded away with the time column.
@@ -2645,6 +2692,17 @@ LRESULT CALLBACK TimelineWindow::Impl::Proc(HWND window, UINT message, WPARAM wP
           self->HandleTableKey(UInt16(wParam), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
         return 0;
       }
+      case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT && GetCapture() != window) {
+          POINT at{};
+          GetCursorPos(&at);
+          ScreenToClient(window, &at);
+          if (self->OnDivider(at.x, at.y)) {
+            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+            return TRUE;
+          }
+        }
+        break;
       case WM_LBUTTONDOWN:
         SetFocus(window);
         self->Press(SInt16(LOWORD(lParam)), SInt16(HIWORD(lParam)), wParam);

@@ -303,6 +303,45 @@ TEST_F(Strip, ContractingFoldsTheTimeColumnAwayAndExpandingGivesItBack) {
   }
 }
 
+// Expanding near the frame's edge: the names column gives back what it took while contracted
+// and the time column keeps its width; with no room left the time column keeps its least width.
+TEST_F(Strip, ExpandingWhereTheWindowCannotGrowKeepsTheTimeColumnInside) {
+  ContractTimeColumn(*table);
+  table->ResizeFrameBy(400, 0);  // contracted and widened: the names column 750
+  ASSERT_EQ(table->GetColWidth(1), 750);
+  EXPECT_EQ(ExpandTimeColumn(*table, 100), 100);
+  EXPECT_EQ(table->GetColWidth(1), 545);
+  EXPECT_EQ(table->GetColWidth(3), 305);
+  EXPECT_EQ(table->GetFrameRect().right - table->GetFrameRect().left, 879);
+
+  ContractTimeColumn(*table);
+  table->ResizeFrameBy(-195, 0);  // back to the names' first width
+  ASSERT_EQ(table->GetColWidth(1), 350);
+  EXPECT_EQ(ExpandTimeColumn(*table, 0), 0);
+  EXPECT_EQ(table->GetColWidth(1), 379 - 29 - kLeastTimeWidth);
+  EXPECT_EQ(table->GetColWidth(3), kLeastTimeWidth);
+}
+
+// The divider gives the names what it takes from the time column, as far as both keep room; the
+// view options' button keeps to the window's left edge, the other top buttons follow the names.
+TEST_F(Strip, TheDividerMovesWidthBetweenTheNamesAndTheTimeColumn) {
+  const struct {
+    SInt16 wanted, names;
+  } cases[] = {{400, 400}, {100, kLeastNamesWidth}, {1000, 684 - 29 - kLeastTimeWidth}, {350, 350}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(MoveTimeDivider(*table, c.wanted), c.names) << c.wanted;
+    EXPECT_EQ(table->GetColWidth(1), c.names) << c.wanted;
+    EXPECT_EQ(table->GetColWidth(3), 684 - 29 - c.names) << c.wanted;
+  }
+  MoveTimeDivider(*table, kLeastNamesWidth);
+  StripButton at = StripButton::kQuality;
+  const SInt16 shift = StripTopShift(*table);
+  ASSERT_TRUE(StripButtonAt(table->GetTimeColumnLeft(), 300, 6, 6, &at, shift));
+  EXPECT_EQ(at, StripButton::kViewOptions);
+  ASSERT_TRUE(StripButtonAt(table->GetTimeColumnLeft(), 300, 329 + shift, 4, &at, shift));
+  EXPECT_EQ(at, StripButton::kExpandView);
+}
+
 TEST_F(Strip, DeleteLayerDeletesTheSelectedLayersAsOneStep) {
   EXPECT_EQ(DeleteSelectedLayersAction(*table), nullptr);  // none selected: nothing
   table->FindLayerRow(graph.GetLayer(0).GetObjectID())->Select();

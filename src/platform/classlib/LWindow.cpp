@@ -129,7 +129,11 @@ void LWindow::ResizeWindowTo(SInt16 width, SInt16 height) {
 }
 
 void LWindow::NativeResized(SInt16 width, SInt16 height) {
-  if (width != GetWidth() || height != GetHeight()) ResizeFrameTo(width, height);
+  if (width == GetWidth() && height == GetHeight()) return;
+  ResizeFrameTo(width, height);
+  // Panes bound to the edges moved and a picture is placed anew: what the old size showed is
+  // stale everywhere, not only where the new size uncovered the window.
+  Refresh();
 }
 
 void LWindow::HandleClick(SMouseDownEvent& event) {

@@ -218,8 +218,8 @@ struct RedSession {
     if (::testing::Test::HasFatalFailure()) return;
     red = WaitForBox(comp, colour, width);
   }
-  // The same without looking for the layer.
-  void Open(const std::string& project) {
+  // The same without looking for the layer; without `expand` the timeline as it opened.
+  void Open(const std::string& project, bool expand = true) {
     const std::string folder = WorkFolder();
     StartProgram(vistrel, folder + "\\Vistrel.exe", "\"" + project + "\"", folder.c_str());
     ASSERT_TRUE(vistrel.ok);
@@ -248,6 +248,7 @@ struct RedSession {
     }
     ASSERT_NE(timeline, nullptr) << "no timeline";
     WaitForProgramIdle(vistrel, 10000);
+    if (!expand) return;
     ASSERT_TRUE(ExpandTimeline(timeline)) << "Expand/Contract View showed no time column";
   }
   RECT BoxOf(uint32_t colour) const { return BoxIn(comp, colour); }
