@@ -436,6 +436,32 @@ TEST(EffectInput, KeyStrikeBoldBoxAndFontDialogChangeWhatItDraws) {
   EXPECT_EQ(GetWindow(dialog, GW_OWNER), session.frame) << "the dialog's owner";
   WaitUntil([&] { return GetForegroundWindow() == dialog; }, 5000);
   WaitForWindowToTake(dialog);
+  {
+    // Every label whole: the code legend beside the style boxes ("\\r" "Reversing" the widest)
+    // and the rest end inside their boxes and the dialog, with background at their right edge.
+    RECT box;
+    GetWindowRect(dialog, &box);
+    WaitForSettledScreen(box);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/effects-keystrike-dialog.png", box));
+    RECT client;
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    int labels = 0;
+    for (HWND label : VisibleChildren(dialog, "Static")) {
+      char text[256] = {};
+      GetWindowTextA(label, text, sizeof text);
+      if (text[0] == 0) continue;
+      ++labels;
+      RECT r;
+      GetWindowRect(label, &r);
+      EXPECT_LE(r.right, client.right) << "\"" << text << "\" reaches past the dialog";
+      int edgeInk = 0;
+      for (unsigned p : ScreenAreaPixels(RECT{r.right - 2, r.top, r.right, r.bottom}))
+        edgeInk += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96;
+      EXPECT_EQ(edgeInk, 0) << "\"" << text << "\" is cut at its right";
+    }
+    EXPECT_GE(labels, 11) << "the dialog's labels";
+  }
   HWND edit = FindWindowExA(dialog, nullptr, "Edit", nullptr);
   RECT r;
   GetWindowRect(edit, &r);
