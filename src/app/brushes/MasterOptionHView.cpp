@@ -59,6 +59,8 @@ constexpr ToolPaneRow kToolPanes[] = {
     {kToolFXBrush, 320, "FX Brush Options"},
     {29, 303, "Oval Marquee Options"},
     {kToolViewerRect, 314, "Viewer Options"},
+    {kToolCurve, 314, "Spline Options"},
+    {kToolArrow, 314, "Direct Selection Options"},
 };
 
 // The panes whose tools paint with a brush: they take the palette's opacity and blend mode, and

@@ -46,6 +46,9 @@ void FoldCompSection(LDialogBox& dialog, bool motionBlur, bool fold) {
   for (PaneIDT button : {PaneIDT(128), PaneIDT(129), PaneIDT('Orvn')})
     Find<LPane>(dialog, button, kSettingsName).MoveBy(0, d);
   dialog.ResizeWindowTo(dialog.GetWidth(), SInt16(dialog.GetHeight() + d));
+  // Moving panes draws nothing: the whole face again, or the picture and the buttons stay
+  // behind in pieces at their old places.
+  dialog.Refresh();
   gCompFolded[motionBlur ? 1 : 0] = fold;
 }
 

@@ -486,6 +486,12 @@ void HuegradeControl::SavePreset() {
 void HuegradeControl::Draw(const PF_Rect& frame) {
   EnsurePresetsScanned(true);
   void* dc = Module().event_dc;
+  // The link and the popup's label in the control's own small font, not the window's.
+  struct LabelFont {
+    void* dc;
+    void* selected;
+    ~LabelFont() { huegrade_platform::RestoreFont(dc, selected); }
+  } font{dc, huegrade_platform::SelectLabelFont(dc)};
   const int32_t textWidth = huegrade_platform::TextWidth(dc, "Save");
   mSaveRect = PF_Rect{int16_t(frame.top + 50), int16_t(frame.left + 23), int16_t(frame.top + 63),
                       int16_t(frame.left + 23 + textWidth + 2)};

@@ -29,6 +29,11 @@ bool AskSavePath(void* owner, const char* folder, const char* name, char* path, 
 // Picks a pixel of the screen with the mouse (Escape cancels), showing it in `swatch` meanwhile.
 bool PickScreenPixel(void* dc, const PF_Rect& swatch, PF_Pixel& picked);
 
+// Puts the control's label font into the device context for the labels drawn after it (the
+// "Save" link and the presets popup): the stock variable-pitch font when the window's own font is
+// at most 12 high, else a 12-high normal face made for it. The answer goes back to RestoreFont.
+void* SelectLabelFont(void* dc);
+void RestoreFont(void* dc, void* selected);
 // The width of a label in the control's font (a fixed estimate without a device context).
 int32_t TextWidth(void* dc, const char* text);
 // The ramp, markers, key panel and "Save" link into the frame; false when nothing could be drawn

@@ -32,6 +32,8 @@ void WarningBox(const char*, const char*) {}
 bool ChooseColour(void*, PF_Pixel&, CustomColors&) { return false; }
 bool AskSavePath(void*, const char*, const char*, char*, size_t, char*, size_t) { return false; }
 bool PickScreenPixel(void*, const PF_Rect&, PF_Pixel&) { return false; }
+void* SelectLabelFont(void*) { return nullptr; }
+void RestoreFont(void*, void*) {}
 int32_t TextWidth(void*, const char*) { return 24; }
 bool DrawControl(void*, HuegradeControl&, const PF_Rect&, const PF_Rect&) { return false; }
 

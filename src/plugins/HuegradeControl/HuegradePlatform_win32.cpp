@@ -169,6 +169,44 @@ bool PickScreenPixel(void* dc, const PF_Rect& swatch, PF_Pixel& picked) {
   return accepted;
 }
 
+namespace {
+
+// The font the labels were drawn in before, and the one made for them (deleted on restore).
+struct LabelFont {
+  HGDIOBJ previous;
+  HFONT made;
+};
+
+HFONT CreateLabelFont() {
+  for (const char* face : {"ADMUI3Sm", "Ariel"})
+    if (HFONT font = CreateFontA(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                                 DEFAULT_PITCH | FF_DONTCARE, face))
+      return font;
+  FrameworkAssert(false, __LINE__, kUnit);
+  return nullptr;
+}
+
+}  // namespace
+
+void* SelectLabelFont(void* dcv) {
+  HDC dc = static_cast<HDC>(dcv);
+  if (!dc) return nullptr;
+  TEXTMETRICA metrics{};
+  const bool small = GetTextMetricsA(dc, &metrics) && metrics.tmHeight <= 12;
+  HFONT made = small ? nullptr : CreateLabelFont();
+  HGDIOBJ font = small ? GetStockObject(ANSI_VAR_FONT) : made;
+  return new LabelFont{SelectObject(dc, font), made};
+}
+
+void RestoreFont(void* dc, void* selected) {
+  auto* label = static_cast<LabelFont*>(selected);
+  if (!label) return;
+  SelectObject(static_cast<HDC>(dc), label->previous);
+  if (label->made) DeleteObject(label->made);
+  delete label;
+}
+
 int32_t TextWidth(void* dc, const char* text) {
   if (!dc) return 24;
   SIZE size{};

@@ -108,6 +108,27 @@ TEST(EffectInput, HueGradeGradientEditedByTheMouseRendersAsThePlugInAndSavesAPre
   const RECT f = GradientFrame(palette);
   WaitForSettledScreen(f);
   session.Shot("effects-huegrade-palette.png");
+  // "Save" in the control's small label font, on every drawing of the control, not only the
+  // first: its letters from 50 below the frame's top clear of the dotted underline at 62, which
+  // the window's larger font ran into and through.
+  auto expectSaveLinkWhole = [&f](const char* when) {
+    const RECT letters{f.left + 24, f.top + 50, f.left + 54, f.top + 59};
+    const RECT underline{f.left + 24, f.top + 59, f.left + 54, f.top + 63};
+    auto dark = [](unsigned p) {
+      return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96;
+    };
+    int ink = 0;
+    for (unsigned p : ScreenAreaPixels(letters)) ink += dark(p);
+    EXPECT_GE(ink, 15) << "no \"Save\" link drawn " << when;
+    // Down to the underline only its dots: never two dark pixels side by side.
+    const std::vector<unsigned> below = ScreenAreaPixels(underline);
+    const int width = underline.right - underline.left;
+    int touching = 0;
+    for (size_t i = 1; i < below.size(); ++i)
+      touching += i % size_t(width) != 0 && dark(below[i]) && dark(below[i - 1]);
+    EXPECT_EQ(touching, 0) << "the \"Save\" link's letters run into its underline " << when;
+  };
+  expectSaveLinkWhole("at first");
   const RedSession::Shown spectrum = session.Capture();
   // The bar, 6 pixels in from the frame's sides, 14 high from 2 below its top; a key at pixel p
   // of it lies at p / (width - 1); markers under it.
@@ -152,6 +173,7 @@ TEST(EffectInput, HueGradeGradientEditedByTheMouseRendersAsThePlugInAndSavesAPre
   WaitForSettledPicture(session);
   const RedSession::Shown edited = session.Capture();
   session.Shot("effects-huegrade-edited.png");
+  expectSaveLinkWhole("once edited");
 
   // "Save" under the swatch: the save dialog, answered with the preset's path.
   PastDoubleClickTime(GetTickCount());
@@ -414,6 +436,32 @@ TEST(EffectInput, KeyStrikeBoldBoxAndFontDialogChangeWhatItDraws) {
   EXPECT_EQ(GetWindow(dialog, GW_OWNER), session.frame) << "the dialog's owner";
   WaitUntil([&] { return GetForegroundWindow() == dialog; }, 5000);
   WaitForWindowToTake(dialog);
+  {
+    // Every label whole: the code legend beside the style boxes ("\\r" "Reversing" the widest)
+    // and the rest end inside their boxes and the dialog, with background at their right edge.
+    RECT box;
+    GetWindowRect(dialog, &box);
+    WaitForSettledScreen(box);
+    EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/effects-keystrike-dialog.png", box));
+    RECT client;
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    int labels = 0;
+    for (HWND label : VisibleChildren(dialog, "Static")) {
+      char text[256] = {};
+      GetWindowTextA(label, text, sizeof text);
+      if (text[0] == 0) continue;
+      ++labels;
+      RECT r;
+      GetWindowRect(label, &r);
+      EXPECT_LE(r.right, client.right) << "\"" << text << "\" reaches past the dialog";
+      int edgeInk = 0;
+      for (unsigned p : ScreenAreaPixels(RECT{r.right - 2, r.top, r.right, r.bottom}))
+        edgeInk += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96;
+      EXPECT_EQ(edgeInk, 0) << "\"" << text << "\" is cut at its right";
+    }
+    EXPECT_GE(labels, 11) << "the dialog's labels";
+  }
   HWND edit = FindWindowExA(dialog, nullptr, "Edit", nullptr);
   RECT r;
   GetWindowRect(edit, &r);

@@ -178,6 +178,53 @@ TEST_F(NewUser, AClickOrCtrlAInANumberFieldSelectsItsOldDigits) {
   ASSERT_TRUE(ClickButtonUntilClosed(settings, "Cancel"));
 }
 
+// ---- the Composite Settings picture
+
+// The Composite Settings picture at the bottom left follows the buttons down as the motion blur
+// section opens (a click on its box): whole at its new place, and nothing of it left behind at
+// the old one, where the section's panel now lies.
+TEST_F(NewUser, TheCompositeSettingsPictureMovesWholeWhenASectionOpens) {
+  StartEmpty("new-user-picture");
+  if (HasFatalFailure()) return;
+  PostMessageA(mSession.frame, WM_COMMAND, MAKEWPARAM(7000, 0), 0);  // New Composite...
+  HWND settings = Dialog("Composite Settings");
+  ASSERT_NE(settings, nullptr) << "New Composite showed no Composite Settings";
+  WaitForProgramIdle(mSession.vistrel);
+  // Both sections folded: the picture 64 x 61 at (5, 192) of the client area, the motion blur
+  // box at (5, 159).
+  auto screenRect = [&](LONG left, LONG top, LONG width, LONG height) {
+    const POINT at = ScreenPointOf(settings, POINT{left, top});
+    return RECT{at.x, at.y, at.x + width, at.y + height};
+  };
+  const RECT folded = screenRect(5, 192, 64, 61);
+  WaitForSettledScreen(folded);
+  const std::vector<unsigned> picture = ScreenAreaPixels(folded);
+  // The picture's own colours: the saturated ones, far from the dialog's greys.
+  auto saturated = [](unsigned p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return std::max({r, g, b}) - std::min({r, g, b}) > 80;
+  };
+  ASSERT_GE(std::count_if(picture.begin(), picture.end(), saturated), 500)
+      << "no picture at the dialog's bottom left";
+  Shot(settings, "composite-settings-folded", false);
+
+  const POINT box = ScreenPointOf(settings, POINT{14, 168});
+  Click(box.x, box.y);
+  WaitForProgramIdle(mSession.vistrel);
+  const RECT opened = screenRect(5, 292, 64, 61);
+  WaitForSettledScreen(opened);
+  Shot(settings, "composite-settings-motion-blur", false);
+  const std::vector<unsigned> moved = ScreenAreaPixels(opened);
+  int same = 0;
+  for (size_t i = 0; i < picture.size() && i < moved.size(); ++i)
+    same += (picture[i] & 0xFFFFFF) == (moved[i] & 0xFFFFFF);
+  EXPECT_EQ(same, int(picture.size())) << "the picture is not whole 100 pixels lower";
+  const std::vector<unsigned> left = ScreenAreaPixels(folded);
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), saturated), 0)
+      << "pieces of the picture stay at its old place";
+  ASSERT_TRUE(ClickButtonUntilClosed(settings, "Cancel"));
+}
+
 // ---- the layer the Effects menu acts on
 
 // A project whose 200 x 150 composition holds two 80 x 60 layers in its middle, one over the

@@ -158,7 +158,10 @@ TEST_F(OptionBarTest, EachToolShowsItsPaneUnderItsTitle) {
       {kToolSuperClone, 319, "Super Clone Options"},
       {kToolGrab, 314, "Hand Options"},
       {kToolFXBrush, 320, "FX Brush Options"},
-      {kToolArrow, 300, ""},  // no pane: "No options for this tool."
+      // The start tool and the spline tool: the empty pane, still under their own titles.
+      {kToolArrow, 314, "Direct Selection Options"},
+      {kToolCurve, 314, "Spline Options"},
+      {kToolUndoBrush, 300, ""},  // a tool with no button: no pane, no title
   };
   for (const Case& c : cases) {
     Choose(c.tool);

@@ -257,6 +257,37 @@ TEST_F(PaletteArt, ToolsAndStrokeStripButtonsShowTheirDrawnPictures) {
   ExpectPictures(options, kStrip, std::size(kStrip), 0, 0);
 }
 
+// The first section's title strip of the Tool Options names the current tool's options: the
+// Arrow's at start, the Brush's once its button is clicked; never a bare strip.
+TEST_F(PaletteArt, TheToolOptionsTitleNamesTheCurrentTool) {
+  HWND tools = ShowPalette(1790, "Tools");
+  ASSERT_NE(tools, nullptr);
+  HWND options = ShowPalette(1791, "Tool Options");
+  ASSERT_NE(options, nullptr);
+  // The caption's place on the strip at the top of the options bar.
+  const int left = 20, top = 49, width = 200, height = 14;
+  auto inkOf = [](const std::vector<unsigned>& pixels) {
+    int n = 0;
+    for (unsigned p : pixels) n += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96;
+    return n;
+  };
+  const std::vector<unsigned> atStart = ClientArea(options, left, top, width, height);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/tool-options-title-arrow.png",
+                                         ScreenRectOf(options)));
+  EXPECT_GE(inkOf(atStart), 40) << "the start tool's title strip is bare";
+
+  const Button& brush = kTools[10];
+  ASSERT_STREQ(brush.name, "Brush");
+  ClickAt(ScreenPointOf(tools, POINT{kToolGroupLeft + brush.left + brush.width / 2,
+                                     kToolGroupTop + brush.top + brush.height / 2}));
+  WaitForSettledScreen(ScreenRectOf(options));
+  const std::vector<unsigned> brushTitle = ClientArea(options, left, top, width, height);
+  EXPECT_TRUE(pngshot::SaveScreenAreaPng(kShotFolder + "/tool-options-title-brush.png",
+                                         ScreenRectOf(options)));
+  EXPECT_GE(inkOf(brushTitle), 40) << "the Brush's title strip is bare";
+  EXPECT_NE(brushTitle, atStart) << "the title did not follow the tool";
+}
+
 // The cursor the system shows once the pointer rests at `at` and the program has taken the moves.
 HCURSOR CursorAt(POINT at) {
   MoveMouse(at.x + 2, at.y + 2);

@@ -378,10 +378,15 @@ TEST(ChromavelRender, ShrinkCurve) {
   }
 }
 
-TEST(ChromavelRender, KeysTheGreenScreenAsTheEngineDoes) {
-  Keyer k(40, 30);
+namespace {
+
+// A 15 x 14 warm foreground on a noisy green screen, 40 x 30, and the key trained on it as a user
+// would: the screen picked, its noise cleaned, the foreground's noise cleaned.
+bool InGreenScreenForeground(int x, int y) { return x >= 10 && x < 25 && y >= 8 && y < 22; }
+
+void KeyGreenScreen(Keyer& k) {
   k.input.Generate([](int x, int y) {
-    const bool fg = x >= 10 && x < 25 && y >= 8 && y < 22;
+    const bool fg = InGreenScreenForeground(x, y);
     return fg ? PF_Pixel{255, 200, 140, 100}
               : PF_Pixel{255, 30, uint8_t(180 + (x * 7 + y) % 9), 40};
   });
@@ -401,12 +406,18 @@ TEST(ChromavelRender, KeysTheGreenScreenAsTheEngineDoes) {
   e.SampleCommand(kStartSamples, Pixel16{200 << 8, 140 << 8, 100 << 8, 0});
   e.SampleCommand(kApplyOperation, Pixel16{});
   e.SaveModelToSettings(k.Settings());
+}
+
+}  // namespace
+
+TEST(ChromavelRender, KeysTheGreenScreenAsTheEngineDoes) {
+  Keyer k(40, 30);
+  KeyGreenScreen(k);
   k.Settings().viewMode = kViewMatte;
   ASSERT_EQ(k.Render(), PF_Err_NONE);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) {
-      const bool fg = x >= 10 && x < 25 && y >= 8 && y < 22;
-      ASSERT_EQ(k.output.At(x, y).red, fg ? 255 : 0) << x << "," << y;
+      ASSERT_EQ(k.output.At(x, y).red, InGreenScreenForeground(x, y) ? 255 : 0) << x << "," << y;
       ASSERT_EQ(k.output.At(x, y).alpha, 255);
     }
   // Composite: the screen gone, the foreground kept with its own colour.
@@ -416,6 +427,48 @@ TEST(ChromavelRender, KeysTheGreenScreenAsTheEngineDoes) {
   EXPECT_EQ(k.output.At(12, 12).alpha, 255);
   EXPECT_NEAR(k.output.At(12, 12).red, 200, 1);
   EXPECT_EQ(k.host.LockedHandles(), 0);
+}
+
+// "Shrink Matte" is a threshold on the matte's values, not an erosion: it moves the edge of a
+// matte that "Defocus" has softened and leaves a hard 0 / 255 matte as it is. Every pixel of the
+// shrunk matte is the curve of the unshrunk one: 0 up to the threshold, then stretched to 255.
+TEST(ChromavelRender, ShrinkMatteThresholdsTheSoftenedMatte) {
+  struct Case {
+    double defocus, shrink;
+    bool edgeMoves;
+  };
+  const Case cases[] = {{0, 8, false}, {0, 50, false}, {1.0 / 65536, 50, false},
+                        {3, 8, true},  {3, 50, true},  {3, 128, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "defocus " << c.defocus << ", shrink " << c.shrink);
+    Keyer k(40, 30);
+    KeyGreenScreen(k);
+    k.Settings().viewMode = kViewMatte;
+    k.host.SetFixed(5, c.defocus);
+    k.host.SetFixed(6, 0);
+    ASSERT_EQ(k.Render(), PF_Err_NONE);
+    std::vector<int> unshrunk;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) unshrunk.push_back(k.output.At(x, y).red);
+    k.host.SetFixed(6, c.shrink);
+    ASSERT_EQ(k.Render(), PF_Err_NONE);
+    const float threshold = float(c.shrink);
+    int movedToBlack = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const int a = unshrunk[size_t(y * 40 + x)];
+        const int expected =
+            a < int(std::ceil(c.shrink))
+                ? 0
+                : int(double(float(a) - threshold) * 255.0 / double(255.0f - threshold));
+        ASSERT_EQ(k.output.At(x, y).red, expected) << x << "," << y << " from " << a;
+        movedToBlack += a > 0 && expected == 0;
+      }
+    EXPECT_EQ(movedToBlack > 0, c.edgeMoves);
+    // The middle of the foreground and the screen far from it keep their values.
+    EXPECT_EQ(k.output.At(17, 15).red, 255);
+    EXPECT_EQ(k.output.At(2, 2).red, 0);
+  }
 }
 
 TEST(ChromavelRender, OutOfMemoryAndTheExtentHint) {

@@ -87,6 +87,41 @@ TEST(Nimbusweave, AScaleBeyondTheLayerGivesOneFlatValue) {
   EXPECT_EQ(b[1], 157);
 }
 
+TEST(Nimbusweave, ScaleIsTheNoisesFrequencySoALargerScaleIsFiner) {
+  // s = (e^(6.93 Scale) - 1) / 1024 multiplies every octave's frequency: at 0.15 the first octave
+  // spans a fifth of a cycle over the layer's height (a near-flat grey), at 0.75 some 18 cycles.
+  struct Case {
+    double scale;
+    int minSpread, maxSpread;  // of the grey values over the plane
+  };
+  const Case cases[] = {{0.15, 0, 40}, {0.35, 100, 255}, {0.55, 150, 255}, {0.75, 150, 255}};
+  double lastStep = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    FxHarness h{"Nimbusweave", 64, 48};
+    h.Set([&](TestHost& host) {
+      host.Param(kPosition).u.td.x_value = 32 << 16;
+      host.Param(kPosition).u.td.y_value = 24 << 16;
+      host.SetFixed(kScale, c.scale);
+    });
+    ASSERT_EQ(h.Render(), PF_Err_NONE);
+    int low = 255, high = 0;
+    double step = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const int v = h.output.At(x, y).red;
+        low = std::min(low, v);
+        high = std::max(high, v);
+        if (x > 0) step += std::abs(v - int(h.output.At(x - 1, y).red));
+      }
+    EXPECT_GE(high - low, c.minSpread);
+    EXPECT_LE(high - low, c.maxSpread);
+    // The mean change from one pixel to the next grows with the scale.
+    EXPECT_GT(step, lastStep);
+    lastStep = step;
+  }
+}
+
 TEST(Nimbusweave, ClipsAspectAndPaintModes) {
   // Black Clip above White Clip: white becomes 1, black 0.99, and nearly all of it is black.
   Plane clipped;
