@@ -624,6 +624,27 @@ CompFramePtr NewShiftedFrame(const CompFrame& layer, const Rect& bounds, SInt32 
   return frame;
 }
 
+// Clears every pixel of the frame outside `keep` (in the frame's coordinates; empty keeps none),
+// each byte once, in bands on the row workers.
+void ClearOutside(CompFrame& frame, const Rect& keep) {
+  const Rect& b = frame.mBounds;
+  const Rect k = IsEmptyRect(keep) ? Rect{0, 0, 0, 0} : Intersection(keep, b);
+  const bool any = !IsEmptyRect(k);
+  const size_t rowBytes = size_t(frame.Width()) * 4;
+  frame.ForRowBands([&](SInt32 first, SInt32 last) {
+    for (SInt32 row = first; row < last; ++row) {
+      UInt8* out = frame.Pixel(0, row);
+      const SInt32 y = b.top + row;
+      if (!any || y < k.top || y >= k.bottom) {
+        std::memset(out, 0, rowBytes);
+        continue;
+      }
+      std::memset(out, 0, size_t(k.left - b.left) * 4);
+      std::memset(out + size_t(k.right - b.left) * 4, 0, size_t(b.right - k.right) * 4);
+    }
+  });
+}
+
 // Copies into `area` of `to` (already transparent there) the layer's pixels that the shift brings.
 void CopyShifted(const CompFrame& layer, CompFrame& to, const Rect& area, SInt32 dx, SInt32 dy) {
   const Rect& b = layer.mBounds;
@@ -668,9 +689,17 @@ CompFramePtr GeometryNode::Render(OutputPlug& output, const Time& t, EvalContext
     area = partial->area;
     CopyArea(nullptr, *placed, area);
   } else {
-    placed = std::make_shared<CompFrame>(bounds);
+    placed = std::make_shared<CompFrame>(bounds, CompFrame::Unfilled());
     placed->mMadeBy = this;
     area = placed->mBounds;
+  }
+  ResampleSurface src = ResampleOf(*layer), dst = ResampleOf(*placed);
+  if (!usePartial) {
+    // The copy below writes its whole box whatever was there: only the rest starts cleared.
+    const Rect written = matrices.empty() ? Rect{0, 0, 0, 0}
+                                          : ResampleWrittenWhole(src, dst, matrices.data(),
+                                                                 UInt32(matrices.size()), &area);
+    ClearOutside(*placed, written);
   }
   if (matrices.empty()) return placed;
   if (shift && !IsEmptyRect(area)) {
@@ -678,7 +707,6 @@ CompFramePtr GeometryNode::Render(OutputPlug& output, const Time& t, EvalContext
     return placed;
   }
   ResampleCheck check(graph.GetInterruptChecker());
-  ResampleSurface src = ResampleOf(*layer), dst = ResampleOf(*placed);
   const NodeGraph::MotionBlur& blur = graph.GetMotionBlur();
   ResampleBlit(src, dst, HighQualityNow() ? 1 : 0, matrices.data(), UInt32(matrices.size()), &area,
                255, 0, 0, 0, &check, blur.mode, blur.quality, kCompositeOpCopy);

@@ -118,6 +118,37 @@ void ResampleBlit(const ResampleSurface& srcPort, const ResampleSurface& dstPort
   (gReferenceOnly.load(std::memory_order_relaxed) ? instances.mReference : instances.mFast)(call);
 }
 
+Rect ResampleWrittenWhole(const ResampleSurface& srcPort, const ResampleSurface& dstPort,
+                          const Matrix3x3d* matrices, uint32_t matrixCount, const Rect* clipRect) {
+  using namespace resample;
+  const Rect none{0, 0, 0, 0};
+  // The checks ResampleBlit makes before it draws: where it would end or refuse, nothing is
+  // written.
+  auto usable = [](const ResampleSurface& s) {
+    if (!Is32BitFormat(s) || Degenerate(s.mBounds) || s.mBaseAddr == nullptr) return false;
+    const int64_t need = (int64_t(s.mBounds.right) - s.mBounds.left) * 4;
+    return (s.mRowBytes < 0 ? -int64_t(s.mRowBytes) : int64_t(s.mRowBytes)) >= need;
+  };
+  if (!usable(srcPort) || !usable(dstPort) || clipRect == nullptr || Degenerate(*clipRect) ||
+      matrices == nullptr || matrixCount == 0)
+    return none;
+  const ResampleCall call{&srcPort, &dstPort, matrices, matrixCount, *clipRect,
+                          255,      0,        nullptr,  0,           0.0};
+  LoopFrame f;
+  try {
+    if (!MakeLoopFrame(call, f)) return none;
+  } catch (const LException&) {
+    return none;
+  }
+  // Every row of the box is visited, and in each every column of the box is combined (with the
+  // outside pixel where the source does not reach); the visited rectangle holds the box.
+  const Rect& b = f.mBoxRect;
+  const Rect& d = f.mDrawRect;
+  const Rect r{b.top > d.top ? b.top : d.top, b.left > d.left ? b.left : d.left,
+               b.bottom < d.bottom ? b.bottom : d.bottom, b.right < d.right ? b.right : d.right};
+  return Degenerate(r) ? none : r;
+}
+
 uint32_t ResamplePixelWord(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
   const uint8_t bytes[4] = {b0, b1, b2, b3};
   uint32_t w;

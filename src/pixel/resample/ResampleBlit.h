@@ -80,6 +80,13 @@ void ResampleBlit(const ResampleSurface& srcPort, const ResampleSurface& dstPort
 // empty area (matrixCount 0) is (0, 0, -1, -1). Throws -2 for a matrix that cannot be inverted.
 Rect ResampleDestBounds(const Rect& srcBounds, const Matrix3x3d* matrices, uint32_t matrixCount);
 
+// The destination rectangle that ResampleBlit with these arguments combines at every pixel (the
+// reachable box within the clip and the destination): under a rule that does not read the
+// destination, the copy, each of its pixels is written whatever it held, so a caller need not clear
+// it first. Empty (0, 0, 0, 0) when the call would draw nothing, end silently or refuse.
+Rect ResampleWrittenWhole(const ResampleSurface& srcPort, const ResampleSurface& dstPort,
+                          const Matrix3x3d* matrices, uint32_t matrixCount, const Rect* clipRect);
+
 // The word whose memory bytes are b0, b1, b2, b3, whatever the host's byte order.
 uint32_t ResamplePixelWord(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
 

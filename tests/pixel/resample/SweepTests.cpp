@@ -104,6 +104,72 @@ TEST_P(FastMatchesReference, ByteForByte) {
   }
 }
 
+// The rectangle said written whole is written whole by the copy, fast and reference alike: two
+// destinations that differ everywhere before the call agree at every pixel of it after.
+TEST(ResampleWrittenWhole, TheCopyWritesEveryPixelOfIt) {
+  const uint32_t formats[2] = {kResampleFormatARGB, kResampleFormatBGRA};
+  int covered = 0;
+  for (uint32_t seed = 1; seed <= 1500; ++seed) {
+    std::mt19937 rng(seed * 104729u);
+    auto pick = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+    const int sl = pick(-40, 40), st = pick(-40, 40);
+    const Rect srcBounds = MakeRect(st, sl, st + pick(1, 24), sl + pick(1, 24));
+    const int dl = pick(-20, 20), dt = pick(-20, 20);
+    const Rect dstBounds = MakeRect(dt, dl, dt + pick(1, 30), dl + pick(1, 41));
+    const int cl = dl + pick(-5, 20), ct = dt + pick(-5, 20);
+    const Rect clip = MakeRect(ct, cl, ct + pick(1, 30), cl + pick(1, 33));
+    const uint32_t srcFormat = formats[rng() % 2], dstFormat = formats[rng() % 2];
+    const bool srcUp = rng() % 3 == 0, dstUp = rng() % 3 == 0;
+    const uint32_t matrixCount = rng() % 6 == 0 ? 2 + rng() % 2 : 1;
+    std::vector<Matrix3x3d> ms;
+    for (uint32_t k = 0; k < matrixCount; ++k) ms.push_back(RandomMatrix(rng));
+    const int32_t sampler = int32_t(rng() % 2), blurMode = int32_t(rng() % 2);
+    const bool reference = rng() % 2 == 0;
+    const uint32_t outside = rng() % 2 == 0 ? 0u : uint32_t(rng());
+
+    TestSurface src(srcBounds, srcFormat, 32, 4, srcUp);
+    TestSurface a(dstBounds, dstFormat, 32, 4, dstUp), b(dstBounds, dstFormat, 32, 4, dstUp);
+    src.FillRandom(seed);
+    a.Fill(Word(0x11, 0x22, 0x33, 0x44));
+    b.Fill(Word(0xEE, 0xDD, 0xCC, 0xBB));
+    const Rect whole = ResampleWrittenWhole(src.Get(), a.Get(), ms.data(), matrixCount, &clip);
+    SetResampleReferenceOnly(reference);
+    for (TestSurface* d : {&a, &b})
+      ResampleBlit(src.Get(), d->Get(), sampler, ms.data(), matrixCount, &clip, 255, 0, outside, 0,
+                   nullptr, blurMode, 0.5, 201);
+    SetResampleReferenceOnly(false);
+    if (whole.bottom <= whole.top || whole.right <= whole.left) continue;
+    ++covered;
+    ASSERT_TRUE(whole.top >= dstBounds.top && whole.left >= dstBounds.left &&
+                whole.bottom <= dstBounds.bottom && whole.right <= dstBounds.right &&
+                whole.top >= clip.top && whole.left >= clip.left && whole.bottom <= clip.bottom &&
+                whole.right <= clip.right)
+        << "seed " << seed;
+    for (int y = whole.top; y < whole.bottom; ++y)
+      for (int x = whole.left; x < whole.right; ++x)
+        ASSERT_EQ(a.Get(x, y), b.Get(x, y)) << "seed " << seed << " at " << x << ", " << y;
+  }
+  EXPECT_GT(covered, 50);  // the sweep reaches the case often enough to mean something
+}
+
+// Where ResampleBlit would end without drawing, nothing is said written.
+TEST(ResampleWrittenWhole, EmptyWhereNothingIsDrawn) {
+  TestSurface src(MakeRect(0, 0, 8, 8)), dst(MakeRect(0, 0, 8, 8));
+  const Matrix3x3d m = Identity();
+  const Rect clip = MakeRect(0, 0, 8, 8), away = MakeRect(20, 20, 30, 30);
+  TestSurface grey(MakeRect(0, 0, 8, 8), kResampleFormatGrey, 8);
+  const Matrix3x3d singular = Affine(0, 0, 0, 0, 0, 0);
+  const Rect whole = ResampleWrittenWhole(src.Get(), dst.Get(), &m, 1, &clip);
+  EXPECT_EQ(whole.bottom - whole.top, 8);
+  EXPECT_EQ(whole.right - whole.left, 8);
+  for (const Rect& r : {ResampleWrittenWhole(src.Get(), dst.Get(), &m, 0, &clip),
+                        ResampleWrittenWhole(src.Get(), dst.Get(), &m, 1, &away),
+                        ResampleWrittenWhole(src.Get(), dst.Get(), &m, 1, nullptr),
+                        ResampleWrittenWhole(src.Get(), dst.Get(), &singular, 1, &clip),
+                        ResampleWrittenWhole(grey.Get(), dst.Get(), &m, 1, &clip)})
+    EXPECT_TRUE(r.bottom <= r.top || r.right <= r.left);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllInstances, FastMatchesReference, testing::ValuesIn(AllInstances()),
                          [](const testing::TestParamInfo<SweepParam>& info) {
                            return std::string(info.param.name) +
