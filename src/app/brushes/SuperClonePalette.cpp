@@ -338,7 +338,14 @@ void CloneView::ShowOffsets() {
 void CloneView::FollowFrontCanvas() {
   // A composition's canvas paints its paint layer's clip, its layers the sources.
   auto* front = dynamic_cast<FilmClass*>(ClipView::GetFrontmost());
-  if (front != nullptr && front->GetPaintClip() != nullptr) SetSuperCloneTargetCanvas(*front);
+  if (front == nullptr) return;
+  if (front->GetPaintClip() != nullptr) {
+    SetSuperCloneTargetCanvas(*front);
+  } else if (front->GetPaintComposition() != nullptr && front->HasClip()) {
+    // With no paint layer yet the composition's own clip holds the sources, so the palette shows
+    // the layers to clone from rather than nothing.
+    SetSuperCloneTarget(&front->GetClip(), front->GetPaintComposition());
+  }
 }
 
 void CloneView::PressSourceButton(SInt32 row) {
