@@ -19,7 +19,9 @@
 #include "base/AppStrings.h"
 #include "base/PStrings.h"
 #include "clip/Clip.h"
+#include "comp/CompGraph.h"
 #include "comp/CompLayer.h"
+#include "comp/NodeGraph.h"
 #include "graphics/StLockPxls.h"
 #include "paint/tools/ToolTable.h"
 #include "pixel/common/PixelMath.h"
@@ -341,10 +343,13 @@ void CloneView::FollowFrontCanvas() {
   if (front == nullptr) return;
   if (front->GetPaintClip() != nullptr) {
     SetSuperCloneTargetCanvas(*front);
-  } else if (front->GetPaintComposition() != nullptr && front->HasClip()) {
+  } else if (CompGraph* composition = front->GetPaintComposition();
+             composition != nullptr && front->HasClip() &&
+             composition->GetNodeGraph().GetLayerCount() > 0) {
     // With no paint layer yet the composition's own clip holds the sources, so the palette shows
-    // the layers to clone from rather than nothing.
-    SetSuperCloneTarget(&front->GetClip(), front->GetPaintComposition());
+    // the layers to clone from rather than nothing. (One without layers has none: no target,
+    // which ShowTarget would drop again on every turn.)
+    SetSuperCloneTarget(&front->GetClip(), composition);
   }
 }
 
