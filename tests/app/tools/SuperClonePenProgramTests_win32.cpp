@@ -63,8 +63,8 @@ class SuperClonePenUnderWine : public RotosplineSession {
 
 // Started with the palettes a first start shows, the project's composition window opened from the
 // Windows menu, the Super Clone tool chosen with a click on its button: Ctrl+Alt+F6 shows the
-// palette, whose rows name the composition's one layer and can be used, and Ctrl+Alt+F6 again
-// hides it.
+// palette, whose rows name the composition's one layer and can be used; Ctrl+Alt+F6 again hides
+// it and Windows > Super Clone shows it once more.
 TEST_F(SuperClonePenUnderWine, CtrlAltF6ShowsTheSuperClonePaletteWithTheCompositionsLayers) {
   ASSERT_TRUE(WriteProject("roto.cpj"));
   ASSERT_TRUE(CopyProgramFile(kBuiltProgram, Program()));
@@ -128,6 +128,16 @@ TEST_F(SuperClonePenUnderWine, CtrlAltF6ShowsTheSuperClonePaletteWithTheComposit
   LeaveMenuMode();
   EXPECT_TRUE(WaitUntil([this] { return SuperClonePalette() == nullptr; }, 5000))
       << "Ctrl+Alt+F6 again left the Super Clone palette shown";
+
+  // Windows > Super Clone shows it again ("&Show Canvas" shares the S: the first S only selects
+  // the item, Return chooses it).
+  Activate(compWindow);
+  Chord({VK_MENU, 'W'});
+  WaitFor(FrontPopup, 3000);
+  Chord({'S'});
+  if (FrontPopup() != nullptr) Chord({VK_RETURN});
+  EXPECT_NE(WaitFor([this] { return SuperClonePalette(); }, 10000), nullptr)
+      << "Windows > Super Clone showed no palette";
 }
 
 // The Pen over the composition window shows the cursor the marquee shows there (the tool is not
