@@ -1096,7 +1096,7 @@ class CompPaintTest : public CompWindowTest {
   void TearDown() override {
     FilmClass::SetClickHandler(nullptr);
     FilmClass::SetCursorHandler(nullptr);
-    FilmClass::SetPaintToolQuery(nullptr);
+    FilmClass::SetCanvasToolQuery(nullptr);
     SetPaintColorSource(nullptr);
     ToolRegistry::Get().Clear();
     SetMessageBoxService(nullptr);

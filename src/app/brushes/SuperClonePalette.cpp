@@ -19,7 +19,9 @@
 #include "base/AppStrings.h"
 #include "base/PStrings.h"
 #include "clip/Clip.h"
+#include "comp/CompGraph.h"
 #include "comp/CompLayer.h"
+#include "comp/NodeGraph.h"
 #include "graphics/StLockPxls.h"
 #include "paint/tools/ToolTable.h"
 #include "pixel/common/PixelMath.h"
@@ -338,7 +340,17 @@ void CloneView::ShowOffsets() {
 void CloneView::FollowFrontCanvas() {
   // A composition's canvas paints its paint layer's clip, its layers the sources.
   auto* front = dynamic_cast<FilmClass*>(ClipView::GetFrontmost());
-  if (front != nullptr && front->GetPaintClip() != nullptr) SetSuperCloneTargetCanvas(*front);
+  if (front == nullptr) return;
+  if (front->GetPaintClip() != nullptr) {
+    SetSuperCloneTargetCanvas(*front);
+  } else if (CompGraph* composition = front->GetPaintComposition();
+             composition != nullptr && front->HasClip() &&
+             composition->GetNodeGraph().GetLayerCount() > 0) {
+    // With no paint layer yet the composition's own clip holds the sources, so the palette shows
+    // the layers to clone from rather than nothing. (One without layers has none: no target,
+    // which ShowTarget would drop again on every turn.)
+    SetSuperCloneTarget(&front->GetClip(), composition);
+  }
 }
 
 void CloneView::PressSourceButton(SInt32 row) {

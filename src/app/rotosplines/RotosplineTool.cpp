@@ -929,6 +929,14 @@ class RotosplineTool : public Tool {
 }  // namespace
 
 void RotosplineToolClick(FilmClass& canvas, const SMouseDownEvent& event) {
+  // A composition's picture holds no rotosplines (its cursor says the Pen is not allowed there):
+  // the user is told where they are drawn.
+  if (canvas.IsCompositionCanvas()) {
+    AlertText(
+        "The Pen draws rotosplines in a layer's own clip window, not in the composition. "
+        "Double-click the layer's row in the Timeline to open its clip window, then draw there.");
+    return;
+  }
   if (!canvas.HasClip()) return;
   CompLayer* layer = FindCanvasRotoLayer(canvas);
   if (layer == nullptr) return;

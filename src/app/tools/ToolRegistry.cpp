@@ -82,7 +82,10 @@ void SetSelectionToolClick(SelectionToolClick handler) { gSelectionClick = handl
 
 void InstallCanvasToolDispatch() {
   FilmClass::SetClickHandler(CanvasClick);
-  FilmClass::SetPaintToolQuery([] { return ToolRegistry::Get().IsPaintTool(); });
+  // The Pen too: a press with it in a composition is told where rotosplines are drawn, and moves
+  // no layer.
+  FilmClass::SetCanvasToolQuery(
+      [] { return ToolRegistry::Get().IsPaintTool() || ToolRegistry::Get().IsCurveTool(); });
   FilmClass::SetCursorHandler(CanvasCursor);
 }
 

@@ -764,10 +764,10 @@ void FilmClass::DrawOverlays(const GrPortPtr& local) {
 void FilmClass::SetClickHandler(ClickHandler handler) { gCanvasClick = handler; }
 
 namespace {
-FilmClass::PaintToolQuery gPaintToolQuery = nullptr;
+FilmClass::CanvasToolQuery gCanvasToolQuery = nullptr;
 }
-void FilmClass::SetPaintToolQuery(PaintToolQuery query) { gPaintToolQuery = query; }
-bool FilmClass::IsPaintToolChosen() { return gPaintToolQuery != nullptr && gPaintToolQuery(); }
+void FilmClass::SetCanvasToolQuery(CanvasToolQuery query) { gCanvasToolQuery = query; }
+bool FilmClass::IsCanvasToolChosen() { return gCanvasToolQuery != nullptr && gCanvasToolQuery(); }
 
 void FilmClass::SetCursorHandler(CursorHandler handler) { gCanvasCursor = handler; }
 

@@ -301,9 +301,9 @@ class FilmClass : public ClipView, public LBroadcaster, public LDropArea {
   virtual CompGraph* GetPaintComposition() const { return nullptr; }
   // Whether a press goes to the program's tools (true) or to the canvas's own handling (a
   // composition's layers and handles); the tool registry installs the test.
-  using PaintToolQuery = bool (*)();
-  static void SetPaintToolQuery(PaintToolQuery query);
-  static bool IsPaintToolChosen();
+  using CanvasToolQuery = bool (*)();
+  static void SetCanvasToolQuery(CanvasToolQuery query);
+  static bool IsCanvasToolChosen();
 
   // Onion skin (command 26002): switched here, shown by the window's toggle 'Onon' (set without
   // broadcasting) and drawn at once.

@@ -733,7 +733,7 @@ bool CompView::ClickPoints(DPoint where, bool shift) {
 }
 
 bool CompView::EffectOverlayAt(Point portPoint) {
-  if (!mComposition || IsPaintToolChosen()) return false;
+  if (!mComposition || IsCanvasToolChosen()) return false;
   auto active = ActiveEffectOverlays();
   if (active.empty()) return false;
   const Rect frame = GetFrameRect();
@@ -830,7 +830,7 @@ void CompView::PaintClick(const SMouseDownEvent& event) {
 
 void CompView::ClickSelf(const SMouseDownEvent& event) {
   if (!mComposition) return;
-  if (IsPaintToolChosen()) {
+  if (IsCanvasToolChosen()) {
     PaintClick(event);
     return;
   }
