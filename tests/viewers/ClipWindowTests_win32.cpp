@@ -2257,6 +2257,41 @@ void ClickIn(HWND dialog, int x, int y) {
   Click(p.x, p.y);
 }
 
+// The view's pixels (at 100 %) against a frame, leaving out the band of the marching outline of a
+// rectangular selection from (left, top) to (right, bottom); until they agree or 3 s have passed.
+// The count of those that differ, the first one described.
+int WrongOffOutline(HWND window, int width, int height, const Frame& want, int left, int top,
+                    int right, int bottom, std::string* first) {
+  auto onOutline = [&](int x, int y) {
+    return ((std::abs(x - left) <= 1 || std::abs(x - right) <= 1) && y >= top - 2 &&
+            y <= bottom + 2) ||
+           ((std::abs(y - top) <= 1 || std::abs(y - bottom) <= 1) && x >= left - 2 &&
+            x <= right + 2);
+  };
+  const SIZE view = ViewSize(window);
+  const int w = std::min<int>(width, view.cx), h = std::min<int>(height, view.cy);
+  int wrong = 0;
+  WaitUntil(
+      [&] {
+        const Frame shown = ViewPixels(window, w, h);
+        wrong = 0;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            if (onOutline(x, y)) continue;
+            const UInt8* got = &shown[(size_t(y) * w + x) * 4];
+            const UInt8* expected = &want[(size_t(y) * width + x) * 4];
+            if (std::memcmp(got, expected, 3) == 0 || wrong++ > 0) continue;
+            char text[160];
+            std::snprintf(text, sizeof text, "(%d, %d) shows %02x%02x%02x, expected %02x%02x%02x",
+                          x, y, got[2], got[1], got[0], expected[2], expected[1], expected[0]);
+            *first = text;
+          }
+        return wrong == 0;
+      },
+      3000);
+  return wrong;
+}
+
 // Gaussian... while a selection floats (lifted and nudged by the arrows, not yet dropped): the
 // float is put down first, still selected, and the blur keeps to the selection where it now lies
 // on every frame of the in/out range; the frame under the float and the rest of each frame are
@@ -2317,35 +2352,10 @@ TEST_F(ClipWindowUnderWine, GaussianWhileASelectionFloatsKeepsToTheSelectionWher
   };
   const Frame droppedPixels = PixelsOf(dropped);
   // The outline marches on the moved selection, (45, 30) to (105, 70): its band is not compared.
-  auto onOutline = [](int x, int y) {
-    return (std::abs(x - 45) <= 1 || std::abs(x - 105) <= 1) && y >= 28 && y <= 72
-               ? true
-               : (std::abs(y - 30) <= 1 || std::abs(y - 70) <= 1) && x >= 43 && x <= 107;
-  };
   auto check = [&](int frame, const Frame& want, const std::string& what) {
-    const SIZE view = ViewSize(window);
-    const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
-    int wrong = 0;
     std::string first;
-    WaitUntil(
-        [&] {
-          const Frame shown = ViewPixels(window, w, h);
-          wrong = 0;
-          for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-              if (onOutline(x, y)) continue;
-              const UInt8* got = &shown[(size_t(y) * w + x) * 4];
-              const UInt8* expected = &want[(size_t(y) * kW + x) * 4];
-              if (std::memcmp(got, expected, 3) == 0 || wrong++ > 0) continue;
-              char text[160];
-              std::snprintf(text, sizeof text, "(%d, %d) shows %02x%02x%02x, expected %02x%02x%02x",
-                            x, y, got[2], got[1], got[0], expected[2], expected[1], expected[0]);
-              first = text;
-            }
-          return wrong == 0;
-        },
-        3000);
-    EXPECT_EQ(wrong, 0) << what << ", frame " << frame << ": " << first;
+    EXPECT_EQ(WrongOffOutline(window, kW, kH, want, 45, 30, 105, 70, &first), 0)
+        << what << ", frame " << frame << ": " << first;
   };
 
   KeyChord({VK_MENU, 'A'});
@@ -2411,6 +2421,89 @@ TEST_F(ClipWindowUnderWine, GaussianWhileASelectionFloatsKeepsToTheSelectionWher
   check(kIn, droppedPixels, "the blur undone: the drop stays");
   KeyChord({'X'});
   check(kOut, FramePixels(kW, kH, kOut), "the blur undone on the next frame");
+}
+
+// Invert Channel(s) and Levels... change whole frames of the in/out range whatever the selection
+// (they are built to take no selection mask), unlike the filters and Hue/Sat: with a rectangle
+// selected, every pixel of each in-range frame is inverted, then mapped by the levels table, and
+// the frames outside the range are kept; Ctrl+Z takes each back.
+TEST_F(ClipWindowUnderWine, InvertAndLevelsChangeWholeFramesWhateverTheSelection) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
+  ASSERT_TRUE(WriteProject("wholeframes.cpj", "wholeframes.vraw", kW, kH, kFrames, kIn, kOut));
+  Start("wholeframes.cpj");
+  HWND window = WaitForClipWindow("wholeframes.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  RECT outer;
+  GetWindowRect(window, &outer);
+  MoveWindow(window, 140, 10, outer.right - outer.left, outer.bottom - outer.top, TRUE);
+  WaitForWindowToShow(mFrame);
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);  // the Tools palette
+  HWND tools =
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
+  ASSERT_NE(tools, nullptr) << "no Tools palette";
+  WaitForWindowToShow(tools);
+  const POINT marquee = OnScreen(tools, 4 + 28 + 14, 4 + 14);
+  Click(marquee.x, marquee.y);
+  Click(marquee.x, marquee.y);
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  WaitForWindowToShow(window);
+  KeyChord({VK_SHIFT, VK_HOME});
+  Drag(OnScreen(window, 40, 30), OnScreen(window, 100, 70));
+
+  using Want = std::function<Frame(int frame)>;
+  const Want footage = [](int frame) { return FramePixels(kW, kH, frame); };
+  auto checkFrames = [&](const Want& inside, const std::string& what) {
+    auto check = [&](int frame, const Frame& want) {
+      std::string first;
+      EXPECT_EQ(WrongOffOutline(window, kW, kH, want, 40, 30, 100, 70, &first), 0)
+          << what << ", frame " << frame << ": " << first;
+    };
+    KeyChord({VK_HOME});
+    check(1, footage(1));
+    KeyChord({VK_SHIFT, VK_HOME});
+    for (int frame = kIn; frame <= kOut; ++frame) {
+      check(frame, inside(frame));
+      KeyChord({'X'});
+    }
+    KeyChord({VK_END});
+    check(kFrames, footage(kFrames));
+  };
+  auto mapped = [](const std::function<UInt8(UInt8)>& f) {
+    return Want([f](int frame) {
+      Frame pixels = FramePixels(kW, kH, frame);
+      for (size_t i = 0; i < pixels.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c) pixels[i + c] = f(pixels[i + c]);
+      return pixels;
+    });
+  };
+
+  KeyChord({VK_MENU, 'A'});
+  KeyChord({'I'});  // Invert Channel(s)
+  WaitForCommandToEnd();
+  KeyChord({VK_SHIFT, VK_HOME});
+  Shot("wholeframes-inverted");
+  checkFrames(mapped([](UInt8 v) { return UInt8(255 - v); }), "Invert Channel(s)");
+  KeyChord({VK_CONTROL, 'Z'});
+  WaitForCommandToEnd();
+  checkFrames(footage, "Invert Channel(s) undone");
+
+  colour::ByteTable levels;
+  colour::BuildLevelsTable(colour::LevelsSettings{40, 255, 0, 255, 100}, levels);
+  ASSERT_NO_FATAL_FAILURE(RunCalculateDialog("wholeframes-levels", {'A', 'L'}, "Levels", [](HWND) {
+    KeyChord({'4'});  // the input black
+    KeyChord({'0'});
+  }));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  WaitForWindowToShow(window);
+  KeyChord({VK_SHIFT, VK_HOME});
+  Shot("wholeframes-levels");
+  checkFrames(mapped([&levels](UInt8 v) { return levels[v]; }), "Levels");
+  KeyChord({VK_CONTROL, 'Z'});
+  WaitForCommandToEnd();
+  checkFrames(footage, "Levels undone");
 }
 
 // Blur..., Sharpen... and Custom Kernel... (its kernel loaded from a file through Load...) from the
