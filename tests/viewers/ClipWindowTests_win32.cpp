@@ -2426,7 +2426,8 @@ TEST_F(ClipWindowUnderWine, GaussianWhileASelectionFloatsKeepsToTheSelectionWher
 // Invert Channel(s) and Levels... change whole frames of the in/out range whatever the selection
 // (they are built to take no selection mask), unlike the filters and Hue/Sat: with a rectangle
 // selected, every pixel of each in-range frame is inverted, then mapped by the levels table, and
-// the frames outside the range are kept; Ctrl+Z takes each back.
+// the frames outside the range are kept; Ctrl+Z takes each back. Hue/Sat... then changes only the
+// selected rectangle of each in-range frame.
 TEST_F(ClipWindowUnderWine, InvertAndLevelsChangeWholeFramesWhateverTheSelection) {
   ASSERT_TRUE(CopyProgram());
   constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
@@ -2504,6 +2505,31 @@ TEST_F(ClipWindowUnderWine, InvertAndLevelsChangeWholeFramesWhateverTheSelection
   KeyChord({VK_CONTROL, 'Z'});
   WaitForCommandToEnd();
   checkFrames(footage, "Levels undone");
+
+  // Hue/Sat..., by contrast, keeps to the selection: the hue turned by -90 (270) inside it only.
+  const colour::ColorMatrix hueSat = colour::HueSaturationMatrix(100, 270);
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("wholeframes-huesat", {'A', 'H'}, "Hue/Saturation",
+                         [](HWND dialog) { RetypeField(dialog, 234, 57, "-90"); }));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  WaitForWindowToShow(window);
+  KeyChord({VK_SHIFT, VK_HOME});
+  Shot("wholeframes-huesat");
+  checkFrames(
+      [&hueSat](int frame) {
+        Frame pixels = FramePixels(kW, kH, frame);
+        for (int y = 30; y < 70; ++y)
+          for (int x = 40; x < 100; ++x) {
+            const COLORREF c = HueSatAt(x, y, frame, hueSat);
+            UInt8* p = &pixels[(size_t(y) * kW + x) * 4];
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+          }
+        return pixels;
+      },
+      "Hue/Sat inside the selection");
 }
 
 // Blur..., Sharpen... and Custom Kernel... (its kernel loaded from a file through Load...) from the
