@@ -2532,6 +2532,63 @@ TEST_F(ClipWindowUnderWine, InvertAndLevelsChangeWholeFramesWhateverTheSelection
       "Hue/Sat inside the selection");
 }
 
+// Gaussian... over an in/out range of more than three frames, started on a frame outside it: the
+// run shows its progress dialog ("Gaussian Filter", the command's title) while it goes over the
+// range, and afterwards the window shows the frame it was on, unchanged.
+TEST_F(ClipWindowUnderWine, GaussianOverALongRangeShowsItsProgressAndComesBackToTheFrameShown) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 720, kH = 486, kFrames = 40, kIn = 3, kOut = 38;
+  ASSERT_TRUE(WriteProject("longblur.cpj", "longblur.vraw", kW, kH, kFrames, kIn, kOut));
+  Start("longblur.cpj");
+  HWND window = WaitForClipWindow("longblur.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  WaitForWindowToShow(window);
+  KeyChord({VK_HOME});  // frame 1, before the in point
+  KeyChord({VK_MENU, 'A'});
+  KeyChord({'B'});
+  KeyChord({'G'});
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Gaussian Filter"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Gaussian... brought no dialog; box: "
+                             << ChildTexts(FindDialogOf(mVistrel));
+  WaitForWindowToShow(dialog);
+  KeyChord({'5'});
+  KeyChord({'0'});
+  WaitForWindowToShow(dialog);
+  Chord({VK_RETURN});
+  // The run's dialog: another window of the same title, once the settings have gone.
+  auto progress = [dialog]() -> HWND {
+    HWND w = FindWindowA(nullptr, "Gaussian Filter");
+    return w != nullptr && w != dialog && IsWindowVisible(w) ? w : nullptr;
+  };
+  HWND shown = WaitFor(progress, 20000);
+  std::string texts;
+  if (shown != nullptr) {
+    texts = ChildTexts(shown);
+    Shot("longblur-progress");
+  }
+  EXPECT_NE(shown, nullptr) << "no progress dialog over the " << kOut - kIn + 1 << " frames";
+  EXPECT_NE(texts.find("Stop"), std::string::npos) << "the progress dialog reads: " << texts;
+  WaitUntil([&] { return progress() == nullptr; }, 120000);
+  WaitForCommandToEnd();
+  Shot("longblur-done");
+  std::string first;
+  const Frame footage = FramePixels(kW, kH, 1);
+  const SIZE view = ViewSize(window);
+  const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+  int wrong = 0;
+  WaitUntil(
+      [&] { return (wrong = WrongColours(ViewPixels(window, w, h), w, footage, kW, &first)) == 0; },
+      3000);
+  EXPECT_EQ(wrong, 0) << "the window after the run, on frame 1 (outside in/out): " << first;
+  KeyChord({VK_SHIFT, VK_HOME});
+  WaitForWindowToShow(window);
+  // The in point blurred: the blue ramp's wrap between columns 85 and 86 is no longer a step.
+  const COLORREF wrap = ScreenAt(window, 86, 40);
+  EXPECT_GT(GetBValue(wrap), 40) << "the in point's column 86 keeps its blue of 2 unblurred";
+}
+
 // Blur..., Sharpen... and Custom Kernel... (its kernel loaded from a file through Load...) from the
 // keyboard, their dialogs driven with real keys and clicks: every frame of the in/out range shows
 // what the program's convolution engine makes of the footage, the others the footage, and one
