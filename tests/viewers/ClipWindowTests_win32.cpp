@@ -28,6 +28,7 @@
 #include "imageops/mattes/DifferenceMatte.h"
 #include "imageops/mattes/DifferenceSettings.h"
 #include "imageops/mattes/MatteBlur.h"
+#include "paint/select/CanvasSelection.h"
 #include "pixel/colour/ColorMatrix.h"
 #include "pixel/colour/ColourTables.h"
 #include "pixel/colour/DifferenceMatteRows.h"
@@ -2254,6 +2255,338 @@ void ClickIn(HWND dialog, int x, int y) {
   SetCursorPos(p.x, p.y);
   WaitForWindowToTake(dialog);
   Click(p.x, p.y);
+}
+
+// The view's pixels (at 100 %) against a frame, leaving out the band of the marching outline of a
+// rectangular selection from (left, top) to (right, bottom); until they agree or 3 s have passed.
+// The count of those that differ, the first one described.
+int WrongOffOutline(HWND window, int width, int height, const Frame& want, int left, int top,
+                    int right, int bottom, std::string* first) {
+  auto onOutline = [&](int x, int y) {
+    return ((std::abs(x - left) <= 1 || std::abs(x - right) <= 1) && y >= top - 2 &&
+            y <= bottom + 2) ||
+           ((std::abs(y - top) <= 1 || std::abs(y - bottom) <= 1) && x >= left - 2 &&
+            x <= right + 2);
+  };
+  const SIZE view = ViewSize(window);
+  const int w = std::min<int>(width, view.cx), h = std::min<int>(height, view.cy);
+  int wrong = 0;
+  WaitUntil(
+      [&] {
+        const Frame shown = ViewPixels(window, w, h);
+        wrong = 0;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            if (onOutline(x, y)) continue;
+            const UInt8* got = &shown[(size_t(y) * w + x) * 4];
+            const UInt8* expected = &want[(size_t(y) * width + x) * 4];
+            if (std::memcmp(got, expected, 3) == 0 || wrong++ > 0) continue;
+            char text[160];
+            std::snprintf(text, sizeof text, "(%d, %d) shows %02x%02x%02x, expected %02x%02x%02x",
+                          x, y, got[2], got[1], got[0], expected[2], expected[1], expected[0]);
+            *first = text;
+          }
+        return wrong == 0;
+      },
+      3000);
+  return wrong;
+}
+
+// Gaussian... while a selection floats (lifted and nudged by the arrows, not yet dropped): the
+// float is put down first, still selected, and the blur keeps to the selection where it now lies
+// on every frame of the in/out range; the frame under the float and the rest of each frame are
+// not blurred. The dialog's preview keeps to the selection too: rows outside it keep the sharp
+// step where the blue ramp wraps, rows inside it show it blurred. One Ctrl+Z takes the blur back
+// and leaves the drop.
+TEST_F(ClipWindowUnderWine, GaussianWhileASelectionFloatsKeepsToTheSelectionWhereItLies) {
+  ASSERT_TRUE(CopyProgram());
+  SetGWorldBudgetForTesting(64u << 20);
+  constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
+  ASSERT_TRUE(WriteProject("floatblur.cpj", "floatblur.vraw", kW, kH, kFrames, kIn, kOut));
+  Start("floatblur.cpj");
+  HWND window = WaitForClipWindow("floatblur.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  RECT outer;
+  GetWindowRect(window, &outer);
+  MoveWindow(window, 140, 10, outer.right - outer.left, outer.bottom - outer.top, TRUE);
+  WaitForWindowToShow(mFrame);
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);  // the Tools palette
+  HWND tools =
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
+  ASSERT_NE(tools, nullptr) << "no Tools palette";
+  WaitForWindowToShow(tools);
+  const POINT marquee = OnScreen(tools, 4 + 28 + 14, 4 + 14);
+  Click(marquee.x, marquee.y);
+  Click(marquee.x, marquee.y);
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  WaitForWindowToShow(window);
+  KeyChord({VK_SHIFT, VK_HOME});
+
+  // Image (40, 30) to (100, 70), over the blue ramp's wrap between columns 85 and 86; lifted and
+  // moved 5 right.
+  Drag(OnScreen(window, 40, 30), OnScreen(window, 100, 70));
+  for (int i = 0; i < 5; ++i) KeyChord({VK_RIGHT});
+  Shot("floatblur-floating");
+
+  // The frames as the canvas's selection and the convolution engine make them.
+  const Rect bounds{0, 0, SInt16(kH), SInt16(kW)};
+  CanvasSelection selection;
+  const GrPortPtr dropped = PortOf(FramePixels(kW, kH, kIn), kW, kH);
+  selection.SelectRect(bounds, Rect{30, 40, 70, 100});
+  const UInt8 white[4] = {255, 255, 255, 255};
+  ASSERT_TRUE(selection.Float(dropped, false, white));
+  selection.MoveFloating(5, 0);
+  selection.Drop(dropped);
+  const GrPortPtr mask = selection.GetMask();
+  convolve::ConvolutionKernel gauss;
+  convolve::BuildGaussianKernel(gauss, 4, 4, 5, 0, 0, convolve::kGaussian);
+  auto blurred = [&](const Frame& pixels) {
+    const GrPortPtr port = PortOf(pixels, kW, kH), work = PortOf(pixels, kW, kH);
+    const Rect r = port->Bounds();
+    const GrPortPtr scratch =
+        imageops::NewPaddedPort(port, gauss.width / 2, gauss.height / 2, &r, false);
+    imageops::ConvolveGWorld(work, gauss, 0, &r, scratch);
+    ApplyFilterThroughMask(work, mask, port, &r, &r, &r);
+    return PixelsOf(port);
+  };
+  const Frame droppedPixels = PixelsOf(dropped);
+  // The outline marches on the moved selection, (45, 30) to (105, 70): its band is not compared.
+  auto check = [&](int frame, const Frame& want, const std::string& what) {
+    std::string first;
+    EXPECT_EQ(WrongOffOutline(window, kW, kH, want, 45, 30, 105, 70, &first), 0)
+        << what << ", frame " << frame << ": " << first;
+  };
+
+  KeyChord({VK_MENU, 'A'});
+  KeyChord({'B'});
+  KeyChord({'G'});
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Gaussian Filter"); }, 10000);
+  if (dialog == nullptr) Shot("floatblur-no-dialog");
+  ASSERT_NE(dialog, nullptr) << "Gaussian... brought no dialog; box: "
+                             << ChildTexts(FindDialogOf(mVistrel));
+  WaitForWindowToShow(dialog);
+  KeyChord({'4'});
+  // The preview (200 x 200 at 12, 12) shows the whole frame: the blue ramp wraps twice across
+  // it (columns 85/86 and 170/171), each a fall from 200 or more to 40 or less between two
+  // neighbours while sharp. A row outside the selection shows both falls; a row through it, whose
+  // first wrap is blurred, only the second.
+  auto sharpAndSoftRows = [dialog] {
+    const Frame all = ViewPixels(dialog, 212, 212);
+    int sharp = 0, soft = 0;
+    for (int y = 14; y < 210; ++y) {
+      int falls = 0;
+      for (int x = 14; x < 209; ++x) {
+        const UInt8 b = all[(size_t(y) * 212 + x) * 4], next = all[(size_t(y) * 212 + x + 1) * 4];
+        falls += b >= 200 && next <= 40;
+      }
+      sharp += falls == 2;
+      soft += falls == 1;
+    }
+    return std::pair<int, int>(sharp, soft);
+  };
+  std::pair<int, int> rows;
+  WaitUntil(
+      [&] {
+        rows = sharpAndSoftRows();
+        return rows.first > 0 && rows.second > 0;
+      },
+      5000);
+  Shot("floatblur-dialog");
+  EXPECT_GT(rows.first, 0) << "the preview blurred the wrap outside the selection too";
+  EXPECT_GT(rows.second, 0) << "the preview shows no blurred wrap inside the selection";
+  KeyChord({VK_RETURN});
+  ASSERT_NE(
+      WaitFor([] { return FindWindowA(nullptr, "Gaussian Filter") ? nullptr : HWND(1); }, 10000),
+      nullptr)
+      << "the dialog stayed";
+  WaitForCommandToEnd();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  WaitForWindowToShow(window);
+
+  KeyChord({VK_SHIFT, VK_HOME});
+  Shot("floatblur-blurred");
+  check(kIn, blurred(droppedPixels), "the dropped frame blurred through the moved selection");
+  KeyChord({'X'});
+  check(kOut, blurred(FramePixels(kW, kH, kOut)), "the next frame blurred through the selection");
+  KeyChord({VK_HOME});
+  check(1, FramePixels(kW, kH, 1), "before the in point");
+  KeyChord({VK_END});
+  check(kFrames, FramePixels(kW, kH, kFrames), "after the out point");
+
+  KeyChord({VK_CONTROL, 'Z'});
+  WaitForCommandToEnd();
+  KeyChord({VK_SHIFT, VK_HOME});
+  Shot("floatblur-undone");
+  check(kIn, droppedPixels, "the blur undone: the drop stays");
+  KeyChord({'X'});
+  check(kOut, FramePixels(kW, kH, kOut), "the blur undone on the next frame");
+}
+
+// Invert Channel(s) and Levels... change whole frames of the in/out range whatever the selection
+// (they are built to take no selection mask), unlike the filters and Hue/Sat: with a rectangle
+// selected, every pixel of each in-range frame is inverted, then mapped by the levels table, and
+// the frames outside the range are kept; Ctrl+Z takes each back. Hue/Sat... then changes only the
+// selected rectangle of each in-range frame.
+TEST_F(ClipWindowUnderWine, InvertAndLevelsChangeWholeFramesWhateverTheSelection) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
+  ASSERT_TRUE(WriteProject("wholeframes.cpj", "wholeframes.vraw", kW, kH, kFrames, kIn, kOut));
+  Start("wholeframes.cpj");
+  HWND window = WaitForClipWindow("wholeframes.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  RECT outer;
+  GetWindowRect(window, &outer);
+  MoveWindow(window, 140, 10, outer.right - outer.left, outer.bottom - outer.top, TRUE);
+  WaitForWindowToShow(mFrame);
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);  // the Tools palette
+  HWND tools =
+      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
+  ASSERT_NE(tools, nullptr) << "no Tools palette";
+  WaitForWindowToShow(tools);
+  const POINT marquee = OnScreen(tools, 4 + 28 + 14, 4 + 14);
+  Click(marquee.x, marquee.y);
+  Click(marquee.x, marquee.y);
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  WaitForWindowToShow(window);
+  KeyChord({VK_SHIFT, VK_HOME});
+  Drag(OnScreen(window, 40, 30), OnScreen(window, 100, 70));
+
+  using Want = std::function<Frame(int frame)>;
+  const Want footage = [](int frame) { return FramePixels(kW, kH, frame); };
+  auto checkFrames = [&](const Want& inside, const std::string& what) {
+    auto check = [&](int frame, const Frame& want) {
+      std::string first;
+      EXPECT_EQ(WrongOffOutline(window, kW, kH, want, 40, 30, 100, 70, &first), 0)
+          << what << ", frame " << frame << ": " << first;
+    };
+    KeyChord({VK_HOME});
+    check(1, footage(1));
+    KeyChord({VK_SHIFT, VK_HOME});
+    for (int frame = kIn; frame <= kOut; ++frame) {
+      check(frame, inside(frame));
+      KeyChord({'X'});
+    }
+    KeyChord({VK_END});
+    check(kFrames, footage(kFrames));
+  };
+  auto mapped = [](const std::function<UInt8(UInt8)>& f) {
+    return Want([f](int frame) {
+      Frame pixels = FramePixels(kW, kH, frame);
+      for (size_t i = 0; i < pixels.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c) pixels[i + c] = f(pixels[i + c]);
+      return pixels;
+    });
+  };
+
+  KeyChord({VK_MENU, 'A'});
+  KeyChord({'I'});  // Invert Channel(s)
+  WaitForCommandToEnd();
+  KeyChord({VK_SHIFT, VK_HOME});
+  Shot("wholeframes-inverted");
+  checkFrames(mapped([](UInt8 v) { return UInt8(255 - v); }), "Invert Channel(s)");
+  KeyChord({VK_CONTROL, 'Z'});
+  WaitForCommandToEnd();
+  checkFrames(footage, "Invert Channel(s) undone");
+
+  colour::ByteTable levels;
+  colour::BuildLevelsTable(colour::LevelsSettings{40, 255, 0, 255, 100}, levels);
+  ASSERT_NO_FATAL_FAILURE(RunCalculateDialog("wholeframes-levels", {'A', 'L'}, "Levels", [](HWND) {
+    KeyChord({'4'});  // the input black
+    KeyChord({'0'});
+  }));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  WaitForWindowToShow(window);
+  KeyChord({VK_SHIFT, VK_HOME});
+  Shot("wholeframes-levels");
+  checkFrames(mapped([&levels](UInt8 v) { return levels[v]; }), "Levels");
+  KeyChord({VK_CONTROL, 'Z'});
+  WaitForCommandToEnd();
+  checkFrames(footage, "Levels undone");
+
+  // Hue/Sat..., by contrast, keeps to the selection: the hue turned by -90 (270) inside it only.
+  const colour::ColorMatrix hueSat = colour::HueSaturationMatrix(100, 270);
+  ASSERT_NO_FATAL_FAILURE(
+      RunCalculateDialog("wholeframes-huesat", {'A', 'H'}, "Hue/Saturation",
+                         [](HWND dialog) { RetypeField(dialog, 234, 57, "-90"); }));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  WaitForWindowToShow(window);
+  KeyChord({VK_SHIFT, VK_HOME});
+  Shot("wholeframes-huesat");
+  checkFrames(
+      [&hueSat](int frame) {
+        Frame pixels = FramePixels(kW, kH, frame);
+        for (int y = 30; y < 70; ++y)
+          for (int x = 40; x < 100; ++x) {
+            const COLORREF c = HueSatAt(x, y, frame, hueSat);
+            UInt8* p = &pixels[(size_t(y) * kW + x) * 4];
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+          }
+        return pixels;
+      },
+      "Hue/Sat inside the selection");
+}
+
+// Gaussian... over an in/out range of more than three frames, started on a frame outside it: the
+// run shows its progress dialog ("Gaussian Filter", the command's title) while it goes over the
+// range, and afterwards the window shows the frame it was on, unchanged.
+TEST_F(ClipWindowUnderWine, GaussianOverALongRangeShowsItsProgressAndComesBackToTheFrameShown) {
+  ASSERT_TRUE(CopyProgram());
+  constexpr int kW = 720, kH = 486, kFrames = 40, kIn = 3, kOut = 38;
+  ASSERT_TRUE(WriteProject("longblur.cpj", "longblur.vraw", kW, kH, kFrames, kIn, kOut));
+  Start("longblur.cpj");
+  HWND window = WaitForClipWindow("longblur.vraw");
+  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+  Focus();
+  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  WaitForWindowToShow(window);
+  KeyChord({VK_HOME});  // frame 1, before the in point
+  KeyChord({VK_MENU, 'A'});
+  KeyChord({'B'});
+  KeyChord({'G'});
+  HWND dialog = WaitFor([] { return FindWindowA(nullptr, "Gaussian Filter"); }, 10000);
+  ASSERT_NE(dialog, nullptr) << "Gaussian... brought no dialog; box: "
+                             << ChildTexts(FindDialogOf(mVistrel));
+  WaitForWindowToShow(dialog);
+  KeyChord({'5'});
+  KeyChord({'0'});
+  WaitForWindowToShow(dialog);
+  Chord({VK_RETURN});
+  // The run's dialog: another window of the same title, once the settings have gone.
+  auto progress = [dialog]() -> HWND {
+    HWND w = FindWindowA(nullptr, "Gaussian Filter");
+    return w != nullptr && w != dialog && IsWindowVisible(w) ? w : nullptr;
+  };
+  HWND shown = WaitFor(progress, 20000);
+  std::string texts;
+  if (shown != nullptr) {
+    texts = ChildTexts(shown);
+    Shot("longblur-progress");
+  }
+  EXPECT_NE(shown, nullptr) << "no progress dialog over the " << kOut - kIn + 1 << " frames";
+  EXPECT_NE(texts.find("Stop"), std::string::npos) << "the progress dialog reads: " << texts;
+  WaitUntil([&] { return progress() == nullptr; }, 120000);
+  WaitForCommandToEnd();
+  Shot("longblur-done");
+  std::string first;
+  const Frame footage = FramePixels(kW, kH, 1);
+  const SIZE view = ViewSize(window);
+  const int w = std::min<int>(kW, view.cx), h = std::min<int>(kH, view.cy);
+  int wrong = 0;
+  WaitUntil(
+      [&] { return (wrong = WrongColours(ViewPixels(window, w, h), w, footage, kW, &first)) == 0; },
+      3000);
+  EXPECT_EQ(wrong, 0) << "the window after the run, on frame 1 (outside in/out): " << first;
+  KeyChord({VK_SHIFT, VK_HOME});
+  WaitForWindowToShow(window);
+  // The in point blurred: the blue ramp's wrap between columns 85 and 86 is no longer a step.
+  const COLORREF wrap = ScreenAt(window, 86, 40);
+  EXPECT_GT(GetBValue(wrap), 40) << "the in point's column 86 keeps its blue of 2 unblurred";
 }
 
 // Blur..., Sharpen... and Custom Kernel... (its kernel loaded from a file through Load...) from the

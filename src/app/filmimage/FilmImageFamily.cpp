@@ -285,8 +285,51 @@ float StepRotosplinePointValue(CommandT command) {
   return value;
 }
 
+namespace {
+
+// The commands that change the frames' pixels (through the selection, where they keep to it).
+bool ChangesFramePixels(CommandT command) {
+  if (command >= cmd_MathAdd && command <= cmd_MathScreen) return true;
+  switch (command) {
+    case cmd_InvertChannels:
+    case cmd_FlipHorizontal:
+    case cmd_FlipVertical:
+    case cmd_FlipBoth:
+    case cmd_Rotate180:
+    case cmd_NumberFrames:
+    case cmd_BuildMin:
+    case cmd_GaussianFilter:
+    case cmd_GaussianFilterToo:
+    case cmd_BlurFilter:
+    case cmd_SharpenFilter:
+    case cmd_CustomKernel:
+    case cmd_MinimumFilter:
+    case cmd_MaximumFilter:
+    case cmd_MedianFilter:
+    case cmd_AddNoise:
+    case cmd_BlurWhite:
+    case cmd_BlurBlack:
+    case cmd_RemoveDirt:
+    case cmd_LookupTable:
+    case cmd_Levels:
+    case cmd_BrightnessContrast:
+    case cmd_HueSaturation:
+    case cmd_ColorBalance:
+    case cmd_Difference:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command, const FilmImageContext& context) {
   FilmClassCanvas film(canvas, context);
+  // A floating selection is put down first, still selected, as before a paint stroke: the frames
+  // hold its pixels where the user sees them, and the command keeps to the selection there
+  // instead of changing the frame under the float, which the float's pixels would then cover.
+  if (ChangesFramePixels(command) && canvas.HasClip()) canvas.MakeFloatingSelection();
   if (command >= cmd_MathAdd && command <= cmd_MathScreen) {
     imageops::MathCommand(film, SInt32(command - cmd_MathAdd) + imageops::kMathAdd,
                           MathOperandOf(canvas), film.GetPaintColor());

@@ -64,7 +64,10 @@ bool RunFilterRadiusDialog(ResID viewID, imageops::FilterDialogRecord& record, F
   imageops::FilterDialogRecord edit = record;
   // A new preview shows the filtered copy again, wherever "Full" had turned the pane; only the
   // part shown is filtered, so a zoom or a drag computes it again.
-  const auto recompute = [&] { imageops::PreviewFilter(preview, edit, source, false); };
+  // The convolutions keep to the selection (the rank filters change whole frames): so does
+  // their preview.
+  const GrPortPtr selection = record.kind == 4 ? canvas.GetSelection().GetMask() : GrPortPtr();
+  const auto recompute = [&] { imageops::PreviewFilter(preview, edit, source, false, selection); };
   const auto followConstrain = [&] {
     lock.SetIconID(edit.constrain ? 15021 : 15022);  // "Lock on", "Lock off"
     lock.Refresh();

@@ -5,6 +5,7 @@
 #include "imageops/filters/DirtRemoval.h"
 #include "imageops/filters/FilterDialogModel.h"
 #include "imageops/frameops/CombineOps.h"
+#include "imageops/masks/MaskOps.h"
 #include "imageops/mattes/MatteBlur.h"
 #include "platform/classlib/LException.h"
 #include "viewers/GWorldView.h"
@@ -20,11 +21,19 @@ void CopyWhole(const GrPortPtr& from, const GrPortPtr& to) {
 }  // namespace
 
 void PreviewFilter(GWorldView& pane, const FilterDialogRecord& record, const GrPortPtr& unfiltered,
-                   bool wholeImage) {
+                   bool wholeImage, const GrPortPtr& selection) {
   pane.RunPreview([&](const GrPortPtr& image, const Rect& shown) {
     if (!unfiltered) ThrowLException(kNilPointerError, "filter preview: no unfiltered image");
     CopyWhole(unfiltered, image);
     ComputeFilterPreview(record, image, wholeImage ? nullptr : &shown);
+    if (!selection) return;
+    // As the command writes it: the filtered pixels through the selection, the rest as it was.
+    GrPortPtr kept;
+    GraphicPort::NewOffscreen(kept, unfiltered->Bounds(), unfiltered->GetPixelFormat(), 0, 0);
+    if (!kept) ThrowLException(kNilPointerError, "filter preview: no port for the selection");
+    CopyWhole(unfiltered, kept);
+    ApplyFilterThroughMask(image, selection, kept, nullptr, nullptr, nullptr);
+    CopyWhole(kept, image);
   });
 }
 

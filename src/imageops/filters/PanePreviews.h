@@ -14,9 +14,11 @@ struct DirtColour;
 struct FilterDialogRecord;
 
 // The record's filter on the unfiltered picture, within the part the pane shows (the whole image
-// when asked for); a convolution kernel larger than that part runs on the whole image.
+// when asked for); a convolution kernel larger than that part runs on the whole image. With a
+// selection (a mask of the picture's size) the filtered pixels are laid on through it, as the
+// command that keeps to the selection writes them.
 void PreviewFilter(GWorldView& pane, const FilterDialogRecord& record, const GrPortPtr& unfiltered,
-                   bool wholeImage);
+                   bool wholeImage, const GrPortPtr& selection = GrPortPtr());
 
 // The canvas's current frame, then Blur White (mode 7) or Blur Black (mode 5) through the mask of
 // its paint channel; another mode leaves the copy as it is.
