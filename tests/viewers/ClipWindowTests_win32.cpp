@@ -154,6 +154,12 @@ std::vector<MenuRow> MenuRows(HWND popup) {
   return rows;
 }
 
+POINT OnScreen(HWND window, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  return p;
+}
+
 class ClipWindowUnderWine : public ::testing::Test {
  protected:
   void Start(const std::string& project) {
@@ -182,6 +188,30 @@ class ClipWindowUnderWine : public ::testing::Test {
   }
   HWND WaitForClipWindow(const std::string& title) {
     return WaitFor([&] { return FindChildTitled(mClient, title); }, 20000);
+  }
+  // The selection cases' start: the program on `name`.cpj, its clip `name`.vraw in its window at
+  // (140, 10), the Marquee chosen from the Tools palette and the clip at its first frame.
+  void OpenWithMarquee(const std::string& name, HWND& window) {
+    Start(name + ".cpj");
+    if (HasFatalFailure()) return;
+    window = WaitForClipWindow(name + ".vraw");
+    ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
+    Focus();
+    RECT outer;
+    GetWindowRect(window, &outer);
+    MoveWindow(window, 140, 10, outer.right - outer.left, outer.bottom - outer.top, TRUE);
+    WaitForWindowToShow(mFrame);
+    PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);  // the Tools palette
+    HWND tools =
+        WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
+    ASSERT_NE(tools, nullptr) << "no Tools palette";
+    WaitForWindowToShow(tools);
+    const POINT marquee = OnScreen(tools, 4 + 28 + 14, 4 + 14);
+    Click(marquee.x, marquee.y);
+    Click(marquee.x, marquee.y);
+    SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    WaitForWindowToShow(window);
+    KeyChord({VK_SHIFT, VK_HOME});
   }
   // Brings the program forward with a click on the frame's caption, so that keys reach it.
   // A Calculate command by its access keys after Alt+A, from the first frame: its dialog
@@ -1383,12 +1413,6 @@ void Drag(POINT from, POINT to) {
   if (HWND front = GetForegroundWindow()) WaitForWindowToShow(front);
 }
 
-POINT OnScreen(HWND window, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(window, &p);
-  return p;
-}
-
 COLORREF ScreenAt(HWND window, int x, int y) {
   HDC screen = GetDC(nullptr);
   const POINT p = OnScreen(window, x, y);
@@ -2303,25 +2327,9 @@ TEST_F(ClipWindowUnderWine, GaussianWhileASelectionFloatsKeepsToTheSelectionWher
   SetGWorldBudgetForTesting(64u << 20);
   constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
   ASSERT_TRUE(WriteProject("floatblur.cpj", "floatblur.vraw", kW, kH, kFrames, kIn, kOut));
-  Start("floatblur.cpj");
-  HWND window = WaitForClipWindow("floatblur.vraw");
-  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
-  Focus();
-  RECT outer;
-  GetWindowRect(window, &outer);
-  MoveWindow(window, 140, 10, outer.right - outer.left, outer.bottom - outer.top, TRUE);
-  WaitForWindowToShow(mFrame);
-  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);  // the Tools palette
-  HWND tools =
-      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
-  ASSERT_NE(tools, nullptr) << "no Tools palette";
-  WaitForWindowToShow(tools);
-  const POINT marquee = OnScreen(tools, 4 + 28 + 14, 4 + 14);
-  Click(marquee.x, marquee.y);
-  Click(marquee.x, marquee.y);
-  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  WaitForWindowToShow(window);
-  KeyChord({VK_SHIFT, VK_HOME});
+  HWND window = nullptr;
+  OpenWithMarquee("floatblur", window);
+  if (HasFatalFailure()) return;
 
   // Image (40, 30) to (100, 70), over the blue ramp's wrap between columns 85 and 86; lifted and
   // moved 5 right.
@@ -2432,25 +2440,9 @@ TEST_F(ClipWindowUnderWine, InvertAndLevelsChangeWholeFramesWhateverTheSelection
   ASSERT_TRUE(CopyProgram());
   constexpr int kW = 240, kH = 160, kFrames = 4, kIn = 2, kOut = 3;
   ASSERT_TRUE(WriteProject("wholeframes.cpj", "wholeframes.vraw", kW, kH, kFrames, kIn, kOut));
-  Start("wholeframes.cpj");
-  HWND window = WaitForClipWindow("wholeframes.vraw");
-  ASSERT_NE(window, nullptr) << ChildTexts(FindDialogOf(mVistrel));
-  Focus();
-  RECT outer;
-  GetWindowRect(window, &outer);
-  MoveWindow(window, 140, 10, outer.right - outer.left, outer.bottom - outer.top, TRUE);
-  WaitForWindowToShow(mFrame);
-  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1790, 0), 0);  // the Tools palette
-  HWND tools =
-      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Tools"); }, 10000);
-  ASSERT_NE(tools, nullptr) << "no Tools palette";
-  WaitForWindowToShow(tools);
-  const POINT marquee = OnScreen(tools, 4 + 28 + 14, 4 + 14);
-  Click(marquee.x, marquee.y);
-  Click(marquee.x, marquee.y);
-  SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-  WaitForWindowToShow(window);
-  KeyChord({VK_SHIFT, VK_HOME});
+  HWND window = nullptr;
+  OpenWithMarquee("wholeframes", window);
+  if (HasFatalFailure()) return;
   Drag(OnScreen(window, 40, 30), OnScreen(window, 100, 70));
 
   using Want = std::function<Frame(int frame)>;
