@@ -54,7 +54,7 @@ PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data) {
 }
 
 DWORD WINAPI FaultLater(void*) {
-  Sleep(1000);
+  Sleep(1000);  // the fault comes a second after the render that started it has returned
   *reinterpret_cast<volatile int*>(gWild) = 1;
   return 0;
 }

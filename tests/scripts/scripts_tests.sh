@@ -33,7 +33,12 @@ check "an unknown argument builds nothing" [ ! -e "$work/cmake-ran" ]
 mkdir "$work/cache"
 flock "$work/cache/.lock" sleep 5 &
 holder=$!
-sleep 0.5
+# Until the holder has the lock (a second taker is refused at once), for 5 s at the most.
+tries=0
+while flock -n "$work/cache/.lock" true && [ "$tries" -lt 100 ]; do
+  sleep 0.05
+  tries=$((tries + 1))
+done
 VISTREL_DEPS_CACHE="$work/cache" PATH="$work/bin:$PATH" \
   timeout 3 "$root/scripts/build-win-deps" >"$work/deps.out" 2>&1
 rc=$?

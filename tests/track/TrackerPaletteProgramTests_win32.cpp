@@ -718,7 +718,7 @@ TEST_F(TrackerPaletteUnderWine, ARowDroppedOnTheListGoesLastAndTheToggleGrowsThe
     Sleep(60);  // a hand's pace between two moves
   }
   MouseAt(POINT{to.x + 2, to.y});
-  Sleep(200);  // the drag loop sees the pointer over the list before the release
+  WaitForProgramIdle(mVistrel);  // the drag loop has taken the pointer over the list
   MouseAt(POINT{to.x + 2, to.y}, MOUSEEVENTF_LEFTUP);
   const std::vector<std::string> moved{"Track-1", "Track-2", "Track-0"};
   EXPECT_NE(WaitFor([&] { return Rows() == moved ? mPalette : nullptr; }, 10000), nullptr)

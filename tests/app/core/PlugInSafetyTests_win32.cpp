@@ -144,7 +144,7 @@ TEST_F(PlugInSafety, AnEffectThatLoopsIsStoppedByEscapeAndTurnedOff) {
   EXPECT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
       << "said before it was stopped";
   SendKey(VK_ESCAPE, true);
-  Sleep(300);
+  Sleep(300);  // held as a hand holds it: the render reads the key's state between its steps
   SendKey(VK_ESCAPE, false);
   HWND box = WaitForBox(session.vistrel);
   ASSERT_NE(box, nullptr);

@@ -137,6 +137,19 @@ inline void Chord(const std::vector<WORD>& keys) {
 }
 inline void Chord(std::initializer_list<WORD> keys) { Chord(std::vector<WORD>(keys)); }
 
+// Windows may take an Alt let go alone as a step into the menu bar: the program's thread `thread`
+// is taken out of it. The program has taken the keys once its frame answers; a menu mode it went
+// into shows then.
+inline void LeaveMenuMode(DWORD thread, HWND frame) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  for (int i = 0; i < 5; ++i) {
+    WaitForWindowToTake(frame);
+    if (!GetGUIThreadInfo(thread, &info) || !(info.flags & GUI_INMENUMODE)) break;
+    Chord({VK_ESCAPE});
+  }
+}
+
 inline void TypeDigits(const std::string& digits) {
   for (char c : digits) Chord({WORD(c)});
 }

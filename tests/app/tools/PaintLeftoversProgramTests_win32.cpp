@@ -187,17 +187,7 @@ class PaintLeftoversUnderWine : public ::testing::Test {
     WaitForWindowToShow(mWindow);
     return {first, last};
   }
-  // Windows may take the Alt let go alone as a step into the menu bar: leave it.
-  void LeaveMenuMode() {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    for (int i = 0; i < 5; ++i) {
-      WaitForWindowToTake(mFrame);
-      if (!GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) || !(info.flags & GUI_INMENUMODE))
-        break;
-      Chord({VK_ESCAPE});
-    }
-  }
+  void LeaveMenuMode() { ::LeaveMenuMode(mVistrel.info.dwThreadId, mFrame); }
   // A press with Alt held, sent without a point (under Wine a move lets go of the keys held
   // before it), so the pointer goes straight there first.
   void AltClickCanvas(int x, int y) {

@@ -1102,18 +1102,7 @@ class ToolOptionsUnderWine : public FillToolsUnderWine {
     }
     ASSERT_GE(now.bottom - before.bottom, 90) << "the options section did not open";
   }
-  // Windows may take the Alt let go alone as a step into the menu bar: leave it.
-  void LeaveMenuMode() {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    // The program has taken the keys once it answers; a menu mode it went into shows then.
-    for (int i = 0; i < 5; ++i) {
-      WaitForWindowToTake(mFrame);
-      if (!GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) || !(info.flags & GUI_INMENUMODE))
-        break;
-      Chord({VK_ESCAPE});
-    }
-  }
+  void LeaveMenuMode() { ::LeaveMenuMode(mVistrel.info.dwThreadId, mFrame); }
   // Shift held too: the super clone's source pick.
   // Before a press sent without its point (a move under Wine lets go of the keys held before it):
   // straight to the point, without ArriveAt's step aside, since on a loaded machine the program

@@ -47,17 +47,7 @@ class SuperClonePenUnderWine : public RotosplineSession {
     SessionName() = "superclone-pen";
     RotosplineSession::SetUp();
   }
-  // Windows may take the Alt let go alone as a step into the menu bar: leave it.
-  void LeaveMenuMode() {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    for (int i = 0; i < 5; ++i) {
-      WaitForWindowToTake(mFrame);
-      if (!GetGUIThreadInfo(mVistrel.info.dwThreadId, &info) || !(info.flags & GUI_INMENUMODE))
-        break;
-      Chord({VK_ESCAPE});
-    }
-  }
+  void LeaveMenuMode() { ::LeaveMenuMode(mVistrel.info.dwThreadId, mFrame); }
   HWND SuperClonePalette() { return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Super Clone"); }
 };
 
