@@ -693,7 +693,8 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
   const SInt32 outWidth = outRect.right - outRect.left, outHeight = outRect.bottom - outRect.top;
   CompFramePtr output;
   if (!err && outWidth > 0 && outHeight > 0) {
-    GrPortPtr outPort = NewWorldPort(outWidth, outHeight);
+    // Cleared unless the plug-in writes every pixel: it may leave some as the new world had them.
+    GrPortPtr outPort = NewWorldPort(outWidth, outHeight, !mInstance->WritesWholeOutput());
     if (!outPort) {
       mInstance->FrameSetdown();
       mContext = nullptr;

@@ -560,14 +560,15 @@ PF_Err PF_CALL EffectHost::Premultiply(PF_EffectRef, int32_t forward, PF_EffectW
   return PF_Err_NONE;
 }
 
-PF_Err PF_CALL EffectHost::NewWorld(PF_EffectRef ref, int32_t width, int32_t height, int32_t,
+PF_Err PF_CALL EffectHost::NewWorld(PF_EffectRef ref, int32_t width, int32_t height, int32_t flags,
                                     PF_EffectWorld* world) {
   EffectHost* host = From(ref);
   if (!world || width < 0 || height < 0 || width > 32767 || height > 32767)
     return PF_Err_INVALID_CALLBACK;
   if (host->RefuseWorld()) return PF_Err_OUT_OF_MEMORY;
-  // The flags are not read: every new world starts transparent black.
-  GrPortPtr port = NewWorldPort(width, height);
+  // Every new world starts transparent black but one whose pixels the plug-in writes before it
+  // reads them (a pooled world's memory holds an earlier port's pixels).
+  GrPortPtr port = NewWorldPort(width, height, (flags & PF_NewWorldFlag_WRITTEN_BEFORE_READ) == 0);
   if (!port) return PF_Err_OUT_OF_MEMORY;
   std::memset(world, 0, sizeof *world);
   world->world_flags = PF_WorldFlag_WRITEABLE;

@@ -7,7 +7,8 @@
 namespace {
 constexpr int32_t kKeptGlobalFlags = PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING |
                                      PF_OutFlag_I_DO_DIALOG | int32_t(0x2000) /* works in place */ |
-                                     PF_OutFlag_I_USE_SHUTTER_ANGLE;
+                                     PF_OutFlag_I_USE_SHUTTER_ANGLE |
+                                     PF_OutFlag_WRITES_WHOLE_OUTPUT;
 }  // namespace
 
 EffectInstance::~EffectInstance() {

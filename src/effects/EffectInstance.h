@@ -46,6 +46,8 @@ class EffectInstance {
   // The out-flags global set-up left that the host keeps.
   int32_t GetKeptFlags() const { return mKeptFlags; }
   bool UsesShutterAngle() const { return (mKeptFlags & PF_OutFlag_I_USE_SHUTTER_ANGLE) != 0; }
+  // Its renders write every pixel of the output world: the world needs no clearing first.
+  bool WritesWholeOutput() const { return (mKeptFlags & PF_OutFlag_WRITES_WHOLE_OUTPUT) != 0; }
   bool HasSequenceData() const { return mHasSequenceData; }
   int GetChangeCount() const { return mChangeCount; }
   // The plug-in's own state changed (its sequence data, in an event): its frames change too.

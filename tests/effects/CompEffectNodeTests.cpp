@@ -29,6 +29,7 @@
 #include "effects/EffectNodeKinds.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/ImageMemoryBudget.h"
+#include "graphics/StLockPxls.h"
 #include "pixel/common/RowBands.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
@@ -73,6 +74,8 @@ struct GivenClip : ClipFrameSource {
 struct Settings {
   SInt32 type;
   double horizontal, vertical;
+  SInt32 channels = 1;  // RGB, the declared default
+  double blend = 0;
 };
 
 // The plug-in called through the test host directly on the frame, as its own tests call it.
@@ -88,6 +91,8 @@ CompFramePtr ThroughTestHost(const CompFrame& input, const Settings& s) {
   host.SetCheckbox(kLink, false);
   host.SetFixed(kHorizontal, s.horizontal);
   host.SetFixed(kVertical, s.vertical);
+  host.SetPopup(kChannels, s.channels);
+  host.SetFixed(kBlend, s.blend);
   EXPECT_EQ(host.Call(EffectMain, PF_Cmd_RENDER, out.World()), PF_Err_NONE);
   auto result = std::make_shared<CompFrame>(input.mBounds);
   WorldPixelsToCompFrame(*out.World(), *result);
@@ -106,6 +111,8 @@ void Apply(CompEffectNode& node, const Settings& s, const Time& t) {
   node.GetEffectParameter(kHorizontal)
       ->SetValue(FixedParameterValue(Fixed(s.horizontal * 65536)), t);
   node.GetEffectParameter(kVertical)->SetValue(FixedParameterValue(Fixed(s.vertical * 65536)), t);
+  node.GetEffectParameter(kChannels)->SetValue(EnumeratedParameterValue(s.channels), t);
+  node.GetEffectParameter(kBlend)->SetValue(FixedParameterValue(Fixed(s.blend * 65536)), t);
 }
 
 std::vector<UInt8> Bytes(const CompFramePtr& f) { return f ? f->mPixels : std::vector<UInt8>{}; }
@@ -227,6 +234,53 @@ TEST_F(BlurComp, RendersAsTheTestHostDoes) {
   EXPECT_TRUE(blur.GetLastReport().empty()) << blur.GetLastReport();
   EXPECT_EQ(blur.GetHost().LiveWorlds(), 0);
   EXPECT_EQ(blur.GetHost().LiveHandles(), 0);
+}
+
+// Only four worlds of the layer's size in the pool, more than a render takes, every byte `fill`.
+void PoolOfWorlds(UInt8 fill) {
+  PurgePorts(kPurgeAllBytes);
+  GrPortPtr ports[4];
+  for (GrPortPtr& port : ports) {
+    GraphicPort::NewOffscreen(port, Rect{0, 0, kH, kW}, kPixelFormatARGB, 0, 1);
+    StLockPxls lock(port, kLockWrite, kLockWait);
+    std::memset(lock.GetBaseAddr(), fill, size_t(port->GetRowBytes()) * kH);
+  }
+}
+
+// Blur says it writes its whole output and asks for its band world uncleared, so both come from
+// the pool of their size holding an earlier port's bytes: worlds left there dirty give the frame
+// that clean ones give, whatever the blur, its channels and the blend.
+TEST_F(BlurComp, DirtyPooledWorldsGiveTheFrameCleanOnesGive) {
+  CompEffectNode& blur = AddBlur();
+  enum { kRGB = 1, kRGBA = 2, kRed = 3, kAlpha = 6, kLuminance = 8, kChrominance = 9, kQ = 11 };
+  const Settings cases[] = {
+      {kGaussian, 3.5, 2, kRGB},
+      {kGaussian, 3.5, 2, kRGBA},
+      {kGaussian, 2, 5, kRed},
+      {kGaussian, 4, 4, kAlpha},
+      {kGaussian, 3, 3, kLuminance},
+      {kGaussian, 3, 1, kChrominance},
+      {kBox, 1, 4, kRGB},
+      {kBox, 3, 3, kRGBA},
+      {kBox, 2.5, 2, kLuminance},
+      {kBox, 3, 3, kQ},
+      {kGaussian, 0, 0, kRGBA},
+      {kBox, 0, 0, kRGB},
+      {kGaussian, 3.5, 2, kRGBA, 40},
+      {kBox, 60, 60, kRed},
+  };
+  const CompFramePtr input = clip.GetClipFrame(0);
+  for (const Settings& s : cases) {
+    SCOPED_TRACE(testing::Message() << s.type << " " << s.horizontal << " x " << s.vertical
+                                    << " channels " << s.channels << " blend " << s.blend);
+    PoolOfWorlds(0);
+    const CompFramePtr clean = ThroughTestHost(*input, s);
+    PoolOfWorlds(0xA5);
+    Apply(blur, s, Frames(0));
+    EXPECT_EQ(Bytes(EffectFrame(blur, 0)), Bytes(clean));
+    EXPECT_EQ(GetReusePoolSize(), 4u) << "the render made worlds of its own, not the pooled ones";
+  }
+  EXPECT_TRUE(blur.GetLastReport().empty()) << blur.GetLastReport();
 }
 
 // The effect's world filled from a frame above a megabyte and its result read back in bands of

@@ -44,7 +44,7 @@ TEST_F(EffectWorlds, ALargeNewWorldIsClearedWholeOnTheRowWorkers) {
 }
 
 TEST_F(EffectWorlds, NewWorldLiesOverATransparentBlackPortOfItsSize) {
-  // The flags are not read: with or without CLEAR_PIXELS the world starts the same.
+  // With or without CLEAR_PIXELS the world starts the same.
   for (const int32_t flags : {0, int32_t(PF_NewWorldFlag_CLEAR_PIXELS)}) {
     // A world a plug-in left dirty before: the new one must not show it.
     PF_EffectWorld dirty{};
@@ -87,6 +87,23 @@ TEST_F(EffectWorlds, NewWorldLiesOverATransparentBlackPortOfItsSize) {
     EXPECT_EQ(w.platform_ref, nullptr);
     EXPECT_EQ(host.LiveWorlds(), 0);
   }
+}
+
+// A world the plug-in writes before it reads is not cleared: it is the pooled world of its size,
+// holding what the one disposed before held.
+TEST_F(EffectWorlds, AWorldWrittenBeforeReadComesUnclearedFromThePoolOfItsSize) {
+  PurgePorts(kPurgeAllBytes);
+  PF_EffectWorld dirty{};
+  ASSERT_EQ(u.new_world(ref, 13, 7, 0, &dirty), PF_Err_NONE);
+  std::memset(dirty.data, 0xA5, size_t(dirty.rowbytes) * 7);
+  const void* memory = dirty.data;
+  ASSERT_EQ(u.dispose_world(ref, &dirty), PF_Err_NONE);
+  PF_EffectWorld w{};
+  ASSERT_EQ(u.new_world(ref, 13, 7, PF_NewWorldFlag_WRITTEN_BEFORE_READ, &w), PF_Err_NONE);
+  EXPECT_EQ(w.data, memory);
+  EXPECT_EQ(w.world_flags, PF_WorldFlag_WRITEABLE);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(w.data)[6 * w.rowbytes + 12 * 4 + 3], 0xA5);
+  ASSERT_EQ(u.dispose_world(ref, &w), PF_Err_NONE);
 }
 
 TEST_F(EffectWorlds, SizesOutsideAWorldsRectangleAndRefusalsFail) {

@@ -102,7 +102,10 @@ enum {
   PF_OutFlag_PIX_INDEPENDENT = 0x400,
   PF_OutFlag_CUSTOM_UI = 0x8000,
   PF_OutFlag_REFRESH_UI = 0x20000,
-  PF_OutFlag_I_USE_SHUTTER_ANGLE = 0x80000
+  PF_OutFlag_I_USE_SHUTTER_ANGLE = 0x80000,
+  // This system's own, at GLOBAL_SETUP only: every RENDER that succeeds writes every pixel of its
+  // output world, so the host hands it over uncleared (holding whatever its memory held).
+  PF_OutFlag_WRITES_WHOLE_OUTPUT = 0x40000000
 };
 
 // The packed version word: major << 19, minor << 15, stage << 9 (3 = release), build in the rest.
@@ -142,8 +145,10 @@ enum { PF_ChangeFlag_CHANGED_VALUE = 1 };
 enum { PF_ValueDisplayFlag_PERCENT = 1 };
 
 enum { PF_WorldFlag_WRITEABLE = 2 };
-// new_world's flags; the host starts every new world transparent black whatever they say.
-enum { PF_NewWorldFlag_CLEAR_PIXELS = 1 };
+// new_world's flags. The host starts every new world transparent black whatever CLEAR_PIXELS says,
+// except one asked for with this system's own WRITTEN_BEFORE_READ: the plug-in reads no pixel of
+// it that it has not written first, so its pixels are left as its memory held them.
+enum { PF_NewWorldFlag_CLEAR_PIXELS = 1, PF_NewWorldFlag_WRITTEN_BEFORE_READ = 0x40000000 };
 
 enum { PF_LayerDefault_MYSELF = -1 };
 

@@ -31,7 +31,8 @@ struct DeliverableInfo {
 inline constexpr DeliverableInfo kDeliverables[] = {
     // clang-format off
     // The classic filters (src/plugins/classic/).
-    {"blur", "Blur", "Blur & Sharpen", "Blur", "Blur", 1, 0, 0x80600, 0x80600, 0x40, 0x40, FlagsMode::kOr},
+    // Blur writes every pixel of its output (PF_OutFlag_WRITES_WHOLE_OUTPUT, the host's own).
+    {"blur", "Blur", "Blur & Sharpen", "Blur", "Blur", 1, 0, 0x80600, 0x80600, 0x40, 0x40000040, FlagsMode::kOr},
     {"emboss", "Emboss", "Stylize", "Emboss", "Emboss", 1, 0, 0x80600, 0x80600, 0x40, 0x40, FlagsMode::kOr},
     {"Extremal", "Min/Max", "Noise", "Min/Max", "Min/Max", 1, 0, 0x80600, 0x80600, 0x40, 0x40, FlagsMode::kOr},
     {"Bandsoften", "Channel Blur", "Blur & Sharpen", "Channel Blur", "Channel Blur", 1, 0, 0x80600, 0x80600, 0x40, 0x40, FlagsMode::kOr},

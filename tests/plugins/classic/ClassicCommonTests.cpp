@@ -64,7 +64,10 @@ TEST(ClassicFrame, GlobalSetupSetsVersionAndOrsTheOutputExtentFlag) {
   host.OutData().out_flags = 0x1000;
   EXPECT_EQ(host.Call(EffectMain, PF_Cmd_GLOBAL_SETUP), PF_Err_NONE);
   EXPECT_EQ(host.OutData().my_version, 0x80600);
-  EXPECT_EQ(host.OutData().out_flags, 0x1000 | PF_OutFlag_USE_OUTPUT_EXTENT);
+  // Blur adds that it writes its whole output.
+  const bool whole = std::strcmp(kPluginUnderTest, "blur") == 0;
+  EXPECT_EQ(host.OutData().out_flags,
+            0x1000 | PF_OutFlag_USE_OUTPUT_EXTENT | (whole ? PF_OutFlag_WRITES_WHOLE_OUTPUT : 0));
 }
 
 TEST(ClassicFrame, UnansweredSelectorsReturnZeroAndTouchNothing) {

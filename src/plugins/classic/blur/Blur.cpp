@@ -136,9 +136,10 @@ PF_Err RenderBlur(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_Effec
   h = float(h * Ratio(in_data->downsample_x));
   v = float(v * Ratio(in_data->downsample_y));
 
+  // The vertical pass reads of it only the band the horizontal pass wrote.
   PF_EffectWorld temp;
-  PF_Err err =
-      in_data->utils->new_world(in_data->effect_ref, source->width, source->height, 0, &temp);
+  PF_Err err = in_data->utils->new_world(in_data->effect_ref, source->width, source->height,
+                                         PF_NewWorldFlag_WRITTEN_BEFORE_READ, &temp);
   if (err) return err;
   if (type == 1) {
     err = BoxBlurSet(in_data, source, output, &temp, channels, h, v);
