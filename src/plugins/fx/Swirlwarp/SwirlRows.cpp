@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 
 namespace fx {
 
@@ -143,46 +144,32 @@ void SwirlSampleRow(const uint8_t* src, int32_t rowBytes, int32_t width, int32_t
       alignas(16) int32_t col[4], row[4];
       _mm_store_si128(reinterpret_cast<__m128i*>(col), _mm_srai_epi32(x, 16));
       _mm_store_si128(reinterpret_cast<__m128i*>(row), _mm_srai_epi32(y, 16));
-      __m128i result[2];
-      for (int j = 0; j < 4; ++j) {
-        __m128i wt, wb;
-        switch (j) {
-          case 0:
-            wt = _mm_shufflehi_epi16(_mm_shufflelo_epi16(top, 0x00), 0x00);
-            wb = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bottom, 0x00), 0x00);
-            break;
-          case 1:
-            wt = _mm_shufflehi_epi16(_mm_shufflelo_epi16(top, 0x55), 0x55);
-            wb = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bottom, 0x55), 0x55);
-            break;
-          case 2:
-            wt = _mm_shufflehi_epi16(_mm_shufflelo_epi16(top, 0xAA), 0xAA);
-            wb = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bottom, 0xAA), 0xAA);
-            break;
-          default:
-            wt = _mm_shufflehi_epi16(_mm_shufflelo_epi16(top, 0xFF), 0xFF);
-            wb = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bottom, 0xFF), 0xFF);
-            break;
-        }
-        int32_t c = col[j];
+      // Pixel j of the four: its weights spread over its pair's lanes.
+      auto one = [&](auto j) -> __m128i {
+        constexpr int k = decltype(j)::value, spread = k * 0x55;
+        __m128i wt = _mm_shufflehi_epi16(_mm_shufflelo_epi16(top, spread), spread);
+        __m128i wb = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bottom, spread), spread);
+        int32_t c = col[k];
         if (c == width - 1) {
           // fx is 0 here: the right weights are 0, the left ones go right.
           --c;
           wt = _mm_slli_si128(wt, 8), wb = _mm_slli_si128(wb, 8);
         }
-        const uint8_t* p = src + ptrdiff_t(row[j]) * rowBytes + c * 4;
-        const uint8_t* q = row[j] + 1 < height ? p + rowBytes : p;
+        const uint8_t* p = src + ptrdiff_t(row[k]) * rowBytes + c * 4;
+        const uint8_t* q = row[k] + 1 < height ? p + rowBytes : p;
         const __m128i a = V::Lo8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
         const __m128i b = V::Lo8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)));
         const __m128i s =
             _mm_add_epi16(Div255V<V>(_mm_mullo_epi16(a, wt)), Div255V<V>(_mm_mullo_epi16(b, wb)));
-        // Left plus right in the low four lanes; the byte each channel's sum keeps.
-        const __m128i px = _mm_and_si128(_mm_add_epi16(s, _mm_srli_si128(s, 8)), low);
-        if (j & 1)
-          result[j >> 1] = _mm_unpacklo_epi64(result[j >> 1], px);
-        else
-          result[j >> 1] = px;
-      }
+        // Left plus right in the low four lanes.
+        return _mm_add_epi16(s, _mm_srli_si128(s, 8));
+      };
+      const __m128i p01 = _mm_unpacklo_epi64(one(std::integral_constant<int, 0>()),
+                                             one(std::integral_constant<int, 1>()));
+      const __m128i p23 = _mm_unpacklo_epi64(one(std::integral_constant<int, 2>()),
+                                             one(std::integral_constant<int, 3>()));
+      // The byte each channel's sum keeps.
+      const __m128i result[2] = {_mm_and_si128(p01, low), _mm_and_si128(p23, low)};
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i),
                        _mm_packus_epi16(result[0], result[1]));
     }

@@ -34,6 +34,7 @@ struct Group {
   fx::SwirlAxis z[64];
   std::vector<int32_t> cell;
   std::vector<double> r0, r1, s;
+  std::vector<int32_t> runs[64];  // each octave's runs of columns of one cell: their ends
 
   // The displacement at (X, Y), in layer heights, is the octave sum of weight x noise at (f X / k
   // + dx, f Y k + dy, f 0.05 m + dz), f doubling from the octaves' frequency: PerlinNoise3's set-up
@@ -50,7 +51,9 @@ struct Group {
         const fx::SwirlAxis a = fx::MakeSwirlAxis(f * X / k + dx);
         const size_t at = size_t(i) * size_t(n) + size_t(j);
         cell[at] = a.i0, r0[at] = a.r0, r1[at] = a.r1, s[at] = a.s;
+        if (j > 0 && cell[at] != cell[at - 1]) runs[i].push_back(j);
       }
+      runs[i].push_back(n);
     }
   }
 
@@ -62,10 +65,8 @@ struct Group {
       const fx::SwirlAxis y = fx::MakeSwirlAxis(f * Y * k + dy);
       const size_t base = size_t(i) * size_t(n);
       const int32_t* c = cell.data() + base;
-      for (int32_t j = 0; j < n;) {
-        // The columns of one lattice cell.
-        int32_t e = j + 1;
-        while (e < n && c[e] == c[j]) ++e;
+      int32_t j = 0;
+      for (const int32_t e : runs[i]) {
         const fx::SwirlCell cl = fx::MakeSwirlCell(t, c[j], (c[j] + 1) & 255, y, z[i]);
         (avx2 ? fx::SwirlNoiseRunAvx2 : fx::SwirlNoiseRun)(
             cl, r0.data() + base + j, r1.data() + base + j, s.data() + base + j, octaves.weights[i],
@@ -116,7 +117,6 @@ class Swirlwarp : public AEPlugin {
 
   void Render() override {
     PF_EffectWorld* input = mInputBuffer.World();
-    mOutputBuffer.CopyFrom(input);
     PF_InData* in = InData();
 
     // Group B's rate is sampled before group A's at every step.
@@ -138,6 +138,8 @@ class Swirlwarp : public AEPlugin {
     const int32_t bottom = std::min<int32_t>(area.bottom, mHeight);
     const int32_t right = std::min<int32_t>(area.right, mWidth);
     const int32_t rows = bottom - top, n = right - left;
+    // Outside the area the output keeps the input; the rows write every pixel inside it.
+    if (top > 0 || left > 0 || bottom < mHeight || right < mWidth) mOutputBuffer.CopyFrom(input);
     if (rows <= 0 || n <= 0) return;
     a.Prepare(left, n, H), b.Prepare(left, n, H);
     const aelib::NoiseTables& tables = Noise();  // built before the workers read them
