@@ -3,6 +3,7 @@
 #include "pixel/common/RowBands.h"
 #include "plugins/AELib/PerlinNoise.h"
 #include "plugins/fx/Swirlwarp/SwirlNoise.h"
+#include "plugins/fx/Swirlwarp/SwirlRows.h"
 #include "tests/plugins/fx/FxTestSupport.h"
 
 #include <algorithm>
@@ -441,6 +442,47 @@ TEST(Swirlwarp, TheRowsGiveTheBytesOfThePixelAtATimeForm) {
     ASSERT_EQ(h.Render(), PF_Err_NONE);
     ASSERT_EQ(h.output.Bytes(), expected) << "trial " << trial << ": " << width << "x" << height
                                           << " quality " << quality << " view " << view;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Both builds of the run (SSE2 and, where the processor has it, AVX2) give weight x PerlinNoise3
+// to the bit for columns of one lattice cell, at every count (the vector tails).
+TEST(Swirlwarp, EachBuildOfTheRunIsPerlinNoiseToTheBit) {
+  const aelib::NoiseTables& t = aelib::Noise();
+  uint32_t seed = 0xC0FFEE11u;
+  auto unit = [&] {
+    seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+    return (seed & 0xFFFFFF) / 16777216.0;
+  };
+  for (int trial = 0; trial < 200; ++trial) {
+    const double cellX = std::floor(400 * unit() - 200), y = 400 * unit() - 200;
+    const double z = 400 * unit() - 200, weight = unit();
+    const bool turbulent = trial & 1;
+    const int32_t count = 1 + trial % 13;
+    std::vector<double> x(static_cast<size_t>(count)), r0(x.size()), r1(x.size()), s(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+      x[i] = cellX + (i + unit()) / double(count + 1);
+      const fx::SwirlAxis a = fx::MakeSwirlAxis(x[i]);
+      r0[i] = a.r0, r1[i] = a.r1, s[i] = a.s;
+    }
+    const fx::SwirlAxis ax = fx::MakeSwirlAxis(x[0]);
+    const fx::SwirlCell c =
+        fx::MakeSwirlCell(t, ax.i0, ax.i1, fx::MakeSwirlAxis(y), fx::MakeSwirlAxis(z));
+    for (bool avx2 : {false, true}) {
+      if (avx2 && !fx::SwirlAvx2Runs()) continue;
+      std::vector<double> sum(x.size(), 0.25);
+      (avx2 ? fx::SwirlNoiseRunAvx2 : fx::SwirlNoiseRun)(c, r0.data(), r1.data(), s.data(), weight,
+                                                         turbulent, count, sum.data());
+      for (size_t i = 0; i < x.size(); ++i) {
+        const double n = weight * aelib::PerlinNoise3(x[i], y, z);
+        EXPECT_EQ(sum[i], 0.25 + (turbulent ? std::fabs(n) : n))
+            << "trial " << trial << " column " << i << (avx2 ? " AVX2" : " SSE2");
+      }
+    }
   }
 }
 
