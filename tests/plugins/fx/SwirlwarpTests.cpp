@@ -385,63 +385,70 @@ std::vector<uint8_t> ScalarRender(FxHarness& h, PF_Quality quality, int32_t view
 }
 
 TEST(Swirlwarp, TheRowsGiveTheBytesOfThePixelAtATimeForm) {
-  uint32_t seed = 0x5EED1234u;
-  auto next = [&] {
-    seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
-    return seed;
-  };
-  auto unit = [&] { return (next() & 0xFFFF) / 65536.0; };
-  for (int trial = 0; trial < 40; ++trial) {
-    // Sizes from one column or row up, odd widths for the vector tails; sub-pixel aspects.
-    const int width = 1 + int(next() % 97), height = 1 + int(next() % 61);
-    FxHarness h("Swirlwarp", width, height);
-    uint32_t pixels = next();
-    h.input.Generate([&](int, int) {
-      pixels = pixels * 1664525u + 1013904223u;
-      return PF_Pixel{uint8_t(pixels >> 24), uint8_t(pixels >> 16), uint8_t(pixels >> 8),
-                      uint8_t(pixels)};
-    });
-    const PF_Quality quality = trial % 6 == 1 || next() & 1 ? PF_Quality_HI : PF_Quality_LO;
-    const int32_t view = next() % 4 == 0 ? 2 : 1;
-    h.host.SetQuality(quality);
-    if (trial % 6 == 1) {
-      // Best quality with the host's draft sampler.
-      h.host.SetQuality(PF_Quality_LO);
-      const auto draft = h.host.InData().utils->subpixel_sample;
-      h.host.SetQuality(PF_Quality_HI);
-      h.host.InData().utils->subpixel_sample = draft;
-    }
-    h.host.InData().pixel_aspect_ratio =
-        trial % 5 == 0 ? PF_RationalScale{10, 11} : PF_RationalScale{1, 1};
-    h.host.InData().current_time = int32_t(next() % 4000);
-    struct Group {
-      int appearance;
-      double detail, scale, gain, aspect, x, y, rate, offset;
-    } g[2];
-    for (Group& s : g)
-      s = Group{int(1 + next() % 2), unit(), 0.01 + 0.99 * unit(),
-                1.5 * unit(),        unit(), 200 * unit() - 50,
-                200 * unit() - 50,   unit(), 20 * unit() - 10};
-    if (trial % 7 == 3) g[trial & 1].gain = 0.0005;  // one axis off
-    h.Set([&](TestHost& host) {
-      host.SetPopup(kView, view);
-      for (int k = 0; k < 2; ++k) {
-        const int first = k == 0 ? kA : kB;
-        host.SetPopup(first, g[k].appearance);
-        host.SetFixed(first + kDetail, g[k].detail);
-        host.SetFixed(first + kScale, g[k].scale);
-        host.SetFixed(first + kGain, g[k].gain);
-        host.SetFixed(first + kAspect, g[k].aspect);
-        host.Param(first + kPosition).u.td.x_value = PF_Fixed(g[k].x * width / 100 * 65536);
-        host.Param(first + kPosition).u.td.y_value = PF_Fixed(g[k].y * height / 100 * 65536);
-        host.SetFixed(first + kRate, g[k].rate);
-        host.SetFixed(first + kRateOffset, g[k].offset);
+  struct Restore {
+    ~Restore() { fx::SwirlAllowAvx2(true); }
+  } restore;
+  for (bool avx2 : {true, false}) {
+    fx::SwirlAllowAvx2(avx2);
+    uint32_t seed = 0x5EED1234u;
+    auto next = [&] {
+      seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+      return seed;
+    };
+    auto unit = [&] { return (next() & 0xFFFF) / 65536.0; };
+    for (int trial = 0; trial < 40; ++trial) {
+      // Sizes from one column or row up, odd widths for the vector tails; sub-pixel aspects.
+      const int width = 1 + int(next() % 97), height = 1 + int(next() % 61);
+      FxHarness h("Swirlwarp", width, height);
+      uint32_t pixels = next();
+      h.input.Generate([&](int, int) {
+        pixels = pixels * 1664525u + 1013904223u;
+        return PF_Pixel{uint8_t(pixels >> 24), uint8_t(pixels >> 16), uint8_t(pixels >> 8),
+                        uint8_t(pixels)};
+      });
+      const PF_Quality quality = trial % 6 == 1 || next() & 1 ? PF_Quality_HI : PF_Quality_LO;
+      const int32_t view = next() % 4 == 0 ? 2 : 1;
+      h.host.SetQuality(quality);
+      if (trial % 6 == 1) {
+        // Best quality with the host's draft sampler.
+        h.host.SetQuality(PF_Quality_LO);
+        const auto draft = h.host.InData().utils->subpixel_sample;
+        h.host.SetQuality(PF_Quality_HI);
+        h.host.InData().utils->subpixel_sample = draft;
       }
-    });
-    const std::vector<uint8_t> expected = ScalarRender(h, quality, view);
-    ASSERT_EQ(h.Render(), PF_Err_NONE);
-    ASSERT_EQ(h.output.Bytes(), expected) << "trial " << trial << ": " << width << "x" << height
-                                          << " quality " << quality << " view " << view;
+      h.host.InData().pixel_aspect_ratio =
+          trial % 5 == 0 ? PF_RationalScale{10, 11} : PF_RationalScale{1, 1};
+      h.host.InData().current_time = int32_t(next() % 4000);
+      struct Group {
+        int appearance;
+        double detail, scale, gain, aspect, x, y, rate, offset;
+      } g[2];
+      for (Group& s : g)
+        s = Group{int(1 + next() % 2), unit(), 0.01 + 0.99 * unit(),
+                  1.5 * unit(),        unit(), 200 * unit() - 50,
+                  200 * unit() - 50,   unit(), 20 * unit() - 10};
+      if (trial % 7 == 3) g[trial & 1].gain = 0.0005;  // one axis off
+      h.Set([&](TestHost& host) {
+        host.SetPopup(kView, view);
+        for (int k = 0; k < 2; ++k) {
+          const int first = k == 0 ? kA : kB;
+          host.SetPopup(first, g[k].appearance);
+          host.SetFixed(first + kDetail, g[k].detail);
+          host.SetFixed(first + kScale, g[k].scale);
+          host.SetFixed(first + kGain, g[k].gain);
+          host.SetFixed(first + kAspect, g[k].aspect);
+          host.Param(first + kPosition).u.td.x_value = PF_Fixed(g[k].x * width / 100 * 65536);
+          host.Param(first + kPosition).u.td.y_value = PF_Fixed(g[k].y * height / 100 * 65536);
+          host.SetFixed(first + kRate, g[k].rate);
+          host.SetFixed(first + kRateOffset, g[k].offset);
+        }
+      });
+      const std::vector<uint8_t> expected = ScalarRender(h, quality, view);
+      ASSERT_EQ(h.Render(), PF_Err_NONE);
+      ASSERT_EQ(h.output.Bytes(), expected)
+          << "trial " << trial << ": " << width << "x" << height << " quality " << quality
+          << " view " << view << (avx2 ? " AVX2 rows" : " SSE2 rows");
+    }
   }
 }
 

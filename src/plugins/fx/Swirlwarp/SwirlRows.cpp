@@ -35,16 +35,28 @@ void SwirlNoiseRun(const SwirlCell& c, const double* r0, const double* r1, const
 #endif
 }
 
+namespace {
+bool gAvx2Allowed = true;
+}  // namespace
+
 bool SwirlAvx2Runs() {
 #if defined(VISTREL_SWIRL_AVX2)
   static const bool runs = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return runs;
+  return runs && gAvx2Allowed;
 #else
   return false;
 #endif
 }
 
-#if !defined(VISTREL_SWIRL_AVX2)
+void SwirlAllowAvx2(bool allowed) { gAvx2Allowed = allowed; }
+
+#if defined(VISTREL_SWIRL_AVX2)
+// SwirlRowsAvx2.cpp: from the first pixel on, as many as they do (a multiple of four).
+int32_t SwirlPositionsAvx2(const double* sum, double norm, double offset, double gain, double base,
+                           double step, double scale, int32_t size, int32_t count, int32_t* out);
+int32_t SwirlSampleRowAvx2(const uint8_t* src, int32_t rowBytes, int32_t width, int32_t height,
+                           const int32_t* sx, const int32_t* sy, int32_t count, uint8_t* out);
+#else
 void SwirlNoiseRunAvx2(const SwirlCell& c, const double* r0, const double* r1, const double* s,
                        double weight, bool turbulent, int32_t count, double* sum) {
   SwirlNoiseRun(c, r0, r1, s, weight, turbulent, count, sum);
@@ -67,6 +79,13 @@ void SwirlPositions(const double* sum, double norm, double offset, double gain, 
   const double hi = double(size - 1) * 65536.0;
   // base and step are whole pixels, and so is every base + i step: each at below is exact.
   int32_t i = 0;
+#if defined(VISTREL_SWIRL_AVX2)
+  if (SwirlAvx2Runs()) {
+    i = SwirlPositionsAvx2(sum, norm, offset, gain, base, step, scale, size, count, out);
+    if (sum) sum += i;
+    out += i, count -= i, base += double(i) * step, i = 0;
+  }
+#endif
 #if defined(__SSE2__)
   // min(p, hi) is hi at and above hi (and for an infinite p), and the mask of p > 0 clears NaN
   // and every p at most 0; the truncation of a value in [0, hi] fits 32 bits.
@@ -121,6 +140,10 @@ void SampleOne(const uint8_t* src, int32_t rowBytes, int32_t width, int32_t heig
 void SwirlSampleRow(const uint8_t* src, int32_t rowBytes, int32_t width, int32_t height,
                     const int32_t* sx, const int32_t* sy, int32_t count, uint8_t* out) {
   int32_t i = 0;
+#if defined(VISTREL_SWIRL_AVX2)
+  if (width >= 2 && SwirlAvx2Runs())
+    i = SwirlSampleRowAvx2(src, rowBytes, width, height, sx, sy, count, out);
+#endif
 #if defined(__SSE2__)
   if (width >= 2) {
     using V = pixel::lanes::Sse2;

@@ -46,8 +46,11 @@ SwirlCell MakeSwirlCell(const aelib::NoiseTables& t, int32_t bx0, int32_t bx1, c
 void SwirlNoiseRun(const SwirlCell& c, const double* r0, const double* r1, const double* s,
                    double weight, bool turbulent, int32_t count, double* sum);
 
-// The AVX2 build of the run (same operations, four columns a step), where the processor has it.
+// The AVX2 build of the run (same operations, four columns a step), where the processor has it;
+// the positions and the sample take their AVX2 rows then too. SwirlAllowAvx2(false) keeps to the
+// SSE2 rows (the tests run both).
 bool SwirlAvx2Runs();
+void SwirlAllowAvx2(bool allowed);
 void SwirlNoiseRunAvx2(const SwirlCell& c, const double* r0, const double* r1, const double* s,
                        double weight, bool turbulent, int32_t count, double* sum);
 
