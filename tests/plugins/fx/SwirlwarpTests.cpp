@@ -457,7 +457,8 @@ TEST(Swirlwarp, TheRowsGiveTheBytesOfThePixelAtATimeForm) {
 namespace {
 
 // Both builds of the run (SSE2 and, where the processor has it, AVX2) give weight x PerlinNoise3
-// to the bit for columns of one lattice cell, at every count (the vector tails).
+// to the bit for columns of one lattice cell, at every count (the vector tails), as the first
+// octave's sum or added to one.
 TEST(Swirlwarp, EachBuildOfTheRunIsPerlinNoiseToTheBit) {
   const aelib::NoiseTables& t = aelib::Noise();
   uint32_t seed = 0xC0FFEE11u;
@@ -468,7 +469,7 @@ TEST(Swirlwarp, EachBuildOfTheRunIsPerlinNoiseToTheBit) {
   for (int trial = 0; trial < 200; ++trial) {
     const double cellX = std::floor(400 * unit() - 200), y = 400 * unit() - 200;
     const double z = 400 * unit() - 200, weight = unit();
-    const bool turbulent = trial & 1;
+    const bool turbulent = trial & 1, first = trial % 3 == 0;
     const int32_t count = 1 + trial % 13;
     std::vector<double> x(static_cast<size_t>(count)), r0(x.size()), r1(x.size()), s(x.size());
     for (size_t i = 0; i < x.size(); ++i) {
@@ -483,10 +484,11 @@ TEST(Swirlwarp, EachBuildOfTheRunIsPerlinNoiseToTheBit) {
       if (avx2 && !fx::SwirlAvx2Runs()) continue;
       std::vector<double> sum(x.size(), 0.25);
       (avx2 ? fx::SwirlNoiseRunAvx2 : fx::SwirlNoiseRun)(c, r0.data(), r1.data(), s.data(), weight,
-                                                         turbulent, count, sum.data());
+                                                         turbulent, first, count, sum.data());
       for (size_t i = 0; i < x.size(); ++i) {
-        const double n = weight * aelib::PerlinNoise3(x[i], y, z);
-        EXPECT_EQ(sum[i], 0.25 + (turbulent ? std::fabs(n) : n))
+        const double n = weight * aelib::PerlinNoise3(x[i], y, z),
+                     term = turbulent ? std::fabs(n) : n;
+        EXPECT_EQ(sum[i], first ? term : 0.25 + term)
             << "trial " << trial << " column " << i << (avx2 ? " AVX2" : " SSE2");
       }
     }

@@ -27,11 +27,11 @@ SwirlCell MakeSwirlCell(const aelib::NoiseTables& t, int32_t bx0, int32_t bx1, c
 }
 
 void SwirlNoiseRun(const SwirlCell& c, const double* r0, const double* r1, const double* s,
-                   double weight, bool turbulent, int32_t count, double* sum) {
+                   double weight, bool turbulent, bool first, int32_t count, double* sum) {
 #if defined(__SSE2__)
-  SwirlRun<Double2>(c, r0, r1, s, weight, turbulent, count, sum);
+  SwirlRun<Double2>(c, r0, r1, s, weight, turbulent, first, count, sum);
 #else
-  SwirlRun<Double1>(c, r0, r1, s, weight, turbulent, count, sum);
+  SwirlRun<Double1>(c, r0, r1, s, weight, turbulent, first, count, sum);
 #endif
 }
 
@@ -58,8 +58,8 @@ int32_t SwirlSampleRowAvx2(const uint8_t* src, int32_t rowBytes, int32_t width, 
                            const int32_t* sx, const int32_t* sy, int32_t count, uint8_t* out);
 #else
 void SwirlNoiseRunAvx2(const SwirlCell& c, const double* r0, const double* r1, const double* s,
-                       double weight, bool turbulent, int32_t count, double* sum) {
-  SwirlNoiseRun(c, r0, r1, s, weight, turbulent, count, sum);
+                       double weight, bool turbulent, bool first, int32_t count, double* sum) {
+  SwirlNoiseRun(c, r0, r1, s, weight, turbulent, first, count, sum);
 }
 #endif
 

@@ -42,9 +42,10 @@ SwirlCell MakeSwirlCell(const aelib::NoiseTables& t, int32_t bx0, int32_t bx1, c
                         const SwirlAxis& z);
 
 // The columns of one row inside one lattice cell: sum[i] += weight x noise (its magnitude when
-// turbulent), as the scalar octave sum adds them. r0, r1 and s are the columns' x terms.
+// turbulent), as the scalar octave sum adds them, or sum[i] = that term for the first octave
+// (first). r0, r1 and s are the columns' x terms.
 void SwirlNoiseRun(const SwirlCell& c, const double* r0, const double* r1, const double* s,
-                   double weight, bool turbulent, int32_t count, double* sum);
+                   double weight, bool turbulent, bool first, int32_t count, double* sum);
 
 // The AVX2 build of the run (same operations, four columns a step), where the processor has it;
 // the positions and the sample take their AVX2 rows then too. SwirlAllowAvx2(false) keeps to the
@@ -52,7 +53,7 @@ void SwirlNoiseRun(const SwirlCell& c, const double* r0, const double* r1, const
 bool SwirlAvx2Runs();
 void SwirlAllowAvx2(bool allowed);
 void SwirlNoiseRunAvx2(const SwirlCell& c, const double* r0, const double* r1, const double* s,
-                       double weight, bool turbulent, int32_t count, double* sum);
+                       double weight, bool turbulent, bool first, int32_t count, double* sum);
 
 // The source positions of a row's pixels, as SourcePosition gives them for v = at + scale x
 // ((sum x norm + offset) x gain x 2), or for v = at where the group is off (sum is null), with

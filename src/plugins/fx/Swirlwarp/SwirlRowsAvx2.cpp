@@ -9,8 +9,8 @@
 namespace fx {
 
 void SwirlNoiseRunAvx2(const SwirlCell& c, const double* r0, const double* r1, const double* s,
-                       double weight, bool turbulent, int32_t count, double* sum) {
-  SwirlRun<Double4>(c, r0, r1, s, weight, turbulent, count, sum);
+                       double weight, bool turbulent, bool first, int32_t count, double* sum) {
+  SwirlRun<Double4>(c, r0, r1, s, weight, turbulent, first, count, sum);
 }
 
 // SwirlPositions four at a time; returns how many it did.
@@ -48,8 +48,16 @@ int32_t SwirlSampleRowAvx2(const uint8_t* src, int32_t rowBytes, int32_t width, 
   using V = pixel::lanes::Avx2;
   using W = pixel::lanes::Sse2;
   const __m128i c255 = _mm_set1_epi32(255), low = _mm_set1_epi16(0x00FF);
+  constexpr int32_t kAhead = 32;
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
+    // The rows read a few steps on asked for early: the reads wander over the layer.
+    if (i + kAhead < count) {
+      const uint8_t* ahead =
+          src + ptrdiff_t(sy[i + kAhead] >> 16) * rowBytes + (sx[i + kAhead] >> 16) * 4;
+      _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(ahead + rowBytes), _MM_HINT_T0);
+    }
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sx + i));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sy + i));
     const __m128i fx = _mm_and_si128(_mm_srli_epi32(x, 8), c255);

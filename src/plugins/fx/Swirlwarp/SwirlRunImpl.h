@@ -58,7 +58,7 @@ struct Double4 {
 #endif
 
 // D::kCount columns of the run, from the given ones on.
-template <class D>
+template <class D, bool kFirst>
 inline __attribute__((always_inline)) void SwirlStep(const SwirlCell& c, const double* r0,
                                                      const double* r1, const double* s,
                                                      typename D::T weight, bool turbulent,
@@ -75,22 +75,34 @@ inline __attribute__((always_inline)) void SwirlStep(const SwirlCell& c, const d
   const T far = lerp(sy, lerp(sx, dot(4, u0), dot(5, u1)), lerp(sx, dot(6, u0), dot(7, u1)));
   T n = D::Mul(weight, lerp(sz, near, far));
   if (turbulent) n = D::Abs(n);
-  D::Store(sum, D::Add(D::Load(sum), n));
+  // The first octave's term is the sum: 0 + n is n but for n = -0, whose sign the sum's product
+  // with the positive norm keeps and the offset's sum (+0 or -0.3) drops again.
+  D::Store(sum, kFirst ? n : D::Add(D::Load(sum), n));
 }
 
-template <class D>
-void SwirlRun(const SwirlCell& c, const double* r0, const double* r1, const double* s,
-              double weight, bool turbulent, int32_t count, double* sum) {
+template <class D, bool kFirst>
+void SwirlRunOf(const SwirlCell& c, const double* r0, const double* r1, const double* s,
+                double weight, bool turbulent, int32_t count, double* sum) {
   int32_t i = 0;
   const typename D::T w = D::Set(weight);
   if (turbulent) {
     for (; i + D::kCount <= count; i += D::kCount)
-      SwirlStep<D>(c, r0 + i, r1 + i, s + i, w, true, sum + i);
+      SwirlStep<D, kFirst>(c, r0 + i, r1 + i, s + i, w, true, sum + i);
   } else {
     for (; i + D::kCount <= count; i += D::kCount)
-      SwirlStep<D>(c, r0 + i, r1 + i, s + i, w, false, sum + i);
+      SwirlStep<D, kFirst>(c, r0 + i, r1 + i, s + i, w, false, sum + i);
   }
-  for (; i < count; ++i) SwirlStep<Double1>(c, r0 + i, r1 + i, s + i, weight, turbulent, sum + i);
+  for (; i < count; ++i)
+    SwirlStep<Double1, kFirst>(c, r0 + i, r1 + i, s + i, weight, turbulent, sum + i);
+}
+
+template <class D>
+void SwirlRun(const SwirlCell& c, const double* r0, const double* r1, const double* s,
+              double weight, bool turbulent, bool first, int32_t count, double* sum) {
+  if (first)
+    SwirlRunOf<D, true>(c, r0, r1, s, weight, turbulent, count, sum);
+  else
+    SwirlRunOf<D, false>(c, r0, r1, s, weight, turbulent, count, sum);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -59,7 +60,6 @@ struct Group {
 
   // The octave sums of row Y (as above) into sum[0, n).
   void Sum(const aelib::NoiseTables& t, double Y, int32_t n, bool avx2, double* sum) const {
-    std::fill(sum, sum + n, 0.0);
     double f = octaves.frequency;
     for (int32_t i = 0; i < octaves.count; ++i, f *= 2.0) {
       const fx::SwirlAxis y = fx::MakeSwirlAxis(f * Y * k + dy);
@@ -70,7 +70,7 @@ struct Group {
         const fx::SwirlCell cl = fx::MakeSwirlCell(t, c[j], (c[j] + 1) & 255, y, z[i]);
         (avx2 ? fx::SwirlNoiseRunAvx2 : fx::SwirlNoiseRun)(
             cl, r0.data() + base + j, r1.data() + base + j, s.data() + base + j, octaves.weights[i],
-            turbulent, e - j, sum + j);
+            turbulent, i == 0, e - j, sum + j);
         j = e;
       }
     }
@@ -153,28 +153,28 @@ class Swirlwarp : public AEPlugin {
     mProgress.Init(host ? 2 * rows : rows);
     std::vector<PF_Fixed> at(host ? 2 * size_t(rows) * size_t(n) : 0);
     RunRowBands(rows, 4, 1, mProgress, [&](int32_t first, int32_t last, RowTally& tally) {
-      std::vector<double> sumA(size_t(a.on) * size_t(n)), sumB(size_t(b.on) * size_t(n));
-      std::vector<int32_t> sx(static_cast<size_t>(n)), sy(static_cast<size_t>(n));
+      // Every element is written before it is read.
+      const std::unique_ptr<double[]> sumA(new double[size_t(n)]), sumB(new double[size_t(n)]);
+      const std::unique_ptr<int32_t[]> sx(new int32_t[size_t(n)]), sy(new int32_t[size_t(n)]);
       for (int32_t y = top + first; y < top + last; ++y) {
         PF_Pixel* out = mOutputBuffer.Row(y);
-        if (a.on) a.Sum(tables, 1.0 - y / H + a.py, n, avx2, sumA.data());
-        if (b.on) b.Sum(tables, 1.0 - y / H + b.py, n, avx2, sumB.data());
+        if (a.on) a.Sum(tables, 1.0 - y / H + a.py, n, avx2, sumA.get());
+        if (b.on) b.Sum(tables, 1.0 - y / H + b.py, n, avx2, sumB.get());
         const SwirlOctaves &oa = a.octaves, &ob = b.octaves;
-        fx::SwirlPositions(a.on ? sumA.data() : nullptr, oa.norm, oa.offset, a.gain, y, 0.0, H,
-                           input->height, n, sy.data());
-        fx::SwirlPositions(b.on ? sumB.data() : nullptr, ob.norm, ob.offset, b.gain, left, 1.0, H,
-                           input->width, n, sx.data());
+        fx::SwirlPositions(a.on ? sumA.get() : nullptr, oa.norm, oa.offset, a.gain, y, 0.0, H,
+                           input->height, n, sy.get());
+        fx::SwirlPositions(b.on ? sumB.get() : nullptr, ob.norm, ob.offset, b.gain, left, 1.0, H,
+                           input->width, n, sx.get());
         if (own) {
           fx::SwirlSampleRow(reinterpret_cast<const uint8_t*>(input->data), input->rowbytes,
-                             input->width, input->height, sx.data(), sy.data(), n,
+                             input->width, input->height, sx.get(), sy.get(), n,
                              reinterpret_cast<uint8_t*>(out + left));
         } else if (host) {
           PF_Fixed* row = at.data() + 2 * size_t(y - top) * size_t(n);
-          for (int32_t i = 0; i < n; ++i)
-            row[2 * i] = sx[size_t(i)], row[2 * i + 1] = sy[size_t(i)];
+          for (int32_t i = 0; i < n; ++i) row[2 * i] = sx[i], row[2 * i + 1] = sy[i];
         } else {
           for (int32_t x = left; x < right; ++x) {
-            const int32_t ix = sx[size_t(x - left)] >> 16, iy = sy[size_t(x - left)] >> 16;
+            const int32_t ix = sx[x - left] >> 16, iy = sy[x - left] >> 16;
             if (field) {
               out[x] = PF_Pixel{255, uint8_t(std::clamp(ix - x + 128, 0, 255)),
                                 uint8_t(std::clamp(iy - y + 128, 0, 255)), 0};
