@@ -1,9 +1,9 @@
 // "Swirl Warp": two noise groups displacing the layer vertically (A) and horizontally (B), the
 // displacement shown as colours in the field view, and the groups' evolutions.
 #include "pixel/common/RowBands.h"
+#include "plugins/AELib/NoiseRows.h"
 #include "plugins/AELib/PerlinNoise.h"
 #include "plugins/fx/Swirlwarp/SwirlNoise.h"
-#include "plugins/fx/Swirlwarp/SwirlRows.h"
 #include "tests/plugins/fx/FxTestSupport.h"
 
 #include <algorithm>
@@ -386,10 +386,10 @@ std::vector<uint8_t> ScalarRender(FxHarness& h, PF_Quality quality, int32_t view
 
 TEST(Swirlwarp, TheRowsGiveTheBytesOfThePixelAtATimeForm) {
   struct Restore {
-    ~Restore() { fx::SwirlAllowAvx2(true); }
+    ~Restore() { aelib::AllowNoiseRowsAvx2(true); }
   } restore;
   for (bool avx2 : {true, false}) {
-    fx::SwirlAllowAvx2(avx2);
+    aelib::AllowNoiseRowsAvx2(avx2);
     uint32_t seed = 0x5EED1234u;
     auto next = [&] {
       seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
@@ -474,17 +474,18 @@ TEST(Swirlwarp, EachBuildOfTheRunIsPerlinNoiseToTheBit) {
     std::vector<double> x(static_cast<size_t>(count)), r0(x.size()), r1(x.size()), s(x.size());
     for (size_t i = 0; i < x.size(); ++i) {
       x[i] = cellX + (i + unit()) / double(count + 1);
-      const fx::SwirlAxis a = fx::MakeSwirlAxis(x[i]);
+      const aelib::NoiseAxis a = aelib::MakeNoiseAxis(x[i]);
       r0[i] = a.r0, r1[i] = a.r1, s[i] = a.s;
     }
-    const fx::SwirlAxis ax = fx::MakeSwirlAxis(x[0]);
-    const fx::SwirlCell c =
-        fx::MakeSwirlCell(t, ax.i0, ax.i1, fx::MakeSwirlAxis(y), fx::MakeSwirlAxis(z));
+    const aelib::NoiseAxis ax = aelib::MakeNoiseAxis(x[0]);
+    const aelib::NoiseCell c =
+        aelib::MakeNoiseCell(t, ax.i0, ax.i1, aelib::MakeNoiseAxis(y), aelib::MakeNoiseAxis(z));
     for (bool avx2 : {false, true}) {
-      if (avx2 && !fx::SwirlAvx2Runs()) continue;
+      aelib::AllowNoiseRowsAvx2(avx2);
+      if (avx2 && !aelib::NoiseRowsAvx2()) continue;
       std::vector<double> sum(x.size(), 0.25);
-      (avx2 ? fx::SwirlNoiseRunAvx2 : fx::SwirlNoiseRun)(c, r0.data(), r1.data(), s.data(), weight,
-                                                         turbulent, first, count, sum.data());
+      aelib::NoiseRun(c, r0.data(), r1.data(), s.data(), weight, turbulent, first, count,
+                      sum.data());
       for (size_t i = 0; i < x.size(); ++i) {
         const double n = weight * aelib::PerlinNoise3(x[i], y, z),
                      term = turbulent ? std::fabs(n) : n;

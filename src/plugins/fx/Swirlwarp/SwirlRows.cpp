@@ -2,7 +2,7 @@
 
 #include "pixel/common/Lanes.h"
 #include "pixel/common/PixelMath.h"
-#include "plugins/fx/Swirlwarp/SwirlRunImpl.h"
+#include "plugins/AELib/NoiseRows.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,57 +10,12 @@
 
 namespace fx {
 
-SwirlCell MakeSwirlCell(const aelib::NoiseTables& t, int32_t bx0, int32_t bx1, const SwirlAxis& y,
-                        const SwirlAxis& z) {
-  const int32_t* p = t.permutation;
-  const int32_t a = p[bx0], b = p[bx1];
-  const int32_t corner[4] = {p[a + y.i0], p[b + y.i0], p[a + y.i1], p[b + y.i1]};
-  SwirlCell c;
-  for (int k = 0; k < 8; ++k) {
-    const int32_t g = corner[k & 3] + ((k & 4) ? z.i1 : z.i0);
-    c.g0[k] = t.g3[g][0];
-    c.v[k] = ((k & 2) ? y.r1 : y.r0) * t.g3[g][1];
-    c.w[k] = ((k & 4) ? z.r1 : z.r0) * t.g3[g][2];
-  }
-  c.sy = y.s, c.sz = z.s;
-  return c;
-}
-
-void SwirlNoiseRun(const SwirlCell& c, const double* r0, const double* r1, const double* s,
-                   double weight, bool turbulent, bool first, int32_t count, double* sum) {
-#if defined(__SSE2__)
-  SwirlRun<Double2>(c, r0, r1, s, weight, turbulent, first, count, sum);
-#else
-  SwirlRun<Double1>(c, r0, r1, s, weight, turbulent, first, count, sum);
-#endif
-}
-
-namespace {
-bool gAvx2Allowed = true;
-}  // namespace
-
-bool SwirlAvx2Runs() {
-#if defined(VISTREL_SWIRL_AVX2)
-  static const bool runs = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return runs && gAvx2Allowed;
-#else
-  return false;
-#endif
-}
-
-void SwirlAllowAvx2(bool allowed) { gAvx2Allowed = allowed; }
-
 #if defined(VISTREL_SWIRL_AVX2)
 // SwirlRowsAvx2.cpp: from the first pixel on, as many as they do (a multiple of four).
 int32_t SwirlPositionsAvx2(const double* sum, double norm, double offset, double gain, double base,
                            double step, double scale, int32_t size, int32_t count, int32_t* out);
 int32_t SwirlSampleRowAvx2(const uint8_t* src, int32_t rowBytes, int32_t width, int32_t height,
                            const int32_t* sx, const int32_t* sy, int32_t count, uint8_t* out);
-#else
-void SwirlNoiseRunAvx2(const SwirlCell& c, const double* r0, const double* r1, const double* s,
-                       double weight, bool turbulent, bool first, int32_t count, double* sum) {
-  SwirlNoiseRun(c, r0, r1, s, weight, turbulent, first, count, sum);
-}
 #endif
 
 namespace {
@@ -80,7 +35,7 @@ void SwirlPositions(const double* sum, double norm, double offset, double gain, 
   // base and step are whole pixels, and so is every base + i step: each at below is exact.
   int32_t i = 0;
 #if defined(VISTREL_SWIRL_AVX2)
-  if (SwirlAvx2Runs()) {
+  if (aelib::NoiseRowsAvx2()) {
     i = SwirlPositionsAvx2(sum, norm, offset, gain, base, step, scale, size, count, out);
     if (sum) sum += i;
     out += i, count -= i, base += double(i) * step, i = 0;
@@ -141,7 +96,7 @@ void SwirlSampleRow(const uint8_t* src, int32_t rowBytes, int32_t width, int32_t
                     const int32_t* sx, const int32_t* sy, int32_t count, uint8_t* out) {
   int32_t i = 0;
 #if defined(VISTREL_SWIRL_AVX2)
-  if (width >= 2 && SwirlAvx2Runs())
+  if (width >= 2 && aelib::NoiseRowsAvx2())
     i = SwirlSampleRowAvx2(src, rowBytes, width, height, sx, sy, count, out);
 #endif
 #if defined(__SSE2__)

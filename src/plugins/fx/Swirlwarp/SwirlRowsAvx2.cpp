@@ -1,17 +1,12 @@
-// The run, the positions and the sample of SwirlRows.h built with AVX2 (and without FMA: the
-// operations stay those of the scalar form), chosen by SwirlRows.cpp where the processor has it.
+// The positions and the sample of SwirlRows.h built with AVX2 (and without FMA: the operations
+// stay those of the scalar form), chosen by SwirlRows.cpp where the processor has it.
 #include "pixel/common/Lanes.h"
-#include "plugins/fx/Swirlwarp/SwirlRunImpl.h"
+#include "plugins/fx/Swirlwarp/SwirlRows.h"
 
 #include <cstddef>
 #include <type_traits>
 
 namespace fx {
-
-void SwirlNoiseRunAvx2(const SwirlCell& c, const double* r0, const double* r1, const double* s,
-                       double weight, bool turbulent, bool first, int32_t count, double* sum) {
-  SwirlRun<Double4>(c, r0, r1, s, weight, turbulent, first, count, sum);
-}
 
 // SwirlPositions four at a time; returns how many it did.
 int32_t SwirlPositionsAvx2(const double* sum, double norm, double offset, double gain, double base,

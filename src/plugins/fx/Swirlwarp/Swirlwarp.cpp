@@ -2,6 +2,7 @@
 // the vertical displacement and one for the horizontal; the displacement itself can be shown as
 // colours. Displacements and coordinates are in units of the layer's height.
 #include "plugins/AELib/AEPlugin.h"
+#include "plugins/AELib/NoiseRows.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 #include "plugins/AELib/PerlinNoise.h"
 #include "plugins/AELib/RowWorkers.h"
@@ -32,7 +33,7 @@ struct Group {
   double gain = 0, k = 1, px = 0, py = 0, m = 0;
   double dx = 0, dy = 0, dz = 0;  // the noise's shift (group B's differs from group A's)
   // Per octave: the frame's lattice term, and the columns' ones (octave i at [i n, (i + 1) n)).
-  fx::SwirlAxis z[64];
+  aelib::NoiseAxis z[64];
   std::vector<int32_t> cell;
   std::vector<double> r0, r1, s;
   std::vector<int32_t> runs[64];  // each octave's runs of columns of one cell: their ends
@@ -46,10 +47,10 @@ struct Group {
     cell.resize(size), r0.resize(size), r1.resize(size), s.resize(size);
     double f = octaves.frequency;
     for (int32_t i = 0; i < octaves.count; ++i, f *= 2.0) {
-      z[i] = fx::MakeSwirlAxis(f * 0.05 * m + dz);
+      z[i] = aelib::MakeNoiseAxis(f * 0.05 * m + dz);
       for (int32_t j = 0; j < n; ++j) {
         const double X = (left + j) / H - px;
-        const fx::SwirlAxis a = fx::MakeSwirlAxis(f * X / k + dx);
+        const aelib::NoiseAxis a = aelib::MakeNoiseAxis(f * X / k + dx);
         const size_t at = size_t(i) * size_t(n) + size_t(j);
         cell[at] = a.i0, r0[at] = a.r0, r1[at] = a.r1, s[at] = a.s;
         if (j > 0 && cell[at] != cell[at - 1]) runs[i].push_back(j);
@@ -59,18 +60,17 @@ struct Group {
   }
 
   // The octave sums of row Y (as above) into sum[0, n).
-  void Sum(const aelib::NoiseTables& t, double Y, int32_t n, bool avx2, double* sum) const {
+  void Sum(const aelib::NoiseTables& t, double Y, int32_t n, double* sum) const {
     double f = octaves.frequency;
     for (int32_t i = 0; i < octaves.count; ++i, f *= 2.0) {
-      const fx::SwirlAxis y = fx::MakeSwirlAxis(f * Y * k + dy);
+      const aelib::NoiseAxis y = aelib::MakeNoiseAxis(f * Y * k + dy);
       const size_t base = size_t(i) * size_t(n);
       const int32_t* c = cell.data() + base;
       int32_t j = 0;
       for (const int32_t e : runs[i]) {
-        const fx::SwirlCell cl = fx::MakeSwirlCell(t, c[j], (c[j] + 1) & 255, y, z[i]);
-        (avx2 ? fx::SwirlNoiseRunAvx2 : fx::SwirlNoiseRun)(
-            cl, r0.data() + base + j, r1.data() + base + j, s.data() + base + j, octaves.weights[i],
-            turbulent, i == 0, e - j, sum + j);
+        const aelib::NoiseCell cl = aelib::MakeNoiseCell(t, c[j], (c[j] + 1) & 255, y, z[i]);
+        aelib::NoiseRun(cl, r0.data() + base + j, r1.data() + base + j, s.data() + base + j,
+                        octaves.weights[i], turbulent, i == 0, e - j, sum + j);
         j = e;
       }
     }
@@ -143,7 +143,6 @@ class Swirlwarp : public AEPlugin {
     if (rows <= 0 || n <= 0) return;
     a.Prepare(left, n, H), b.Prepare(left, n, H);
     const aelib::NoiseTables& tables = Noise();  // built before the workers read them
-    const bool avx2 = fx::SwirlAvx2Runs();
     // Every row on its own on the plug-in workers. Best quality samples the layer bilinearly: here,
     // where the host's sampler answers as the program's does (a call a pixel costs more than the
     // noise), else through the host's sampler on this thread after the rows.
@@ -158,8 +157,8 @@ class Swirlwarp : public AEPlugin {
       const std::unique_ptr<int32_t[]> sx(new int32_t[size_t(n)]), sy(new int32_t[size_t(n)]);
       for (int32_t y = top + first; y < top + last; ++y) {
         PF_Pixel* out = mOutputBuffer.Row(y);
-        if (a.on) a.Sum(tables, 1.0 - y / H + a.py, n, avx2, sumA.get());
-        if (b.on) b.Sum(tables, 1.0 - y / H + b.py, n, avx2, sumB.get());
+        if (a.on) a.Sum(tables, 1.0 - y / H + a.py, n, sumA.get());
+        if (b.on) b.Sum(tables, 1.0 - y / H + b.py, n, sumB.get());
         const SwirlOctaves &oa = a.octaves, &ob = b.octaves;
         fx::SwirlPositions(a.on ? sumA.get() : nullptr, oa.norm, oa.offset, a.gain, y, 0.0, H,
                            input->height, n, sy.get());

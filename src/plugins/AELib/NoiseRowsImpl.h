@@ -1,10 +1,10 @@
-// The run of SwirlRows.h written once over a lane of doubles: one (the tail), two (SSE2) or four
+// NoiseRows.h's run written once over a lane of doubles: one (the tail), two (SSE2) or four
 // (AVX2, in the file built for it). Only multiplies, adds and subtractions of the scalar form in
 // its order, and the sign cleared for fabs: every lane rounds as the scalar does (no contraction:
 // the builds pass -ffp-contract=off). Internal linkage, so the AVX2 file's copy stays its own.
 #pragma once
 
-#include "plugins/fx/Swirlwarp/SwirlRows.h"
+#include "plugins/AELib/NoiseRows.h"
 
 #include <cmath>
 #if defined(__SSE2__)
@@ -14,7 +14,7 @@
 #include <immintrin.h>
 #endif
 
-namespace fx {
+namespace aelib {
 namespace {
 
 struct Double1 {
@@ -59,9 +59,9 @@ struct Double4 {
 
 // D::kCount columns of the run, from the given ones on.
 template <class D, bool kFirst>
-inline __attribute__((always_inline)) void SwirlStep(const SwirlCell& c, const double* r0,
+inline __attribute__((always_inline)) void NoiseStep(const NoiseCell& c, const double* r0,
                                                      const double* r1, const double* s,
-                                                     typename D::T weight, bool turbulent,
+                                                     typename D::T weight, bool magnitude,
                                                      double* sum) {
   using T = typename D::T;
   const T u0 = D::Load(r0), u1 = D::Load(r1), sx = D::Load(s);
@@ -74,36 +74,36 @@ inline __attribute__((always_inline)) void SwirlStep(const SwirlCell& c, const d
   const T near = lerp(sy, lerp(sx, dot(0, u0), dot(1, u1)), lerp(sx, dot(2, u0), dot(3, u1)));
   const T far = lerp(sy, lerp(sx, dot(4, u0), dot(5, u1)), lerp(sx, dot(6, u0), dot(7, u1)));
   T n = D::Mul(weight, lerp(sz, near, far));
-  if (turbulent) n = D::Abs(n);
+  if (magnitude) n = D::Abs(n);
   // The first octave's term is the sum: 0 + n is n but for n = -0, whose sign the sum's product
   // with the positive norm keeps and the offset's sum (+0 or -0.3) drops again.
   D::Store(sum, kFirst ? n : D::Add(D::Load(sum), n));
 }
 
 template <class D, bool kFirst>
-void SwirlRunOf(const SwirlCell& c, const double* r0, const double* r1, const double* s,
-                double weight, bool turbulent, int32_t count, double* sum) {
+void NoiseRunOf(const NoiseCell& c, const double* r0, const double* r1, const double* s,
+                double weight, bool magnitude, int32_t count, double* sum) {
   int32_t i = 0;
   const typename D::T w = D::Set(weight);
-  if (turbulent) {
+  if (magnitude) {
     for (; i + D::kCount <= count; i += D::kCount)
-      SwirlStep<D, kFirst>(c, r0 + i, r1 + i, s + i, w, true, sum + i);
+      NoiseStep<D, kFirst>(c, r0 + i, r1 + i, s + i, w, true, sum + i);
   } else {
     for (; i + D::kCount <= count; i += D::kCount)
-      SwirlStep<D, kFirst>(c, r0 + i, r1 + i, s + i, w, false, sum + i);
+      NoiseStep<D, kFirst>(c, r0 + i, r1 + i, s + i, w, false, sum + i);
   }
   for (; i < count; ++i)
-    SwirlStep<Double1, kFirst>(c, r0 + i, r1 + i, s + i, weight, turbulent, sum + i);
+    NoiseStep<Double1, kFirst>(c, r0 + i, r1 + i, s + i, weight, magnitude, sum + i);
 }
 
 template <class D>
-void SwirlRun(const SwirlCell& c, const double* r0, const double* r1, const double* s,
-              double weight, bool turbulent, bool first, int32_t count, double* sum) {
+void NoiseRunOver(const NoiseCell& c, const double* r0, const double* r1, const double* s,
+                  double weight, bool magnitude, bool first, int32_t count, double* sum) {
   if (first)
-    SwirlRunOf<D, true>(c, r0, r1, s, weight, turbulent, count, sum);
+    NoiseRunOf<D, true>(c, r0, r1, s, weight, magnitude, count, sum);
   else
-    SwirlRunOf<D, false>(c, r0, r1, s, weight, turbulent, count, sum);
+    NoiseRunOf<D, false>(c, r0, r1, s, weight, magnitude, count, sum);
 }
 
 }  // namespace
-}  // namespace fx
+}  // namespace aelib
