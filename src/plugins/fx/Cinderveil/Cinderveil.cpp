@@ -365,6 +365,7 @@ class Cinderveil : public AEPlugin {
         runs[o].push_back(n);
       }
       const ParticleColours colours(p, colourMode, mBirthLut, mDeathLut);
+      const int32_t appearance = mAppearance;
       // The rim's weight of a pixel at distance `dist`, or false where the disc leaves it out.
       auto rim = [&](double dist, double& e) {
         e = 1;
@@ -397,12 +398,14 @@ class Cinderveil : public AEPlugin {
             j = e;
           }
         }
+        // The sprite holds every particle's box; PlotPixel's replace is then a plain store.
+        PF_Pixel* const spriteRow = better && n <= S ? sprite.Row(i) : nullptr;
         for (int32_t j = first; j <= last; ++j) {
           if (!rim(dist[j], e)) continue;
           const double total = sum[size_t(j)];
-          const double val = mAppearance == 1   ? total + 0.5
-                             : mAppearance == 2 ? 1 - 2 * std::fabs(total)
-                                                : 2 * std::fabs(total);
+          const double val = appearance == 1   ? total + 0.5
+                             : appearance == 2 ? 1 - 2 * std::fabs(total)
+                                               : 2 * std::fabs(total);
           const double F = biasTerm + (val - 0.5) * contrast + 0.5;
           const double G = F > black ? (F - black) * kB : 0;
           const double Hh = G >= white ? 1 : G * kW;
@@ -411,7 +414,9 @@ class Cinderveil : public AEPlugin {
           const double K = et <= 0.5 ? 1 - 2 * et * (1 - value) : 2 * (1 - et) * value;
           const int32_t a1 = int32_t(std::clamp(K * colour.alpha, 0.0, 255.0));
           colour.alpha = uint8_t(std::clamp(int32_t(a1 * M), 0, 255));
-          if (better)
+          if (spriteRow)
+            spriteRow[j] = colour;
+          else if (better)
             sprite.PlotPixel(j, i, colour, kPlotReplace);
           else
             scratch.PlotPixel(int32_t(j + double(p.x) - l), int32_t(i + double(p.y) - l), colour,
