@@ -6,6 +6,7 @@
 // alpha from its distance map, then blendLinear of its colour over the frame. Prints ours over
 // OpenCV's after the runs. Without OpenCV (the Windows builds) only our side runs.
 #include "plugins/fx/Cinderveil/ParticleSimulation.h"
+#include "tests/plugins/fx/FastestReporter.h"
 #include "tests/plugins/fx/FxTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -114,28 +115,6 @@ void BM_OpenCV_SoftDiscs(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCV_SoftDiscs)->Unit(benchmark::kMillisecond);
 #endif
-
-// Keeps the fastest repetition of each (the others measure a busy machine's neighbours).
-class FastestReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) {
-        const std::string name = run.run_name.function_name;
-        const double t = run.GetAdjustedRealTime();
-        if (!mTimes.count(name) || t < mTimes[name]) mTimes[name] = t;
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const char* ours, const char* peer) const {
-    if (!mTimes.count(ours) || !mTimes.count(peer)) return;
-    std::printf("%-22s %8.2f ms, %-20s %8.2f ms: ratio %.2f\n", ours, mTimes.at(ours), peer,
-                mTimes.at(peer), mTimes.at(ours) / mTimes.at(peer));
-  }
-
- private:
-  std::map<std::string, double> mTimes;
-};
 
 }  // namespace
 
