@@ -1,7 +1,8 @@
 // A whole composition rendered by the host libraries, no UI: two layers of the composition's size,
 // the bottom one under the "Blur" effect (Gaussian, size 10, all four channels), the top one under
 // Multiply at 70 % with a keyframed move (about 6 pixels a frame right, 3 down), over the
-// background.
+// background. Built as composition_lenssoften_benchmark, the bottom layer's effect is Lens Soften
+// instead (radius 10, round iris), the same composition otherwise.
 // Ten frames of each clip are made once and kept, so the clips' own work is not timed; each frame
 // is rendered anew (the store emptied before it).
 //
@@ -26,6 +27,9 @@
 #include "pixel/common/RowBands.h"
 #include "plugins/frame/EffectFrame.h"
 #include "tests/comp/CompTestSupport.h"
+#if defined(VISTREL_BENCH_LENSSOFTEN)
+#include "tests/plugins/fx/FxTestSupport.h"
+#endif
 
 using namespace comptest;
 
@@ -59,6 +63,18 @@ struct TwoLayers {
       for (SInt32 n = 0; n < kFrames; ++n) clip->GetClipFrame(n);
     }
     CompLayer& under = graph.AddLayer(std::make_unique<CompLayer>(&bottom));
+#if defined(VISTREL_BENCH_LENSSOFTEN)
+    if (effect) {
+      // The framework reads its PiPL, which a program of the host libraries does not carry.
+      pftest::UseDeliverablePiPL("Lenssoften");
+      auto lens = std::make_unique<CompEffectNode>("Lens Soften");
+      lens->Bind(EffectMain);
+      CompEffectNode& node = *lens;
+      under.InsertEffect(std::move(lens));
+      node.GetEffectParameter(2)->SetValue(FixedParameterValue(10 << 16), Frames(0));
+      node.GetEffectParameter(5)->SetValue(EnumeratedParameterValue(11), Frames(0));  // round
+    }
+#else
     if (effect) {
       auto blur = std::make_unique<CompEffectNode>("Blur");
       blur->Bind(EffectMain);
@@ -70,6 +86,7 @@ struct TwoLayers {
       for (int k : {kHorizontal, kVertical})
         node.GetEffectParameter(k)->SetValue(FixedParameterValue(10 << 16), Frames(0));
     }
+#endif
     CompLayer& over = graph.AddLayer(std::make_unique<CompLayer>(&top));
     over.GetCombineNode().SetTransferMode(kCompositeOpMultiply);
     over.GetCombineNode().GetOpacityParameter().SetValue(FixedParameterValue(Fixed(0.7 * 65536)),

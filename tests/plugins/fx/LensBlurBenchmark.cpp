@@ -6,6 +6,7 @@
 #include "pixel/common/RowBands.h"
 #include "plugins/frame/EffectFrame.h"
 #include "plugins/fx/Lenssoften/IrisShape.h"
+#include "tests/plugins/fx/FastestReporter.h"
 #include "tests/plugins/fx/FxTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -112,28 +113,6 @@ BENCHMARK(BM_OpenCV_Filter2D)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_Blur)->Unit(benchmark::kMillisecond);
 #endif
 
-// Keeps the fastest repetition of each (the others measure a busy machine's neighbours).
-class FastestReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) {
-        const std::string name = run.run_name.function_name;
-        const double t = run.GetAdjustedRealTime();
-        if (!mTimes.count(name) || t < mTimes[name]) mTimes[name] = t;
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const char* ours, const char* peer) const {
-    if (!mTimes.count(ours) || !mTimes.count(peer)) return;
-    std::printf("%s %8.2f ms, %-20s %8.2f ms: ratio %.2f\n", VISTREL_BENCH_EFFECT, mTimes.at(ours),
-                peer, mTimes.at(peer), mTimes.at(ours) / mTimes.at(peer));
-  }
-
- private:
-  std::map<std::string, double> mTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,9 +120,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   FastestReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("BM_Effect", "BM_OpenCV_Filter2D");
-  reporter.PrintRatio("BM_Effect", "BM_Effect4Threads");
-  reporter.PrintRatio("BM_Effect", "BM_OpenCV_Blur");
+  reporter.PrintRatio("BM_Effect", "BM_OpenCV_Filter2D", VISTREL_BENCH_EFFECT);
+  reporter.PrintRatio("BM_Effect", "BM_Effect4Threads", VISTREL_BENCH_EFFECT);
+  reporter.PrintRatio("BM_Effect", "BM_OpenCV_Blur", VISTREL_BENCH_EFFECT);
   benchmark::Shutdown();
   return 0;
 }

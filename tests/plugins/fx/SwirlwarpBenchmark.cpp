@@ -1,11 +1,13 @@
 // "Swirl Warp" rendering a 1920 x 1080 frame through its entry on the test host, at best quality
 // (the host's bilinear sampler), at draft and in the field view (the noise alone, no sampling),
-// beside OpenCV's remap (bilinear) of the same displacement, single-threaded. The displacement
-// is given to remap ready-made, so the ratio sets our whole render against resampling alone.
+// beside OpenCV's remap (bilinear) of the same displacement, single-threaded: once with the
+// displacement given to remap ready-made, so the ratio sets our whole render against resampling
+// alone, and once with the peer working its map every frame too.
 // Prints ours over OpenCV's after the runs. Without OpenCV (the win64 build) only our side runs.
 #include "pixel/common/RowBands.h"
 #include "plugins/AELib/PerlinNoise.h"
 #include "plugins/fx/Swirlwarp/SwirlNoise.h"
+#include "tests/plugins/fx/FastestReporter.h"
 #include "tests/plugins/fx/FxTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -101,29 +103,23 @@ void BM_OpenCV_Remap(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenCV_Remap)->Unit(benchmark::kMillisecond);
+
+// The peer's whole frame: the map worked a pixel at a time (OpenCV has no noise of its own; the
+// same PerlinNoise3, as a caller of remap would write it), then remap.
+void BM_OpenCV_MapAndRemap(benchmark::State& state) {
+  cv::setNumThreads(1);
+  TestWorld input(kWidth, kHeight);
+  FillFrame(input);
+  cv::Mat src(kHeight, kWidth, CV_8UC4, input.World()->data, size_t(input.World()->rowbytes)), dst;
+  cv::Mat mapX, mapY;
+  for (auto _ : state) {
+    Displacement(mapX, mapY);
+    cv::remap(src, dst, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    benchmark::DoNotOptimize(dst.data);
+  }
+}
+BENCHMARK(BM_OpenCV_MapAndRemap)->Unit(benchmark::kMillisecond);
 #endif
-
-// Keeps the fastest repetition of each (the others measure a busy machine's neighbours).
-class FastestReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) {
-        const std::string name = run.run_name.function_name;
-        const double t = run.GetAdjustedRealTime();
-        if (!mTimes.count(name) || t < mTimes[name]) mTimes[name] = t;
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const char* ours, const char* peer) const {
-    if (!mTimes.count(ours) || !mTimes.count(peer)) return;
-    std::printf("%-20s %8.2f ms, %-16s %8.2f ms: ratio %.2f\n", ours, mTimes.at(ours), peer,
-                mTimes.at(peer), mTimes.at(ours) / mTimes.at(peer));
-  }
-
- private:
-  std::map<std::string, double> mTimes;
-};
 
 }  // namespace
 
@@ -136,6 +132,7 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("BM_Swirlwarp_Draft", "BM_OpenCV_Remap");
   reporter.PrintRatio("BM_Swirlwarp_Field", "BM_OpenCV_Remap");
   reporter.PrintRatio("BM_Swirlwarp_Best4Threads", "BM_OpenCV_Remap");
+  reporter.PrintRatio("BM_Swirlwarp_Best", "BM_OpenCV_MapAndRemap");
   benchmark::Shutdown();
   return 0;
 }

@@ -1,9 +1,12 @@
 // "Swirl Warp": two noise groups displacing the layer vertically (A) and horizontally (B), the
 // displacement shown as colours in the field view, and the groups' evolutions.
 #include "pixel/common/RowBands.h"
+#include "plugins/AELib/NoiseRows.h"
+#include "plugins/AELib/PerlinNoise.h"
 #include "plugins/fx/Swirlwarp/SwirlNoise.h"
 #include "tests/plugins/fx/FxTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -303,6 +306,193 @@ TEST(Swirlwarp, TheSameBytesOnAnyCountOfThreads) {
     }
     pixel::SetRowThreads(1);
     EXPECT_EQ(rendered[0], rendered[1]) << "quality " << c.quality << " view " << c.view;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The effect as it was computed a pixel at a time: each group's displacement through
+// PerlinNoise3, the source position through SourcePosition, and best quality through the host's
+// sampler. The rows must give these bytes for every setting, and with either sampler at best
+// quality (the host's draft one too, as a host may hand it).
+struct ScalarGroup {
+  fx::SwirlOctaves octaves;
+  bool on = false, turbulent = false;
+  double gain = 0, k = 1, px = 0, py = 0, m = 0, dx = 0, dy = 0, dz = 0;
+
+  ScalarGroup(TestHost& host, int first, double m, double H) : m(m) {
+    auto fixed = [&](int i) { return host.Param(first + i).u.fd.value / 65536.0; };
+    turbulent = host.Param(first).u.pd.value == 2;
+    octaves = fx::MakeSwirlOctaves(fixed(kScale), fixed(kDetail), turbulent);
+    gain = fixed(kGain);
+    on = gain >= 0.001;
+    const PF_RationalScale par = host.InData().pixel_aspect_ratio;
+    k = std::pow(10.0, 2.0 * fixed(kAspect) - 1.0) / std::sqrt(double(par.num) / double(par.den));
+    px = host.Param(first + kPosition).u.td.x_value / 65536.0 / H;
+    py = host.Param(first + kPosition).u.td.y_value / 65536.0 / H;
+  }
+  double At(double X, double Y) const {
+    if (!on) return 0.0;
+    double sum = 0.0, f = octaves.frequency;
+    for (int32_t i = 0; i < octaves.count; ++i, f *= 2.0) {
+      const double n = octaves.weights[i] *
+                       aelib::PerlinNoise3(f * X / k + dx, f * Y * k + dy, f * 0.05 * m + dz);
+      sum += turbulent ? std::fabs(n) : n;
+    }
+    return (sum * octaves.norm + octaves.offset) * gain * 2.0;
+  }
+};
+
+std::vector<uint8_t> ScalarRender(FxHarness& h, PF_Quality quality, int32_t view) {
+  h.host.BuildParams(h.input);
+  for (auto& fn : h.settings) fn(h.host);
+  FrameworkScope scope(h.host, h.output.World());
+  const PF_ParamIndex rates[2] = {kB + kRate, kA + kRate};
+  const PF_Fixed current[2] = {h.host.Param(kB + kRate).u.fd.value,
+                               h.host.Param(kA + kRate).u.fd.value};
+  const PF_Fixed offsets[2] = {h.host.Param(kB + kRateOffset).u.fd.value,
+                               h.host.Param(kA + kRateOffset).u.fd.value};
+  double m[2];
+  fx::SwirlEvolutions(rates, current, offsets, 2, m);
+  const PF_EffectWorld* in = h.input.World();
+  const double H = in->height;
+  ScalarGroup a(h.host, kA, m[1], H), b(h.host, kB, m[0], H);
+  b.dx = 37.2, b.dy = 65.232, b.dz = 47.1234;
+  PF_SampPB samp{};
+  samp.src = h.input.World();
+  TestWorld out(in->width, in->height);
+  for (int y = 0; y < in->height; ++y)
+    for (int x = 0; x < in->width; ++x) {
+      const double dA = a.At(x / H - a.px, 1.0 - y / H + a.py);
+      const double dB = b.At(x / H - b.px, 1.0 - y / H + b.py);
+      const PF_Fixed sy = fx::SourcePosition(y + H * dA, in->height);
+      const PF_Fixed sx = fx::SourcePosition(x + H * dB, in->width);
+      const int ix = sx >> 16, iy = sy >> 16;
+      PF_Pixel& p = out.At(x, y);
+      if (view == 2) {
+        p = PF_Pixel{255, uint8_t(std::clamp(ix - x + 128, 0, 255)),
+                     uint8_t(std::clamp(iy - y + 128, 0, 255)), 0};
+      } else if (quality != PF_Quality_HI) {
+        p = h.input.At(ix, iy);
+      } else {
+        PF_InData& d = h.host.InData();
+        EXPECT_EQ(d.utils->subpixel_sample(d.effect_ref, sx, sy, &samp, &p), PF_Err_NONE);
+      }
+    }
+  return out.Bytes();
+}
+
+TEST(Swirlwarp, TheRowsGiveTheBytesOfThePixelAtATimeForm) {
+  struct Restore {
+    ~Restore() { aelib::AllowNoiseRowsAvx2(true); }
+  } restore;
+  for (bool avx2 : {true, false}) {
+    aelib::AllowNoiseRowsAvx2(avx2);
+    uint32_t seed = 0x5EED1234u;
+    auto next = [&] {
+      seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+      return seed;
+    };
+    auto unit = [&] { return (next() & 0xFFFF) / 65536.0; };
+    for (int trial = 0; trial < 40; ++trial) {
+      // Sizes from one column or row up, odd widths for the vector tails; sub-pixel aspects.
+      const int width = 1 + int(next() % 97), height = 1 + int(next() % 61);
+      FxHarness h("Swirlwarp", width, height);
+      uint32_t pixels = next();
+      h.input.Generate([&](int, int) {
+        pixels = pixels * 1664525u + 1013904223u;
+        return PF_Pixel{uint8_t(pixels >> 24), uint8_t(pixels >> 16), uint8_t(pixels >> 8),
+                        uint8_t(pixels)};
+      });
+      const PF_Quality quality = trial % 6 == 1 || next() & 1 ? PF_Quality_HI : PF_Quality_LO;
+      const int32_t view = next() % 4 == 0 ? 2 : 1;
+      h.host.SetQuality(quality);
+      if (trial % 6 == 1) {
+        // Best quality with the host's draft sampler.
+        h.host.SetQuality(PF_Quality_LO);
+        const auto draft = h.host.InData().utils->subpixel_sample;
+        h.host.SetQuality(PF_Quality_HI);
+        h.host.InData().utils->subpixel_sample = draft;
+      }
+      h.host.InData().pixel_aspect_ratio =
+          trial % 5 == 0 ? PF_RationalScale{10, 11} : PF_RationalScale{1, 1};
+      h.host.InData().current_time = int32_t(next() % 4000);
+      struct Group {
+        int appearance;
+        double detail, scale, gain, aspect, x, y, rate, offset;
+      } g[2];
+      for (Group& s : g)
+        s = Group{int(1 + next() % 2), unit(), 0.01 + 0.99 * unit(),
+                  1.5 * unit(),        unit(), 200 * unit() - 50,
+                  200 * unit() - 50,   unit(), 20 * unit() - 10};
+      if (trial % 7 == 3) g[trial & 1].gain = 0.0005;  // one axis off
+      h.Set([&](TestHost& host) {
+        host.SetPopup(kView, view);
+        for (int k = 0; k < 2; ++k) {
+          const int first = k == 0 ? kA : kB;
+          host.SetPopup(first, g[k].appearance);
+          host.SetFixed(first + kDetail, g[k].detail);
+          host.SetFixed(first + kScale, g[k].scale);
+          host.SetFixed(first + kGain, g[k].gain);
+          host.SetFixed(first + kAspect, g[k].aspect);
+          host.Param(first + kPosition).u.td.x_value = PF_Fixed(g[k].x * width / 100 * 65536);
+          host.Param(first + kPosition).u.td.y_value = PF_Fixed(g[k].y * height / 100 * 65536);
+          host.SetFixed(first + kRate, g[k].rate);
+          host.SetFixed(first + kRateOffset, g[k].offset);
+        }
+      });
+      const std::vector<uint8_t> expected = ScalarRender(h, quality, view);
+      ASSERT_EQ(h.Render(), PF_Err_NONE);
+      ASSERT_EQ(h.output.Bytes(), expected)
+          << "trial " << trial << ": " << width << "x" << height << " quality " << quality
+          << " view " << view << (avx2 ? " AVX2 rows" : " SSE2 rows");
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Both builds of the run (SSE2 and, where the processor has it, AVX2) give weight x PerlinNoise3
+// to the bit for columns of one lattice cell, at every count (the vector tails), as the first
+// octave's sum or added to one.
+TEST(Swirlwarp, EachBuildOfTheRunIsPerlinNoiseToTheBit) {
+  const aelib::NoiseTables& t = aelib::Noise();
+  uint32_t seed = 0xC0FFEE11u;
+  auto unit = [&] {
+    seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+    return (seed & 0xFFFFFF) / 16777216.0;
+  };
+  for (int trial = 0; trial < 200; ++trial) {
+    const double cellX = std::floor(400 * unit() - 200), y = 400 * unit() - 200;
+    const double z = 400 * unit() - 200, weight = unit();
+    const bool turbulent = trial & 1, first = trial % 3 == 0;
+    const int32_t count = 1 + trial % 13;
+    std::vector<double> x(static_cast<size_t>(count)), r0(x.size()), r1(x.size()), s(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+      x[i] = cellX + (i + unit()) / double(count + 1);
+      const aelib::NoiseAxis a = aelib::MakeNoiseAxis(x[i]);
+      r0[i] = a.r0, r1[i] = a.r1, s[i] = a.s;
+    }
+    const aelib::NoiseAxis ax = aelib::MakeNoiseAxis(x[0]);
+    const aelib::NoiseCell c =
+        aelib::MakeNoiseCell(t, ax.i0, ax.i1, aelib::MakeNoiseAxis(y), aelib::MakeNoiseAxis(z));
+    for (bool avx2 : {false, true}) {
+      aelib::AllowNoiseRowsAvx2(avx2);
+      if (avx2 && !aelib::NoiseRowsAvx2()) continue;
+      std::vector<double> sum(x.size(), 0.25);
+      aelib::NoiseRun(c, r0.data(), r1.data(), s.data(), weight, turbulent, first, count,
+                      sum.data());
+      for (size_t i = 0; i < x.size(); ++i) {
+        const double n = weight * aelib::PerlinNoise3(x[i], y, z),
+                     term = turbulent ? std::fabs(n) : n;
+        EXPECT_EQ(sum[i], first ? term : 0.25 + term)
+            << "trial " << trial << " column " << i << (avx2 ? " AVX2" : " SSE2");
+      }
+    }
   }
 }
 

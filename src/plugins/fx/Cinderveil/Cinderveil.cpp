@@ -7,6 +7,7 @@
 #include "plugins/AELib/ChannelBuffer.h"
 #include "plugins/AELib/FrameBuffer.h"
 #include "plugins/AELib/GlobalMgr.h"
+#include "plugins/AELib/NoiseRows.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 #include "plugins/AELib/PerlinNoise.h"
 #include "plugins/AELib/Point2D.h"
@@ -69,30 +70,41 @@ PF_Pixel MixPixel(PF_Pixel p, PF_Pixel q, int64_t w) {
 }
 int32_t Index(double x) { return std::clamp(int32_t(x * 255), 0, 255); }
 
-// The colour of one particle pixel of shaped noise value `value`.
-PF_Pixel ParticleColour(double value, const Particle& p, int32_t mode, const PF_Pixel* birth,
-                        const PF_Pixel* death) {
-  switch (mode) {
-    case kBirthToDeath:
-    case kDeathToBirth: {
-      const int32_t i = Index(value);
-      const int64_t w = int32_t(BiasSchlick(p.age, 1 - double(p.mapColourBlend)) * 65536);
-      return mode == kBirthToDeath ? MixPixel(birth[i], death[i], w)
-                                   : MixPixel(death[i], birth[i], w);
-    }
-    case kAgeBlend: {
-      const int32_t i = Index(1 - double(p.age));
-      const int64_t w = int32_t(double(p.mapColourBlend) * 65536);
-      PF_Pixel c = MixPixel(birth[i], death[i], w);
-      c.alpha = uint8_t(std::clamp(int32_t(c.alpha * value), 0, 255));
-      return c;
-    }
-    default: {
-      const uint8_t g = uint8_t(Index(value));
-      return PF_Pixel{g, g, g, g};
+// A particle's colours: those of its pixels of shaped noise value v. In the age blend one colour
+// whose alpha v scales; else the colour of Index(v), one of 256, kept in a table.
+struct ParticleColours {
+  PF_Pixel table[256];
+  PF_Pixel aged{};
+  bool byAge = false;
+
+  ParticleColours(const Particle& p, int32_t mode, const PF_Pixel* birth, const PF_Pixel* death) {
+    switch (mode) {
+      case kBirthToDeath:
+      case kDeathToBirth: {
+        const int64_t w = int32_t(BiasSchlick(p.age, 1 - double(p.mapColourBlend)) * 65536);
+        for (int32_t i = 0; i < 256; ++i)
+          table[i] = mode == kBirthToDeath ? MixPixel(birth[i], death[i], w)
+                                           : MixPixel(death[i], birth[i], w);
+        break;
+      }
+      case kAgeBlend: {
+        const int32_t i = Index(1 - double(p.age));
+        aged = MixPixel(birth[i], death[i], int32_t(double(p.mapColourBlend) * 65536));
+        byAge = true;
+        break;
+      }
+      default:
+        for (int32_t i = 0; i < 256; ++i)
+          table[i] = PF_Pixel{uint8_t(i), uint8_t(i), uint8_t(i), uint8_t(i)};
     }
   }
-}
+  PF_Pixel At(double value) const {
+    if (!byAge) return table[Index(value)];
+    PF_Pixel c = aged;
+    c.alpha = uint8_t(std::clamp(int32_t(c.alpha * value), 0, 255));
+    return c;
+  }
+};
 
 class Cinderveil : public AEPlugin {
  public:
@@ -274,7 +286,22 @@ class Cinderveil : public AEPlugin {
     sprite.Allocate(S, S);
     const double ln2 = std::log(2.0);
     const int32_t W = mWidth, H = mHeight;
-    Noise();
+    const NoiseTables& tables = Noise();
+    // The distance of every offset from a disc's centre, hypot(dx, dy) for |dx|, |dy| <= L, once
+    // a render rather than once a particle's pixel.
+    int32_t L = 0;
+    for (const Particle* pp : order)
+      if (pp->radius > 0) L = std::max(L, int32_t(std::ceil(pp->radius) + 0.5));
+    const int32_t side = 2 * L + 1;
+    std::vector<double> distance(size_t(side) * size_t(side));
+    for (int32_t dy = -L; dy <= L; ++dy)
+      for (int32_t dx = -L; dx <= L; ++dx)
+        distance[size_t(dy + L) * size_t(side) + size_t(dx + L)] =
+            std::hypot(double(dx), double(dy));
+    std::vector<NoiseAxis> rows, z;
+    std::vector<int32_t> cells;
+    std::vector<double> r0, r1, sx, sum, fr, amp;
+    std::vector<std::vector<int32_t>> runs;
     for (const Particle* pp : order) {
       mProgress.Advance(1);
       const Particle& p = *pp;
@@ -299,44 +326,103 @@ class Cinderveil : public AEPlugin {
       const int32_t octaves = std::max(1, -int32_t(std::log(d * sn) / ln2));
       const double contrast = std::pow(2.0, 4 * double(p.gain)) * 0.25;
       const double et = p.extraTransparency, age = p.age;
-      for (int32_t i = 0; i <= 2 * l; ++i)
-        for (int32_t j = 0; j <= 2 * l; ++j) {
-          const double dist = std::hypot(double(j - l), double(i - l));
-          double e = 1;
-          if (dist > inner) {
-            if (r - inner < 0.01 || dist > r) continue;
-            e = 1 - (dist - inner) / (r - inner);
-            if (e <= 0.05) continue;
+      const double biasTerm = (double(p.bias) - 0.5) * 1.2;
+      double M = 1;
+      if (age < p.fadeIn) M = age / double(p.fadeIn);
+      if (1 - age < p.fadeOut) M *= (1 - age) / double(p.fadeOut);
+      // The octaves the sum takes (it stops once the amplitude falls below 0.05), each one's
+      // frequency and amplitude; the noise's x term of every column and y term of every row, as
+      // the sum steps nx and ny from j d + X0 and i d + Y0; the z term of each.
+      const int32_t n = 2 * l + 1;
+      fr.clear(), amp.clear(), z.clear();
+      for (double f = sn, a = 1;;) {
+        fr.push_back(f), amp.push_back(a), z.push_back(MakeNoiseAxis(zN * f));
+        f *= 2;
+        a *= decay;
+        if (int32_t(fr.size()) == octaves || a < 0.05) break;
+      }
+      const int32_t count = int32_t(fr.size());
+      const size_t cs = size_t(count) * size_t(n);
+      rows.resize(cs), cells.resize(cs), r0.resize(cs), r1.resize(cs), sx.resize(cs);
+      sum.resize(size_t(n));
+      if (runs.size() < size_t(count)) runs.resize(size_t(count));
+      for (int32_t j = 0; j < n; ++j) {
+        double nx = j * d + X0, ny = j * d + Y0;
+        for (int32_t o = 0; o < count; ++o) {
+          nx += 234.345;
+          ny += 36.56;
+          const size_t at = size_t(o) * size_t(n) + size_t(j);
+          const NoiseAxis a = MakeNoiseAxis(nx * fr[o]);
+          cells[at] = a.i0, r0[at] = a.r0, r1[at] = a.r1, sx[at] = a.s;
+          rows[at] = MakeNoiseAxis(ny * fr[o]);
+        }
+      }
+      for (int32_t o = 0; o < count; ++o) {
+        runs[o].clear();
+        const int32_t* c = cells.data() + size_t(o) * size_t(n);
+        for (int32_t j = 1; j < n; ++j)
+          if (c[j] != c[j - 1]) runs[o].push_back(j);
+        runs[o].push_back(n);
+      }
+      const ParticleColours colours(p, colourMode, mBirthLut, mDeathLut);
+      const int32_t appearance = mAppearance;
+      // The rim's weight of a pixel at distance `dist`, or false where the disc leaves it out.
+      auto rim = [&](double dist, double& e) {
+        e = 1;
+        if (dist > inner) {
+          if (r - inner < 0.01 || dist > r) return false;
+          e = 1 - (dist - inner) / (r - inner);
+          if (e <= 0.05) return false;
+        }
+        return true;
+      };
+      for (int32_t i = 0; i <= 2 * l; ++i) {
+        const double* dist = distance.data() + size_t(i - l + L) * size_t(side) + size_t(L - l);
+        // The columns of this row the disc draws: the noise is worked for those alone.
+        double e;
+        int32_t first = 0, last = 2 * l;
+        while (first <= last && !rim(dist[first], e)) ++first;
+        while (last >= first && !rim(dist[last], e)) --last;
+        if (first > last) continue;
+        for (int32_t o = 0; o < count; ++o) {
+          const size_t base = size_t(o) * size_t(n);
+          const NoiseAxis& y = rows[base + size_t(i)];
+          const int32_t* c = cells.data() + base;
+          int32_t j = 0;
+          for (const int32_t e : runs[o]) {
+            const int32_t from = std::max(j, first), to = std::min(e, last + 1);
+            if (from < to)
+              NoiseRun(MakeNoiseCell(tables, c[from], (c[from] + 1) & 255, y, z[o]),
+                       r0.data() + base + from, r1.data() + base + from, sx.data() + base + from,
+                       amp[o], false, o == 0, to - from, sum.data() + from);
+            j = e;
           }
-          double nx = j * d + X0, ny = i * d + Y0, sum = 0, fr = sn, amp = 1;
-          for (int32_t o = 0; o < octaves; ++o) {
-            nx += 234.345;
-            ny += 36.56;
-            sum += PerlinNoise3(nx * fr, ny * fr, zN * fr) * amp;
-            fr *= 2;
-            amp *= decay;
-            if (amp < 0.05) break;
-          }
-          const double val = mAppearance == 1   ? sum + 0.5
-                             : mAppearance == 2 ? 1 - 2 * std::fabs(sum)
-                                                : 2 * std::fabs(sum);
-          const double F = (double(p.bias) - 0.5) * 1.2 + (val - 0.5) * contrast + 0.5;
+        }
+        // The sprite holds every particle's box; PlotPixel's replace is then a plain store.
+        PF_Pixel* const spriteRow = better && n <= S ? sprite.Row(i) : nullptr;
+        for (int32_t j = first; j <= last; ++j) {
+          if (!rim(dist[j], e)) continue;
+          const double total = sum[size_t(j)];
+          const double val = appearance == 1   ? total + 0.5
+                             : appearance == 2 ? 1 - 2 * std::fabs(total)
+                                               : 2 * std::fabs(total);
+          const double F = biasTerm + (val - 0.5) * contrast + 0.5;
           const double G = F > black ? (F - black) * kB : 0;
           const double Hh = G >= white ? 1 : G * kW;
           const double value = std::clamp(Hh + e - 1, 0.0, 1.0);
-          PF_Pixel colour = ParticleColour(value, p, colourMode, mBirthLut, mDeathLut);
+          PF_Pixel colour = colours.At(value);
           const double K = et <= 0.5 ? 1 - 2 * et * (1 - value) : 2 * (1 - et) * value;
           const int32_t a1 = int32_t(std::clamp(K * colour.alpha, 0.0, 255.0));
-          double M = 1;
-          if (age < p.fadeIn) M = age / double(p.fadeIn);
-          if (1 - age < p.fadeOut) M *= (1 - age) / double(p.fadeOut);
           colour.alpha = uint8_t(std::clamp(int32_t(a1 * M), 0, 255));
-          if (better)
+          if (spriteRow)
+            spriteRow[j] = colour;
+          else if (better)
             sprite.PlotPixel(j, i, colour, kPlotReplace);
           else
             scratch.PlotPixel(int32_t(j + double(p.x) - l), int32_t(i + double(p.y) - l), colour,
                               kPlotOver);
         }
+      }
       if (!better) continue;
       const double aspect =
           double(p.birthAspect) + (double(p.deathAspect) - double(p.birthAspect)) * age;

@@ -1,0 +1,109 @@
+// NoiseRows.h's run written once over a lane of doubles: one (the tail), two (SSE2) or four
+// (AVX2, in the file built for it). Only multiplies, adds and subtractions of the scalar form in
+// its order, and the sign cleared for fabs: every lane rounds as the scalar does (no contraction:
+// the builds pass -ffp-contract=off). Internal linkage, so the AVX2 file's copy stays its own.
+#pragma once
+
+#include "plugins/AELib/NoiseRows.h"
+
+#include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+namespace aelib {
+namespace {
+
+struct Double1 {
+  using T = double;
+  static constexpr int kCount = 1;
+  static T Load(const double* p) { return *p; }
+  static void Store(double* p, T v) { *p = v; }
+  static T Set(double v) { return v; }
+  static T Add(T a, T b) { return a + b; }
+  static T Sub(T a, T b) { return a - b; }
+  static T Mul(T a, T b) { return a * b; }
+  static T Abs(T a) { return std::fabs(a); }
+};
+
+#if defined(__SSE2__)
+struct Double2 {
+  using T = __m128d;
+  static constexpr int kCount = 2;
+  static T Load(const double* p) { return _mm_loadu_pd(p); }
+  static void Store(double* p, T v) { _mm_storeu_pd(p, v); }
+  static T Set(double v) { return _mm_set1_pd(v); }
+  static T Add(T a, T b) { return _mm_add_pd(a, b); }
+  static T Sub(T a, T b) { return _mm_sub_pd(a, b); }
+  static T Mul(T a, T b) { return _mm_mul_pd(a, b); }
+  static T Abs(T a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+};
+#endif
+
+#if defined(__AVX2__)
+struct Double4 {
+  using T = __m256d;
+  static constexpr int kCount = 4;
+  static T Load(const double* p) { return _mm256_loadu_pd(p); }
+  static void Store(double* p, T v) { _mm256_storeu_pd(p, v); }
+  static T Set(double v) { return _mm256_set1_pd(v); }
+  static T Add(T a, T b) { return _mm256_add_pd(a, b); }
+  static T Sub(T a, T b) { return _mm256_sub_pd(a, b); }
+  static T Mul(T a, T b) { return _mm256_mul_pd(a, b); }
+  static T Abs(T a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+};
+#endif
+
+// D::kCount columns of the run, from the given ones on.
+template <class D, bool kFirst>
+inline __attribute__((always_inline)) void NoiseStep(const NoiseCell& c, const double* r0,
+                                                     const double* r1, const double* s,
+                                                     typename D::T weight, bool magnitude,
+                                                     double* sum) {
+  using T = typename D::T;
+  const T u0 = D::Load(r0), u1 = D::Load(r1), sx = D::Load(s);
+  // dot(k, u, v, w) = u g0 + v g1 + w g2, summed left to right.
+  auto dot = [&](int k, T u) {
+    return D::Add(D::Add(D::Mul(u, D::Set(c.g0[k])), D::Set(c.v[k])), D::Set(c.w[k]));
+  };
+  auto lerp = [](T t, T p, T q) { return D::Add(p, D::Mul(t, D::Sub(q, p))); };
+  const T sy = D::Set(c.sy), sz = D::Set(c.sz);
+  const T near = lerp(sy, lerp(sx, dot(0, u0), dot(1, u1)), lerp(sx, dot(2, u0), dot(3, u1)));
+  const T far = lerp(sy, lerp(sx, dot(4, u0), dot(5, u1)), lerp(sx, dot(6, u0), dot(7, u1)));
+  T n = D::Mul(weight, lerp(sz, near, far));
+  if (magnitude) n = D::Abs(n);
+  // The first octave's term is the sum: 0 + n is n but for n = -0, whose sign the sum's product
+  // with the positive norm keeps and the offset's sum (+0 or -0.3) drops again.
+  D::Store(sum, kFirst ? n : D::Add(D::Load(sum), n));
+}
+
+template <class D, bool kFirst>
+void NoiseRunOf(const NoiseCell& c, const double* r0, const double* r1, const double* s,
+                double weight, bool magnitude, int32_t count, double* sum) {
+  int32_t i = 0;
+  const typename D::T w = D::Set(weight);
+  if (magnitude) {
+    for (; i + D::kCount <= count; i += D::kCount)
+      NoiseStep<D, kFirst>(c, r0 + i, r1 + i, s + i, w, true, sum + i);
+  } else {
+    for (; i + D::kCount <= count; i += D::kCount)
+      NoiseStep<D, kFirst>(c, r0 + i, r1 + i, s + i, w, false, sum + i);
+  }
+  for (; i < count; ++i)
+    NoiseStep<Double1, kFirst>(c, r0 + i, r1 + i, s + i, weight, magnitude, sum + i);
+}
+
+template <class D>
+void NoiseRunOver(const NoiseCell& c, const double* r0, const double* r1, const double* s,
+                  double weight, bool magnitude, bool first, int32_t count, double* sum) {
+  if (first)
+    NoiseRunOf<D, true>(c, r0, r1, s, weight, magnitude, count, sum);
+  else
+    NoiseRunOf<D, false>(c, r0, r1, s, weight, magnitude, count, sum);
+}
+
+}  // namespace
+}  // namespace aelib
