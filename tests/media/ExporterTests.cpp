@@ -673,7 +673,7 @@ namespace {
 
 // The clip items' Save As and Save, as the film window's commands reach them.
 TEST_F(ReplaceTest, AClipItemSavesAsAMovieThatBecomesItsFootageThenSavesInPlace) {
-  InstallClipSaveJobs();
+  InstallClipSaveJobs(SaveDialogQuestions{});
   auto owned = std::make_unique<Clip>("shot", Rect{0, 0, 6, 8}, ClipFrameRange{false, 1, 4},
                                       kPixelFormatBGRA, 1000, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF,
                                       false, false, 1.0, false);

@@ -282,18 +282,12 @@ void InstallAppServices() {
     if (GetZoetropeApp() != nullptr) GetZoetropeApp()->StrokeListChanged();
   });
   // A clip's Save, Save As and Save A Copy As run as save jobs; its Revert asks with its dialog.
-  InstallClipSaveJobs();
+  InstallClipSaveJobs(ProgramSaveQuestions());
   SetRevertClipQuestion(
       [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
   InstallStandardCompressionDialog();
   SetCompressionSettingsDialog(
       [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
-  SetReplaceFilesQuestion([] { return RunReplaceFilesDialog(); });
-  SetInvalidEntryAlert([](const std::string& message) {
-    Str255 text;
-    StdStringToPStr(message, text);
-    RunInvalidEntryAlert(text);
-  });
   // "Save new clips using default settings": new clips take the preferences' compression.
   SetNewClipCompressionSource([]() -> const QTSettings* {
     const bool* on = GetSaveNewClipsWithDefaults();

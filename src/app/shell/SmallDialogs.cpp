@@ -10,6 +10,7 @@
 #include "app/shell/WindowServices.h"
 #include "base/PStrings.h"
 #include "imageops/mattes/RotosplineMattes.h"
+#include "media/SaveJob.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
@@ -391,6 +392,17 @@ void RunInvalidEntryAlert(ConstStr255Param message, LCommander* superCommander) 
   StDialogHandler handler(kInvalidEntryAlertID, DialogSuperCommander(superCommander));
   FindPane<LCaption>(*handler.GetDialog(), 'Text').SetDescriptor(message);
   RunUntilAnswered(handler);
+}
+
+SaveDialogQuestions ProgramSaveQuestions() {
+  SaveDialogQuestions questions;
+  questions.replaceFiles = [] { return RunReplaceFilesDialog(); };
+  questions.invalidEntry = [](const std::string& message) {
+    Str255 text;
+    StdStringToPStr(message, text);
+    RunInvalidEntryAlert(text);
+  };
+  return questions;
 }
 
 bool RunWiggleSettingsDialog(SInt32& ioHorizontal, SInt32& ioVertical, LCommander* superCommander) {
