@@ -40,6 +40,7 @@ class MenuBackend {
   virtual SInt32 CommandOfItemID(SInt32 menuID) { return menuID; }
 };
 
+// Process-wide: the native menus of the one menu bar, which the Windows layer puts in at start.
 MenuBackend* GetMenuBackend();
 void SetMenuBackend(MenuBackend* backend);
 // The backend's command of the menu item id; the id itself without a backend.
