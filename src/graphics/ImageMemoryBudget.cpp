@@ -14,7 +14,7 @@ UInt32 gInUse = 0;
 
 }  // namespace
 
-void SetUpGWorldBudget(WorkingSetService& ws) {
+void ProbeGWorldBudget(WorkingSetService& ws) {
   // 64-bit arithmetic: the doubled probe sizes of a 32-bit count would wrap before the cap.
   UInt64 size = kWorkingSetProbeStart;
   while (size < kWorkingSetProbeCap && ws.SetWorkingSetSize(size)) size += kWorkingSetProbeStep;

@@ -25,7 +25,7 @@ constexpr UInt64 kWorkingSetProbeCap = 2048ull << 20;
 
 // Probes the working set from 64 MB in 16 MB steps; half the first size refused (or of the cap) is
 // the budget. Called once at start through InitPortSystem, with the platform's service.
-void SetUpGWorldBudget(WorkingSetService& ws);
+void ProbeGWorldBudget(WorkingSetService& ws);
 
 // QTNewGWorld with the budget in front: memFullErr without asking when nothing remains (the
 // request's size is not compared with what is left). On success the pixels are locked and charged.

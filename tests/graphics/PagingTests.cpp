@@ -36,7 +36,7 @@ TEST(ImageMemoryBudgetTest, WorkingSetProbe) {
   };
   for (const Row& r : rows) {
     FakeWorkingSet ws(r.grantedUpTo);
-    SetUpGWorldBudget(ws);
+    ProbeGWorldBudget(ws);
     EXPECT_EQ(GetGWorldBudget(), r.budget) << r.grantedUpTo;
     EXPECT_LE(ws.mAsked.back(), kWorkingSetProbeCap);
   }
