@@ -637,7 +637,7 @@ SInt16 RunSaveJobGuarded(SaveClass& job, const char* defaultName, SaveRun& run) 
       job.fileType.type == 'MooV')
     AskToFlatten(job, *clip, run.port);
   job.exporter = MakeExporter(job.fileType, job.saveKind, job.destination, job.channelMode,
-                              job.clip, job.bounds, job.compression);
+                              job.clip, job.bounds, job.compression, job.questions.aviCompressor);
   if (!job.exporter) return memFullErr;
   const bool sequence = job.exporter->GetIOType().sequence;
   if (sequence) {

@@ -27,14 +27,15 @@
 #include "platform/movie/StandardFile.h"
 
 // The save dialog's question before existing files are replaced and its alert of a refused frame
-// range, as the program shows them (its own dialog and alert), handed with the job by whoever
-// makes it; true from the question is "Replace". Unset (no user interface): message boxes with
-// the same texts.
+// range, as the program shows them (its own dialog and alert), and what an AVI export asks, handed
+// with the job by whoever makes it; true from the question is "Replace". Unset (no user
+// interface): message boxes with the same texts.
 using ReplaceFilesQuestion = std::function<bool()>;
 using InvalidEntryAlert = std::function<void(const std::string& message)>;
 struct SaveDialogQuestions {
   ReplaceFilesQuestion replaceFiles;
   InvalidEntryAlert invalidEntry;
+  AviCompressorQuestion aviCompressor;
 };
 
 class SaveClass {

@@ -47,7 +47,6 @@
 #include "clip/Clip.h"
 #include "comp/EvalPlayerStop.h"
 #include "effects/PlugInScan.h"
-#include "media/AviCompressor.h"
 #include "media/CineonIO.h"
 #include "media/FileTypes.h"
 #include "media/FormatPlugIns.h"
@@ -294,9 +293,6 @@ void InstallAppServices() {
     return on != nullptr && *on ? &LiveGeneralSettings().compression : nullptr;
   });
   SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
-  // An AVI export asks for its compressor, preset with the one the preferences remember.
-  SetAviCompressorChoiceStore(&LiveGeneralSettings().avi);
-  SetAviCompressorDialog(SystemAviCompressorDialog());
   SetCineonSetupDialog([](const FSSpec& footage, CineonSettings& s, LCommander* over) {
     return RunCineonSetupDialog(footage, s, over);
   });

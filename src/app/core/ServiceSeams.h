@@ -72,8 +72,6 @@ using ::SetClipViewerServices;          // a clip's open windows, player and loa
 using ::SetClipWindowCloser;            // a bin clip's window closes
 using ::SetClipWindowOpener;            // a bin clip opens its window under the project
 using ::SetEvalPlayerStopper;           // a composition render stopped with Escape stops the player
-using ::SetAviCompressorChoiceStore;    // the AVI compressor the preferences remember
-using ::SetAviCompressorDialog;         // the system's AVI compressor dialog
 using ::SetBinTableServices;            // files dropped on the bin: footage or a project
 using ::SetBinWindowCloseCommand;       // the command closing the bin window sends
 using ::SetCanvasServices;              // the colour a lift or cut leaves behind

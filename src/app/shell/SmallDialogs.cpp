@@ -7,9 +7,11 @@
 #include "anim/ParameterUIAttributes.h"
 #include "anim/ValueDialogRules.h"
 #include "app/project/BinItems.h"
+#include "app/shell/PrefsSettings.h"
 #include "app/shell/WindowServices.h"
 #include "base/PStrings.h"
 #include "imageops/mattes/RotosplineMattes.h"
+#include "media/AviCompressor.h"
 #include "media/SaveJob.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LDialogBox.h"
@@ -402,6 +404,8 @@ SaveDialogQuestions ProgramSaveQuestions() {
     StdStringToPStr(message, text);
     RunInvalidEntryAlert(text);
   };
+  // An AVI export asks for its compressor, preset with the one the preferences remember.
+  questions.aviCompressor = {SystemAviCompressorDialog(), &LiveGeneralSettings().avi};
   return questions;
 }
 
