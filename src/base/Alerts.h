@@ -29,7 +29,8 @@ class MessageBoxService {
 };
 
 // The service every alert uses; nullptr puts the platform's own back (Windows message boxes, or
-// on other systems a headless one that writes the text to stderr and answers 2).
+// on other systems a headless one that writes the text to stderr and answers 2). Process-wide:
+// the platform's message boxes, which alerts from any layer and thread reach.
 void SetMessageBoxService(MessageBoxService* service);
 MessageBoxService& GetMessageBoxService();
 MessageBoxService& PlatformMessageBoxService();

@@ -40,16 +40,12 @@ GrPortPtr CompFrameToWorldPort(const CompFrame& frame, const std::string& effect
   return port;
 }
 
-EffectMessages* gMessages = nullptr;
 // A render the user stops after this long turns its effect off: shorter ones are the user
 // moving on (a scrub, a menu closed by Escape), longer ones would take as long again at the next
 // drawing.
 constexpr std::chrono::milliseconds kLongRender{3000};
 
 }  // namespace
-
-void SetEffectMessages(EffectMessages* messages) { gMessages = messages; }
-EffectMessages* GetEffectMessages() { return gMessages; }
 
 CompEffectNode::CompEffectNode(const std::string& kindName, const ObjectID* id,
                                const std::string& displayName)
@@ -568,12 +564,12 @@ bool CompEffectNode::WriteBackChangedValues(const Time& t, bool* anyMarked) {
 }
 
 void CompEffectNode::ShowMessage(const std::string& text) {
-  if (gMessages) gMessages->ShowPlugInMessage(mDisplayName, text);
+  if (mMessages) mMessages->ShowPlugInMessage(mDisplayName, text);
 }
 
 void CompEffectNode::ReportEffectError(const std::string& text) {
   mLastReport = text;
-  if (gMessages) gMessages->ShowEffectError(text);
+  if (mMessages) mMessages->ShowEffectError(text);
 }
 
 PF_Err CompEffectNode::Abort() {
@@ -661,7 +657,7 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
     // Data the plug-in cannot take back: the frame below shows, and why is said once.
     ReleaseArbitraryHandles();
     mLastReport = e.what();
-    if (gMessages && !mRenderErrorShown) gMessages->ShowEffectError(mLastReport);
+    if (mMessages && !mRenderErrorShown) mMessages->ShowEffectError(mLastReport);
     mRenderErrorShown = true;
     return input;
   }
@@ -736,7 +732,7 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
                     "turns it on again";
       // The Escape that stopped it is not the box's answer.
       DiscardQueuedKeyPresses(0x1B);
-      if (gMessages) gMessages->ShowEffectError(mLastReport.substr(0, 255));
+      if (mMessages) mMessages->ShowEffectError(mLastReport.substr(0, 255));
     }
     throw EvalInterrupted();
   }
@@ -746,8 +742,8 @@ CompFramePtr CompEffectNode::Render(OutputPlug&, const Time& t, EvalContext& con
     mLastReport = err ? mInstance->ErrorReport(err) : mDisplayName + ":";
     if (!mCheckoutRefusal.empty()) mLastReport += " " + mCheckoutRefusal;
     // A crash was shown where it happened.
-    if (gMessages && !mRenderErrorShown && err != kEffectCrashed)
-      gMessages->ShowEffectError(mLastReport);
+    if (mMessages && !mRenderErrorShown && err != kEffectCrashed)
+      mMessages->ShowEffectError(mLastReport);
     mRenderErrorShown = true;
   }
   return output ? output : input;

@@ -17,16 +17,14 @@
 #include "effects/EffectInstance.h"
 
 // How the program shows what an effect says, each waiting for the user: a plug-in's message (the
-// text it left in return_msg) and the report of a command's error. None installed shows nothing
-// (the engine's tests, rendering without a screen).
+// text it left in return_msg) and the report of a command's error. A node is handed them by its
+// maker; none shows nothing (the engine's tests, rendering without a screen).
 class EffectMessages {
  public:
   virtual ~EffectMessages() = default;
   virtual void ShowPlugInMessage(const std::string& effectName, const std::string& text) = 0;
   virtual void ShowEffectError(const std::string& report) = 0;
 };
-void SetEffectMessages(EffectMessages* messages);
-EffectMessages* GetEffectMessages();
 
 class CompEffectNode : public LayerEffectNode,
                        private EffectNode,
@@ -41,6 +39,8 @@ class CompEffectNode : public LayerEffectNode,
                           const std::string& displayName = {});
   ~CompEffectNode() override;
 
+  // Where what the effect says is shown (not owned); before Bind, which may already say something.
+  void SetMessages(EffectMessages* messages) { mMessages = messages; }
   // Bind and set up, then one parameter per declared parameter the factory makes, at its default.
   void Bind(PF_EffectEntry entry);
   void Bind(const std::string& path, const std::string& entryName, const EffectModuleLoader& load);
@@ -160,6 +160,7 @@ class CompEffectNode : public LayerEffectNode,
   std::vector<std::pair<PF_ParamIndex, PF_Handle>> mArbitraryHandles;
   // A failing render is said once: it would fail again at every frame.
   bool mRenderErrorShown = false;
+  EffectMessages* mMessages = nullptr;
 };
 
 // ARGB effect worlds over a composition frame's straight BGRA pixels, and back.

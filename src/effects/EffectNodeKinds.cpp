@@ -8,6 +8,7 @@ std::unique_ptr<CompEffectNode> KindEffectNodeMaker::Make(const AEEffectKind& ki
   char path[256];
   FSSpecToPath(&kind.GetSpec(), path, sizeof path);
   auto node = std::make_unique<CompEffectNode>(kind.GetMatchName(), id, kind.GetName());
+  node->SetMessages(mMessages);
   node->Bind(path, kind.GetEntryPoint(), mLoad);
   return node;
 }
@@ -31,8 +32,8 @@ std::unique_ptr<CompEffectNode> KindEffectNodeMaker::MakeForCommand(SInt32 comma
   return Make(*kind, nullptr);
 }
 
-void InstallEffectNodeMaker(EffectModuleLoader load) {
+void InstallEffectNodeMaker(EffectModuleLoader load, EffectMessages* messages) {
   static std::unique_ptr<KindEffectNodeMaker> maker;
-  maker = std::make_unique<KindEffectNodeMaker>(GetEffectKinds(), std::move(load));
+  maker = std::make_unique<KindEffectNodeMaker>(GetEffectKinds(), std::move(load), messages);
   SetEffectNodeMaker(maker.get());
 }

@@ -12,8 +12,9 @@
 
 class KindEffectNodeMaker : public EffectNodeMaker {
  public:
-  KindEffectNodeMaker(const EffectKinds& kinds, EffectModuleLoader load)
-      : mKinds(kinds), mLoad(std::move(load)) {}
+  // The nodes made show what their effects say through `messages` (not owned; null: nothing).
+  KindEffectNodeMaker(const EffectKinds& kinds, EffectModuleLoader load, EffectMessages* messages)
+      : mKinds(kinds), mLoad(std::move(load)), mMessages(messages) {}
 
   // Null for a match name no kind has, and for one whose library fails to bind: the reader keeps
   // such an effect as missing.
@@ -27,8 +28,10 @@ class KindEffectNodeMaker : public EffectNodeMaker {
 
   const EffectKinds& mKinds;
   EffectModuleLoader mLoad;
+  EffectMessages* mMessages;
 };
 
 // Installs, for the program's life, the maker over the kinds of this run (GetEffectKinds()) that
-// compositions read from files make their effects with.
-void InstallEffectNodeMaker(EffectModuleLoader load);
+// compositions read from files make their effects with, their effects saying what they say through
+// `messages`.
+void InstallEffectNodeMaker(EffectModuleLoader load, EffectMessages* messages);

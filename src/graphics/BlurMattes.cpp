@@ -8,8 +8,6 @@
 
 namespace {
 
-BlurMatteKernels gKernels;
-
 SInt32 PixelBytes(const GraphicPort& p) { return p.GetPixelDepth() / 8; }
 
 // Copies the pixels of srcRect into dstRect of the same size, byte for byte (same format).
@@ -47,7 +45,8 @@ void ReplicateBorder(const GrPortPtr& port, SInt32 r) {
     std::memcpy(access.Row(v), access.Row(innerBottom - 1), rowBytes);
 }
 
-OSErr BlurMatte(const GrPortPtr& port, SInt32 r, SInt32 option, bool black) {
+OSErr BlurMatte(const GrPortPtr& port, SInt32 r, SInt32 option, bool black,
+                const BlurMatteKernels& kernels) {
   GrPortPtr a = NewPaddedGrPort(port, r, r), b = NewPaddedGrPort(port, r, r);
   Rect inner = port->Bounds();
   MacOffsetRect(&inner, SInt16(r - inner.left), SInt16(r - inner.top));
@@ -57,13 +56,13 @@ OSErr BlurMatte(const GrPortPtr& port, SInt32 r, SInt32 option, bool black) {
   b->RGBBackColor(kWhiteColor);
   a->CopyTo(b, a->Bounds(), b->Bounds(), kCopyModeDither, nullptr);
   if (port->GetPixelDepth() != 8) {
-    auto kernel = black ? gKernels.black32 : gKernels.white32;
+    auto kernel = black ? kernels.black32 : kernels.white32;
     if (kernel == nullptr)
       ThrowLException(kGenericError, "blur mattes: no 32-bit {} kernel installed",
                       black ? "black" : "white");
     kernel(a, b, r, option);
   } else {
-    auto kernel = black ? gKernels.black8 : gKernels.white8;
+    auto kernel = black ? kernels.black8 : kernels.white8;
     if (kernel == nullptr)
       ThrowLException(kGenericError, "blur mattes: no 8-bit {} kernel installed",
                       black ? "black" : "white");
@@ -83,8 +82,6 @@ Rect ScaledBounds(const GrPortPtr& port, float s) {
 
 }  // namespace
 
-void SetBlurMatteKernels(const BlurMatteKernels& kernels) { gKernels = kernels; }
-
 GrPortPtr NewPaddedGrPort(const GrPortPtr& port, SInt32 dh, SInt32 dv) {
   if (port.IsEmpty()) ThrowLException(kNilPointerError);
   Rect r = port->Bounds();
@@ -96,11 +93,13 @@ GrPortPtr NewPaddedGrPort(const GrPortPtr& port, SInt32 dh, SInt32 dv) {
   return p;
 }
 
-OSErr BlurMatteBlack(const GrPortPtr& port, SInt32 radius, SInt32 option) {
-  return BlurMatte(port, radius, option, true);
+OSErr BlurMatteBlack(const GrPortPtr& port, SInt32 radius, SInt32 option,
+                     const BlurMatteKernels& kernels) {
+  return BlurMatte(port, radius, option, true, kernels);
 }
-OSErr BlurMatteWhite(const GrPortPtr& port, SInt32 radius, SInt32 option) {
-  return BlurMatte(port, radius, option, false);
+OSErr BlurMatteWhite(const GrPortPtr& port, SInt32 radius, SInt32 option,
+                     const BlurMatteKernels& kernels) {
+  return BlurMatte(port, radius, option, false, kernels);
 }
 
 GrPortPtr NewThresholdMask(const GrPortPtr& port, SInt32 threshold, float scale) {

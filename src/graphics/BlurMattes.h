@@ -16,12 +16,13 @@ struct BlurMatteKernels {
                   SInt32 option) = nullptr;
   void (*white8)(const GrPortPtr& src, const GrPortPtr& dst, SInt32 radius) = nullptr;
 };
-// Installed by the image operations; a blur without its kernel throws LException -1.
-void SetBlurMatteKernels(const BlurMatteKernels& kernels);
 
 GrPortPtr NewPaddedGrPort(const GrPortPtr& port, SInt32 dh, SInt32 dv);
-OSErr BlurMatteBlack(const GrPortPtr& port, SInt32 radius, SInt32 option);
-OSErr BlurMatteWhite(const GrPortPtr& port, SInt32 radius, SInt32 option);
+// The caller hands the image operations' kernels; a blur without its kernel throws LException -1.
+OSErr BlurMatteBlack(const GrPortPtr& port, SInt32 radius, SInt32 option,
+                     const BlurMatteKernels& kernels);
+OSErr BlurMatteWhite(const GrPortPtr& port, SInt32 radius, SInt32 option,
+                     const BlurMatteKernels& kernels);
 
 // A 1-bit port of the port scaled by s, set where the grey copy's byte is at least t.
 GrPortPtr NewThresholdMask(const GrPortPtr& port, SInt32 threshold, float scale);

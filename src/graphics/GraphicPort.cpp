@@ -533,7 +533,7 @@ void AddPortSystemShutdownHook(void (*hook)()) { Sys().shutdownHooks.push_back(h
 void InitPortSystem() {
   PortSystem& sys = Sys();
   sys.alive = true;
-  SetUpGWorldBudget();
+  ProbeGWorldBudget(PlatformWorkingSetService());
   UInt32 remaining = GetGWorldBudgetRemaining();
   sys.referenceBudget = remaining > 0x7FFFFFFFu ? 0x7FFFFFFF : SInt32(remaining);
 }

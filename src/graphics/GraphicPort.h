@@ -385,7 +385,9 @@ bool GetCacheUnmodifiedFrames();
 using TransformBlitHandler = void (*)(const GrPortPtr& src, const GrPortPtr& dst,
                                       const Rect& srcRect, const Rect& dstRect, CopyMode mode,
                                       SInt32 operation);
-void SetTransformBlitHandler(TransformBlitHandler handler);  // null: the CopyBits default
+// null: the CopyBits default. Process-wide as the port system is: the pixel engine's one blit,
+// installed at start.
+void SetTransformBlitHandler(TransformBlitHandler handler);
 TransformBlitHandler GetTransformBlitHandler();
 void TransformBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
                    const Rect& dstRect, CopyMode mode, SInt32 operation);
@@ -426,6 +428,7 @@ class NativePortBridge {
     return false;
   }
 };
+// Process-wide as the port system is: the Windows layer's one bridge to native surfaces.
 void SetNativePortBridge(NativePortBridge* bridge);
 NativePortBridge& GetNativePortBridge();
 

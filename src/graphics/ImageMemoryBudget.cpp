@@ -7,26 +7,16 @@
 #include "base/PStrings.h"
 #include "platform/classlib/LException.h"
 
-WorkingSetService& PlatformWorkingSetService();
-
 namespace {
 
 UInt32 gBudget = 0;
 UInt32 gInUse = 0;
-WorkingSetService* gWorkingSet = nullptr;
-
-WorkingSetService& CurrentWorkingSet() {
-  return gWorkingSet ? *gWorkingSet : PlatformWorkingSetService();
-}
 
 }  // namespace
 
-void SetWorkingSetService(WorkingSetService* service) { gWorkingSet = service; }
-
-void SetUpGWorldBudget() {
+void ProbeGWorldBudget(WorkingSetService& ws) {
   // 64-bit arithmetic: the doubled probe sizes of a 32-bit count would wrap before the cap.
   UInt64 size = kWorkingSetProbeStart;
-  WorkingSetService& ws = CurrentWorkingSet();
   while (size < kWorkingSetProbeCap && ws.SetWorkingSetSize(size)) size += kWorkingSetProbeStep;
   if (size > kWorkingSetProbeCap) size = kWorkingSetProbeCap;
   gBudget = UInt32(size / 2);

@@ -13,9 +13,9 @@ class WorkingSetService {
   virtual bool SetWorkingSetSize(UInt64 bytes) = 0;
 };
 
-// nullptr puts the platform's own back (SetProcessWorkingSetSize on Windows; elsewhere one that
-// grants everything, so the budget is the cap's half).
-void SetWorkingSetService(WorkingSetService* service);
+// The platform's own: SetProcessWorkingSetSize on Windows; elsewhere one that grants everything,
+// so the budget is the cap's half.
+WorkingSetService& PlatformWorkingSetService();
 
 constexpr UInt64 kWorkingSetProbeStart = 64ull << 20;
 constexpr UInt64 kWorkingSetProbeStep = 16ull << 20;
@@ -24,8 +24,8 @@ constexpr UInt64 kWorkingSetProbeStep = 16ull << 20;
 constexpr UInt64 kWorkingSetProbeCap = 2048ull << 20;
 
 // Probes the working set from 64 MB in 16 MB steps; half the first size refused (or of the cap) is
-// the budget. Called once at start through InitPortSystem.
-void SetUpGWorldBudget();
+// the budget. Called once at start through InitPortSystem, with the platform's service.
+void ProbeGWorldBudget(WorkingSetService& ws);
 
 // QTNewGWorld with the budget in front: memFullErr without asking when nothing remains (the
 // request's size is not compared with what is left). On success the pixels are locked and charged.

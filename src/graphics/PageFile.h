@@ -35,7 +35,8 @@ class PortPageStore {
   virtual void WaitStep() {}
 };
 
-// nullptr puts the scratch-file store back.
+// nullptr puts the scratch-file store back. Process-wide as the port system's paging is: one
+// store pages every port out, as the memory manager is one for every handle.
 void SetPortPageStore(PortPageStore* store);
 PortPageStore& GetPortPageStore();
 

@@ -2,20 +2,9 @@
 
 namespace {
 
-AviCompressorChoice gOwnChoice;
-AviCompressorChoice* gChoice = &gOwnChoice;
-AviCompressorDialog gDialog;
 AviCompressorMaker gMaker;
 
 }  // namespace
-
-void SetAviCompressorChoiceStore(AviCompressorChoice* store) {
-  gChoice = store != nullptr ? store : &gOwnChoice;
-}
-AviCompressorChoice& RememberedAviCompressor() { return *gChoice; }
-
-void SetAviCompressorDialog(AviCompressorDialog dialog) { gDialog = std::move(dialog); }
-const AviCompressorDialog& GetAviCompressorDialog() { return gDialog; }
 
 void SetAviCompressorMakerForTesting(AviCompressorMaker maker) { gMaker = std::move(maker); }
 

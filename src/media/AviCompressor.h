@@ -24,18 +24,19 @@ struct AviCompressorChoice {
   }
 };
 
-// Where the remembered choice lives for the run: the preferences' record once the application
-// points here (null: a record of this module's own).
-void SetAviCompressorChoiceStore(AviCompressorChoice* store);
-AviCompressorChoice& RememberedAviCompressor();
-
 // The dialog in which the user chooses, preset with the remembered choice; false when cancelled.
-// None is installed without a user interface: an export then takes the remembered choice.
 using AviCompressorDialog = std::function<bool(AviCompressorChoice&)>;
-void SetAviCompressorDialog(AviCompressorDialog dialog);
-const AviCompressorDialog& GetAviCompressorDialog();
 // The system's compressor dialog (Windows); null where there is none.
 AviCompressorDialog SystemAviCompressorDialog();
+
+// What an AVI export asks before it starts, handed with its save job by whoever makes it (the
+// program: the system's dialog and the preferences' record). Without a dialog (no user interface)
+// the export takes the remembered choice; without a record it starts from full frames and
+// remembers nothing.
+struct AviCompressorQuestion {
+  AviCompressorDialog dialog;
+  AviCompressorChoice* remembered = nullptr;
+};
 
 // A codec made ready for one run of frames of one size.
 class AviCompressor {

@@ -33,15 +33,19 @@ std::string PathOf(const FSSpec& spec) {
 
 class AviExporter : public IOClass {
  public:
-  using IOClass::IOClass;
+  AviExporter(const IOType& row, SInt32 saveKind, const FSSpec& target, SInt32 channelMode,
+              const ClipRef& clip, const Rect& outputRect, AviCompressorQuestion question)
+      : IOClass(row, saveKind, target, channelMode, clip, outputRect),
+        mQuestion(std::move(question)) {}
   ~AviExporter() override { Release(); }
 
   SInt16 Begin(const GrPortPtr&) override {
     // The choice, asked for where there is a dialog; kept for the next export either way.
-    AviCompressorChoice choice = RememberedAviCompressor();
-    if (const AviCompressorDialog& dialog = GetAviCompressorDialog()) {
-      if (!dialog(choice)) return kAviNoCodec;
-      RememberedAviCompressor() = choice;
+    AviCompressorChoice choice =
+        mQuestion.remembered != nullptr ? *mQuestion.remembered : AviCompressorChoice{};
+    if (mQuestion.dialog) {
+      if (!mQuestion.dialog(choice)) return kAviNoCodec;
+      if (mQuestion.remembered != nullptr) *mQuestion.remembered = choice;
     }
     const SInt32 width = SInt32(mOutputRect.right) - mOutputRect.left;
     const SInt32 height = SInt32(mOutputRect.bottom) - mOutputRect.top;
@@ -178,12 +182,15 @@ class AviExporter : public IOClass {
   std::vector<UInt8> mFrame;  // the codec's input, reused for every frame
   FSSpec mTemp{};
   bool mHaveTemp = false;
+  AviCompressorQuestion mQuestion;
 };
 
 }  // namespace
 
 std::unique_ptr<IOClass> MakeAviExporter(const IOType& row, SInt32 saveKind, const FSSpec& target,
                                          SInt32 channelMode, const ClipRef& clip,
-                                         const Rect& outputRect) {
-  return std::make_unique<AviExporter>(row, saveKind, target, channelMode, clip, outputRect);
+                                         const Rect& outputRect,
+                                         const AviCompressorQuestion& question) {
+  return std::make_unique<AviExporter>(row, saveKind, target, channelMode, clip, outputRect,
+                                       question);
 }

@@ -162,6 +162,7 @@ std::unique_ptr<InputClass> MakeAviImporter(Clip& clip, const FSSpec& fileSpec);
 
 class IOClass;
 class IOType;
+struct AviCompressorQuestion;
 // The exporter of 'VfW ' rows: frames at the clip's rate, compressed by the codec chosen in the
 // compressor dialog (AviCompressor.h) or full uncompressed 32-bit ones, written into a temporary
 // file that replaces the target at Finish. The channel mode has no effect on AVI output. Begin
@@ -169,4 +170,5 @@ class IOType;
 // message saying why).
 std::unique_ptr<IOClass> MakeAviExporter(const IOType& row, SInt32 saveKind, const FSSpec& target,
                                          SInt32 channelMode, const ClipRef& clip,
-                                         const Rect& outputRect);
+                                         const Rect& outputRect,
+                                         const AviCompressorQuestion& question);

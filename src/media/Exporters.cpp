@@ -434,15 +434,15 @@ GrPortPtr IOClass::PrepareFrame(const GrPortPtr& port) const {
 
 std::unique_ptr<IOClass> MakeExporter(const IOType& row, SInt32 saveKind, const FSSpec& target,
                                       SInt32 channelMode, const ClipRef& clip,
-                                      const Rect& outputRect,
-                                      const ExportCompression& compression) {
+                                      const Rect& outputRect, const ExportCompression& compression,
+                                      const AviCompressorQuestion& avi) {
   if (TestMaker())
     return TestMaker()(row, saveKind, target, channelMode, clip, outputRect, compression);
   if (row.kind == kIOKindQuickTime && row.type == 'MooV')
     return std::make_unique<QuickTimeIO>(row, saveKind, target, channelMode, clip, outputRect,
                                          compression);
   if (row.type == kAviFileType)
-    return MakeAviExporter(row, saveKind, target, channelMode, clip, outputRect);
+    return MakeAviExporter(row, saveKind, target, channelMode, clip, outputRect, avi);
   if (row.type == kCineonFileType)
     return MakeCineonExporter(row, saveKind, target, channelMode, clip, outputRect);
   if ((row.kind == kIOKindPhotoshop || row.kind == kIOKindAfterEffects) && row.writable)

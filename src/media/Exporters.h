@@ -19,6 +19,7 @@
 
 #include "clip/Clip.h"
 #include "graphics/GraphicPort.h"
+#include "media/AviCompressor.h"
 #include "media/FileTypes.h"
 #include "platform/movie/ImageCompression.h"
 #include "platform/movie/Movies.h"
@@ -87,10 +88,12 @@ class IOClass {
   SInt32 mChannelMode;
 };
 
-// The exporter of the row, or null for a row without one (the save job fails with -108).
+// The exporter of the row, or null for a row without one (the save job fails with -108). An AVI
+// row's asks `avi` for its compressor.
 std::unique_ptr<IOClass> MakeExporter(const IOType& row, SInt32 saveKind, const FSSpec& target,
                                       SInt32 channelMode, const ClipRef& clip,
-                                      const Rect& outputRect, const ExportCompression& compression);
+                                      const Rect& outputRect, const ExportCompression& compression,
+                                      const AviCompressorQuestion& avi);
 // Where MakeExporter's answer comes from; null puts the program's own back (tests install a fake).
 using ExporterMaker =
     std::function<std::unique_ptr<IOClass>(const IOType&, SInt32, const FSSpec&, SInt32,

@@ -49,7 +49,8 @@ class FormatPlugInSystem {
   virtual bool HasOpenWindow();
 };
 FormatPlugInSystem& GetFormatPlugInSystem();
-// Null puts the platform's back.
+// Null puts the platform's back. Process-wide as the plug-in host is: one FormatRecord, one
+// sequence at a time, over the libraries the system loads.
 void SetFormatPlugInSystem(FormatPlugInSystem* system);
 // Where the platform's system learns whether a clip or composition window is open.
 void SetFormatPlugInWindowQuery(std::function<bool()> query);

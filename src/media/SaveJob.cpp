@@ -22,8 +22,6 @@ namespace {
 
 bool gForceNewFiles = false;
 CompressionSettingsDialog gSettingsDialog;
-ReplaceFilesQuestion gReplaceQuestion;
-InvalidEntryAlert gInvalidEntryAlert;
 
 std::string SpecPath(const FSSpec& spec) { return PStrToStdString(spec.name); }
 
@@ -95,12 +93,6 @@ void EnsureSpecExtension(FSSpec& spec, const IOType& row) {
 }  // namespace
 
 void SetSaveForcesNewFiles(bool on) { gForceNewFiles = on; }
-
-void SetReplaceFilesQuestion(ReplaceFilesQuestion question) {
-  gReplaceQuestion = std::move(question);
-}
-
-void SetInvalidEntryAlert(InvalidEntryAlert alert) { gInvalidEntryAlert = std::move(alert); }
 
 void SetCompressionSettingsDialog(CompressionSettingsDialog dialog) {
   gSettingsDialog = std::move(dialog);
@@ -370,6 +362,7 @@ SInt16 SaveClass::RunDialog(const char* defaultName) {
   data.compression = compression;
   data.channelsFixed = channelsFixed;
   data.mergeFixed = mergeFixed;
+  data.questions = questions;
 
   Str255 prompt, name;
   GetIndString(prompt, kSavePromptStringList, kSavePromptStringIndex);
@@ -469,8 +462,8 @@ SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data) 
         const std::string message =
             "Invalid Entry. Please make sure your in and out points are within the clip's frame "
             "range.";
-        if (gInvalidEntryAlert)
-          gInvalidEntryAlert(message);
+        if (data.questions.invalidEntry)
+          data.questions.invalidEntry(message);
         else
           Say(message);
         return sfHookNullEvent;
@@ -485,7 +478,8 @@ SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data) 
       EnsureSpecExtension(reply.sfFile, *data.fileType);
       const bool extended = SpecPath(reply.sfFile) != typed;
       if (data.fileType->sequence) {
-        const SInt16 check = CheckSequenceTargets(reply.sfFile, true, true, start, end);
+        const SInt16 check =
+            CheckSequenceTargets(reply.sfFile, true, true, start, end, data.questions);
         if (check == fLckdErr || check == -48) {
           data.accepted = false;
           return sfHookNullEvent;
@@ -506,7 +500,8 @@ SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data) 
         data.accepted = false;
         return sfHookNullEvent;
       }
-      if (extended && SaveFileExists(reply.sfFile) && AskReplaceExistingFiles() != 0) {
+      if (extended && SaveFileExists(reply.sfFile) &&
+          AskReplaceExistingFiles(data.questions) != 0) {
         data.accepted = false;
         return sfHookNullEvent;
       }
@@ -518,7 +513,7 @@ SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data) 
 }
 
 SInt16 CheckSequenceTargets(const FSSpec& sequence, bool checkLocked, bool checkExisting,
-                            SInt32 first, SInt32 last) {
+                            SInt32 first, SInt32 last, const SaveDialogQuestions& questions) {
   NameBreakdownRecord names;
   NameBreakdownRecord::Parse(sequence.name, names, NameBreakdownRecord::kDefaultWidth);
   const std::string typed = SpecPath(sequence);
@@ -535,12 +530,12 @@ SInt16 CheckSequenceTargets(const FSSpec& sequence, bool checkLocked, bool check
     return fLckdErr;
   }
   // Existing frames are asked about whatever the typed name, which may be one of them.
-  if (anyExists) return AskReplaceExistingFiles();
+  if (anyExists) return AskReplaceExistingFiles(questions);
   return 0;
 }
 
-SInt16 AskReplaceExistingFiles() {
-  if (gReplaceQuestion) return gReplaceQuestion() ? SInt16(0) : SInt16(-48);
+SInt16 AskReplaceExistingFiles(const SaveDialogQuestions& questions) {
+  if (questions.replaceFiles) return questions.replaceFiles() ? SInt16(0) : SInt16(-48);
   Str255 text;
   StdStringToPStr("Replace existing files?", text);
   return AskOKCancel(text) ? SInt16(0) : SInt16(-48);
@@ -642,7 +637,7 @@ SInt16 RunSaveJobGuarded(SaveClass& job, const char* defaultName, SaveRun& run) 
       job.fileType.type == 'MooV')
     AskToFlatten(job, *clip, run.port);
   job.exporter = MakeExporter(job.fileType, job.saveKind, job.destination, job.channelMode,
-                              job.clip, job.bounds, job.compression);
+                              job.clip, job.bounds, job.compression, job.questions.aviCompressor);
   if (!job.exporter) return memFullErr;
   const bool sequence = job.exporter->GetIOType().sequence;
   if (sequence) {

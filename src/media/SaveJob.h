@@ -26,6 +26,18 @@
 #include "media/SequenceName.h"
 #include "platform/movie/StandardFile.h"
 
+// The save dialog's question before existing files are replaced and its alert of a refused frame
+// range, as the program shows them (its own dialog and alert), and what an AVI export asks, handed
+// with the job by whoever makes it; true from the question is "Replace". Unset (no user
+// interface): message boxes with the same texts.
+using ReplaceFilesQuestion = std::function<bool()>;
+using InvalidEntryAlert = std::function<void(const std::string& message)>;
+struct SaveDialogQuestions {
+  ReplaceFilesQuestion replaceFiles;
+  InvalidEntryAlert invalidEntry;
+  AviCompressorQuestion aviCompressor;
+};
+
 class SaveClass {
  public:
   explicit SaveClass(const ClipRef& clip);
@@ -57,6 +69,7 @@ class SaveClass {
   ExportCompression compression;
   bool mergeWithOriginal = true;
   bool mergeFixed = false;
+  SaveDialogQuestions questions;
 };
 
 // A clip's own frames, in the footage's alpha convention (a clip that inverts its footage's alpha
@@ -152,6 +165,7 @@ struct SaveDialogData {
   SInt32 channelMode = 0;
   ExportCompression compression;
   bool channelsFixed = false, mergeFixed = false;
+  SaveDialogQuestions questions;
 };
 
 // The save dialog's items.
@@ -180,17 +194,9 @@ bool RunInstalledCompressionSettingsDialog(ExportCompression& settings);
 // 0 to go ahead; -45 when a frame file is locked (after a message); -48 when the user declined to
 // replace existing frame files.
 SInt16 CheckSequenceTargets(const FSSpec& sequence, bool checkLocked, bool checkExisting,
-                            SInt32 first, SInt32 last);
+                            SInt32 first, SInt32 last, const SaveDialogQuestions& questions);
 // 0 for "Replace", -48 for "Cancel".
-SInt16 AskReplaceExistingFiles();
-
-// The save dialog's question before existing files are replaced and its alert of a refused frame
-// range, as the program shows them (its own dialog and alert); true from the question is
-// "Replace". None installed (no user interface): message boxes with the same texts.
-using ReplaceFilesQuestion = std::function<bool()>;
-void SetReplaceFilesQuestion(ReplaceFilesQuestion question);
-using InvalidEntryAlert = std::function<void(const std::string& message)>;
-void SetInvalidEntryAlert(InvalidEntryAlert alert);
+SInt16 AskReplaceExistingFiles(const SaveDialogQuestions& questions);
 
 // The resource file's string list and item of the save dialog's prompt ("Save File As:").
 constexpr SInt16 kSavePromptStringList = 200;

@@ -8,8 +8,6 @@
 
 namespace {
 
-MarkerValueDialog gAskFrame = nullptr;
-
 // A Pascal string of a literal.
 struct PText {
   explicit PText(const char* text) {
@@ -34,8 +32,6 @@ void DrawBracket(const Rect& frame, SInt32 left, bool opening, const RGBColor& c
 }
 
 }  // namespace
-
-void SetMarkerValueDialog(MarkerValueDialog ask) { gAskFrame = ask; }
 
 InOutMarkers::InOutMarkers(const SPaneInfo& info)
     : LView(info), mScale(0, info.width, kMarkerWidth) {}
@@ -93,11 +89,10 @@ void InOutMarkers::ClickSelf(const SMouseDownEvent& event) {
     // the palette, not to the dialog.
     MouseSource& mouse = GetMouseSource();
     while (mouse.StillDown()) mouse.Pause();
-    SInt32 value = which == 1 ? mScale.In() : mScale.Out();
-    if (gAskFrame != nullptr &&
-        gAskFrame(PText(which == 1 ? "Set In Marker" : "Set Out Marker").p, PText("Frame:").p,
-                  value) &&
-        (which == 1 ? mScale.SetIn(value) : mScale.SetOut(value))) {
+    const PText title(which == 1 ? "Set In Marker" : "Set Out Marker"), label("Frame:");
+    MarkerValueQuestion ask{title.p, label.p, which == 1 ? mScale.In() : mScale.Out(), false};
+    BroadcastMessage(kInOutAskFrame, &ask);
+    if (ask.answered && (which == 1 ? mScale.SetIn(ask.value) : mScale.SetOut(ask.value))) {
       mMoved = true;
       DrawNow();
       Tell(which == 1 ? kInOutDragIn : kInOutDragOut);

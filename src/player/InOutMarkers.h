@@ -23,9 +23,16 @@ struct TimeLinerRange {
   SInt32 last;
 };
 
-// The single-value dialog of a double click on a marker (true on OK); unset: no dialog opens.
-using MarkerValueDialog = bool (*)(ConstStr255Param title, ConstStr255Param label, SInt32& value);
-void SetMarkerValueDialog(MarkerValueDialog ask);
+// A double click on a marker asks its listeners for the frame with this (the parameter, a
+// MarkerValueQuestion): the owner that runs the single-value dialog sets `answered` on OK and
+// leaves the frame in `value`; with no owner answering, no dialog opens.
+enum : MessageT { kInOutAskFrame = 'TMAF' };
+struct MarkerValueQuestion {
+  ConstStr255Param title;
+  ConstStr255Param label;
+  SInt32 value;
+  bool answered;
+};
 
 class InOutMarkers : public LView, public LBroadcaster {
  public:

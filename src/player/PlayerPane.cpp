@@ -173,10 +173,7 @@ LPane* MakeSlider(const SViewRecord& r, const SViewContext& c) {
 }  // namespace
 
 void SetPlayerServices(const PlayerServices& services) { gServices = services; }
-void SetPlayerDialogs(const PlayerDialogs& dialogs) {
-  gDialogs = dialogs;
-  SetMarkerValueDialog(dialogs.askValue);
-}
+void SetPlayerDialogs(const PlayerDialogs& dialogs) { gDialogs = dialogs; }
 void SetSplineKeyFinder(SplineKeyFinder finder) { gSplineKeys = finder; }
 
 UInt32 LoopModeOfButton(SInt32 value) {
@@ -489,6 +486,11 @@ void PlayerPane::ListenToMessage(MessageT message, void* ioParam) {
   // The group buttons' own notices: their value messages follow and are what counts.
   if (message == msg_GroupButtonSelected || message == msg_ToolButtonDoubleClicked) return;
   if (message == msg_BroadcasterDied) return;  // the application going, not a control
+  if (message == kInOutAskFrame) {
+    auto* ask = static_cast<MarkerValueQuestion*>(ioParam);
+    ask->answered = gDialogs.askValue && gDialogs.askValue(ask->title, ask->label, ask->value);
+    return;
+  }
   if (message == msg_FrontmostClipViewChanged) {
     SetClipView(ClipView::GetFrontmost());
     return;

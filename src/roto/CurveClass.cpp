@@ -17,7 +17,6 @@ SInt32 gHalfMarkerSize = 4;
 SInt32 gMarkerSize = 7;
 SInt32 gHandleDotSize = 7;
 SInt32 gNewSplineType = kSplineBezier;
-KeyAddedNotifier gKeyAdded = nullptr;
 
 // Point arrays as the class library makes them: a refused allocation is 'nilP'.
 CurvePointList* NewPoints(const CurvePointList* from = nullptr) {
@@ -28,10 +27,6 @@ CurvePointList* NewPoints(const CurvePointList* from = nullptr) {
   }
 }
 
-void NotifyKeyAdded() {
-  if (gKeyAdded) gKeyAdded();
-}
-
 // Power of the Bezier easing pieces; k is 1 for the default easing, which gives x exactly.
 float EasePower(float x, float k) {
   if (k == 1.0f) return x;
@@ -39,9 +34,6 @@ float EasePower(float x, float k) {
 }
 
 }  // namespace
-
-void SetKeyAddedNotifier(KeyAddedNotifier notifier) { gKeyAdded = notifier; }
-KeyAddedNotifier GetKeyAddedNotifier() { return gKeyAdded; }
 
 CurvePoint CurvePoint::At(float x, float y) {
   CurvePoint p{};
@@ -177,7 +169,8 @@ CurveClass::CurveClass(const CurveClass& other)
       mSplineType(other.mSplineType),
       mMotionBlur(other.mMotionBlur),
       mPenMode(other.mPenMode),
-      mLocked(other.mLocked) {
+      mLocked(other.mLocked),
+      mKeyAdded(other.mKeyAdded) {
   std::memcpy(mName, other.mName, sizeof(mName));
   std::memcpy(mReserved, other.mReserved, sizeof(mReserved));
   mKeys.reserve(other.mKeys.size());
@@ -347,7 +340,7 @@ void CurveClass::AddKeyAt(SInt32 frame) {
     delete key.points;
     throw;
   }
-  NotifyKeyAdded();
+  if (mKeyAdded) mKeyAdded();
 }
 
 bool CurveClass::EnsureKeyAt(SInt32 frame) {

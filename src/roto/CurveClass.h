@@ -81,11 +81,8 @@ void InterpolateKeys(const CurveKeyFrame& a, const CurveKeyFrame& b, double t, C
 bool FindBracketingKeys(const std::vector<CurveKeyFrame>& keys, float t, CurveKeyFrame& a,
                         CurveKeyFrame& b);
 
-// Told when a key was made from an interpolated shape, so that key strips can redraw; the
-// application installs it (null: nobody is told).
+// Told when a key was made from an interpolated shape, so that key strips can redraw.
 using KeyAddedNotifier = void (*)();
-void SetKeyAddedNotifier(KeyAddedNotifier notifier);
-KeyAddedNotifier GetKeyAddedNotifier();
 
 enum : SInt32 { kSplineBezier = 1, kSplineBSpline = 2 };
 
@@ -137,6 +134,8 @@ class CurveClass {
   bool IsMotionBlur() const { return mMotionBlur != 0; }
   void SetMotionBlur(bool on);
   bool IsLocked() const { return mLocked != 0; }
+  // Who owns the curve tells who draws its keys; a copy tells the same (null: nobody is told).
+  void SetKeyAddedNotifier(KeyAddedNotifier notifier) { mKeyAdded = notifier; }
   void SetLocked(bool locked) { mLocked = locked; }
   void GetColor(RGBColor& color) const { color = mColor; }
   void SetColor(const RGBColor& color) { mColor = color; }
@@ -275,6 +274,7 @@ class CurveClass {
   SInt32 mReserved[3] = {180, 90, 0};
   UInt16 mPenMode = 8;  // pattern copy
   UInt8 mLocked = 0;
+  KeyAddedNotifier mKeyAdded = nullptr;
   SInt32 mChangeCount = 1;
   SInt32 mReservedCount = 1;
 };

@@ -153,7 +153,7 @@ CurvePointList* CurveClass::FindPointNear(SInt32 frame, float zoom, float x, flo
     key.points = owned.get();
     InsertSorted(key);
     owned.release();
-    if (KeyAddedNotifier n = GetKeyAddedNotifier()) n();
+    if (mKeyAdded) mKeyAdded();
   }
   index = found;
   return pts;

@@ -13,10 +13,9 @@ Win32MenuBackend& Win32MenuBackend::Get() {
   return backend;
 }
 
-void Win32MenuBackend::Install() {
-  SetMenuBackend(&Get());
-  SetMenuCommandMapper(MapMenuCommandNumber);
-}
+void Win32MenuBackend::Install() { SetMenuBackend(&Get()); }
+
+SInt32 Win32MenuBackend::CommandOfItemID(SInt32 menuID) { return MapMenuCommandNumber(menuID); }
 
 MenuRef Win32MenuBackend::CreatePopup() { return CreatePopupMenu(); }
 

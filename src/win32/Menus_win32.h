@@ -8,9 +8,10 @@
 class Win32MenuBackend : public MenuBackend {
  public:
   static Win32MenuBackend& Get();
-  // Installs this backend and the command map (MapMenuCommandNumber) for the menu-enabling pass.
+  // Installs this backend, whose command map (MapMenuCommandNumber) serves the menu-enabling pass.
   static void Install();
 
+  SInt32 CommandOfItemID(SInt32 menuID) override;
   MenuRef CreatePopup() override;
   void DestroyMenu(MenuRef menu) override;
   SInt16 CountItems(MenuRef menu) override;

@@ -127,11 +127,7 @@ struct BlurComp : ::testing::Test {
     graph.SetCompRect({0, 0, kH, kW});
     layer = &graph.AddLayer(std::make_unique<CompLayer>(&clip));
   }
-  void TearDown() override {
-    // A case that stopped at a failed assertion leaves no messages of its stack installed.
-    SetEffectMessages(nullptr);
-    ClearStreamClassRegistry();
-  }
+  void TearDown() override { ClearStreamClassRegistry(); }
   CompEffectNode& AddBlur() {
     layer->InsertEffect(MakeBlur());
     return static_cast<CompEffectNode&>(layer->GetEffect(layer->GetEffectCount() - 1));
@@ -546,16 +542,19 @@ TEST_F(BlurComp, KindsMakeNodesByCommandAndMatchName) {
   kinds.byMatchName[record.matchName] = kinds.list.back().get();
   std::vector<std::string> asked;
   bool fail = false;
-  KindEffectNodeMaker maker(kinds, [&](const std::string& path, const std::string& entryName,
-                                       PF_EffectEntry& entry, std::string& why) {
-    asked.push_back(path + " " + entryName);
-    if (fail) {
-      why = path + " does not load";
-      return int(kEffectModuleNotLoaded);
-    }
-    entry = EffectMain;
-    return 0;
-  });
+  KindEffectNodeMaker maker(
+      kinds,
+      [&](const std::string& path, const std::string& entryName, PF_EffectEntry& entry,
+          std::string& why) {
+        asked.push_back(path + " " + entryName);
+        if (fail) {
+          why = path + " does not load";
+          return int(kEffectModuleNotLoaded);
+        }
+        entry = EffectMain;
+        return 0;
+      },
+      nullptr);
 
   std::unique_ptr<CompEffectNode> byCommand = maker.MakeForCommand(kFirstEffectCommand);
   ASSERT_NE(byCommand, nullptr);
@@ -830,7 +829,6 @@ TEST_F(BlurComp, ACrashingPlugInIsTurnedOffAndReportedOnce) {
   gFailingCommand = PF_Cmd_ABOUT;
   const std::vector<UInt8> own = Bytes(clip.GetClipFrame(0));
   CountedMessages messages;
-  SetEffectMessages(&messages);
   const struct {
     PF_Cmd command;
     Crash crash;
@@ -854,6 +852,7 @@ TEST_F(BlurComp, ACrashingPlugInIsTurnedOffAndReportedOnce) {
     messages.shown.clear();
     const std::string name = "Crashing " + std::to_string(++n);
     auto made = std::make_unique<CompEffectNode>(name);
+    made->SetMessages(&messages);
     made->Bind(CrashingEffect);
     layer->InsertEffect(std::move(made));
     auto& node = static_cast<CompEffectNode&>(layer->GetEffect(0));
@@ -880,7 +879,6 @@ TEST_F(BlurComp, ACrashingPlugInIsTurnedOffAndReportedOnce) {
     EXPECT_EQ(gCrashCalls, calls);
   }
   gCrashingCommand = PF_Cmd_ABOUT;
-  SetEffectMessages(nullptr);
 }
 
 // A plug-in that keeps a text as its sequence data: set-up makes "a", its dialog appends "b", and
@@ -922,7 +920,6 @@ PF_Err PF_CALL LoopingEffect(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_Para
 TEST_F(BlurComp, ARenderStoppedAfterRunningLongTurnsItsEffectOff) {
   gFailingCommand = PF_Cmd_ABOUT;
   CountedMessages messages;
-  SetEffectMessages(&messages);
   gLoopServices = &services;
   const std::vector<UInt8> own = Bytes(clip.GetClipFrame(0));
   int serial = 0;
@@ -931,6 +928,7 @@ TEST_F(BlurComp, ARenderStoppedAfterRunningLongTurnsItsEffectOff) {
     messages.shown.clear();
     gEscapeAfter = std::chrono::milliseconds(ms);
     auto made = std::make_unique<CompEffectNode>("Looping " + std::to_string(serial++));
+    made->SetMessages(&messages);
     made->Bind(LoopingEffect);
     layer->InsertEffect(std::move(made));
     auto& node = static_cast<CompEffectNode&>(layer->GetEffect(0));
@@ -952,7 +950,6 @@ TEST_F(BlurComp, ARenderStoppedAfterRunningLongTurnsItsEffectOff) {
     EXPECT_TRUE(node.GetInstance().IsCallable());
     layer->RemoveEffect(0);
   }
-  SetEffectMessages(nullptr);
 }
 
 PF_Err PF_CALL SeqEffect(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList params,
@@ -1161,9 +1158,9 @@ PF_Err PF_CALL TalkingEffect(PF_Cmd cmd, PF_InData*, PF_OutData* out, PF_ParamLi
 
 TEST_F(BlurComp, MessagesAndErrorsAreShownToTheUser) {
   RecordedMessages messages;
-  SetEffectMessages(&messages);
   gFailingCommand = PF_Cmd_RENDER;
   auto made = std::make_unique<CompEffectNode>("Talk", nullptr, "Talker");
+  made->SetMessages(&messages);
   made->Bind(TalkingEffect);
   layer->InsertEffect(std::move(made));
   auto& node = static_cast<CompEffectNode&>(layer->GetEffect(0));
@@ -1176,11 +1173,30 @@ TEST_F(BlurComp, MessagesAndErrorsAreShownToTheUser) {
   messages.shown.clear();
   gFailingCommand = PF_Cmd_PARAMS_SETUP;
   CompEffectNode broken("Talk", nullptr, "Talker");
+  broken.SetMessages(&messages);
   broken.Bind(TalkingEffect);
   EXPECT_EQ(messages.shown, (std::vector<std::string>{"Talker reported an error: Invalid Index."}));
   EXPECT_EQ(broken.GetEffectName(), "Couldn't Load : Talker");
   gFailingCommand = PF_Cmd_ABOUT;
-  SetEffectMessages(nullptr);
+
+  // A maker's nodes say it through the messages the maker was handed.
+  messages.shown.clear();
+  EffectKinds kinds;
+  EffectPlugInRecord record{"Talker", "Talk", {}, "main"};
+  record.spec.name[0] = 1;
+  record.spec.name[1] = 't';
+  kinds.list.push_back(std::make_unique<AEEffectKind>(record));
+  KindEffectNodeMaker maker(
+      kinds,
+      [](const std::string&, const std::string&, PF_EffectEntry& entry, std::string&) {
+        entry = TalkingEffect;
+        return 0;
+      },
+      &messages);
+  std::unique_ptr<CompEffectNode> talker = maker.MakeForCommand(kFirstEffectCommand);
+  ASSERT_NE(talker, nullptr);
+  talker->ShowAbout();
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Talker: Made here."});
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST_F(EffectProject, EffectsReopenWithTheirKindsValuesAndKeys) {
   EffectKinds kinds;
   AddKind(kinds, "Blur", "blur");
   AddKind(kinds, "Levels", "levels");
-  KindEffectNodeMaker maker(kinds, LoadEffectModule);
+  KindEffectNodeMaker maker(kinds, LoadEffectModule, nullptr);
   SetEffectNodeMaker(&maker);
   TempDir dir;
   ProjectDoc* doc = new ProjectDoc(nullptr, "effects.cpj");

@@ -414,14 +414,13 @@ void RecordKernel(const GrPortPtr& src, const GrPortPtr& dst, SInt32 radius) { g
 TEST_F(UtilityTest, BlurMatteWorksOnPaddedPorts) {
   BlurMatteKernels kernels;
   kernels.black8 = RecordKernel;
-  SetBlurMatteKernels(kernels);
   GrPortPtr grey;
   GraphicPort::NewOffscreen(grey, MakeRect(0, 0, 50, 100), kPixelFormatGrey, 0, 1);
   {
     StPxlAccess<UInt8> a(grey, kLockWrite);
     a.Row(0)[0] = 77;
   }
-  EXPECT_EQ(BlurMatteBlack(grey, 4, 0), 0);
+  EXPECT_EQ(BlurMatteBlack(grey, 4, 0, kernels), 0);
   ASSERT_FALSE(gSeenSrc.IsEmpty());
   EXPECT_EQ(gSeenSrc->GetWidth(), 108);
   EXPECT_EQ(gSeenSrc->GetHeight(), 58);
@@ -431,8 +430,8 @@ TEST_F(UtilityTest, BlurMatteWorksOnPaddedPorts) {
   }
   gSeenSrc.Release();
   EXPECT_EQ(grey->GetWidth(), 100);
-  EXPECT_EQ(ThrownCode([&] { BlurMatteWhite(grey, 1, 0); }), -1) << "no white kernel installed";
-  SetBlurMatteKernels(BlurMatteKernels());
+  EXPECT_EQ(ThrownCode([&] { BlurMatteWhite(grey, 1, 0, kernels); }), -1)
+      << "no white kernel installed";
 }
 
 }  // namespace

@@ -36,12 +36,10 @@ TEST(ImageMemoryBudgetTest, WorkingSetProbe) {
   };
   for (const Row& r : rows) {
     FakeWorkingSet ws(r.grantedUpTo);
-    SetWorkingSetService(&ws);
-    SetUpGWorldBudget();
+    ProbeGWorldBudget(ws);
     EXPECT_EQ(GetGWorldBudget(), r.budget) << r.grantedUpTo;
     EXPECT_LE(ws.mAsked.back(), kWorkingSetProbeCap);
   }
-  SetWorkingSetService(nullptr);
 }
 
 TEST(ImageMemoryBudgetTest, ChargesRefusalAndRemaining) {

@@ -166,19 +166,19 @@ class AviCompressUnderWine : public ClipTest {
   }
   void TearDown() override {
     ICRemove(ICTYPE_VIDEO, kTestCodec, 0);
-    RememberedAviCompressor() = AviCompressorChoice{};
     mClip.reset();
     SetMessageBoxService(nullptr);
     ClipTest::TearDown();
   }
   SInt16 SaveWith(OSType handler, const char* file) {
-    RememberedAviCompressor() = AviCompressorChoice{handler, 3, 0, 10000};
+    AviCompressorChoice chosen{handler, 3, 0, 10000};
     IOType row;
     for (const IOType& r : GetIOTypeList().Rows())
       if (r.type == kAviFileType && r.writable) row = r;
     SaveFilm job(ClipRef(mClip.get()), kSaveKindCopy, nullptr, row);
     job.destination = mDir.Spec(file);
     job.showDialog = false;
+    job.questions.aviCompressor.remembered = &chosen;
     return RunSaveJob(job, nullptr);
   }
 

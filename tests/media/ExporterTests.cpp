@@ -162,10 +162,12 @@ class ExportTest : public ClipTest {
     return names;
   }
   SInt16 Save(Clip& clip, SInt32 kind, const IOType& row, const FSSpec& to,
-              const ExportCompression* compression = nullptr) {
+              const ExportCompression* compression = nullptr,
+              const AviCompressorQuestion& avi = AviCompressorQuestion{}) {
     SaveFilm job(ClipRef(&clip), kind, &to, row);
     job.showDialog = false;
     if (compression != nullptr) job.compression = *compression;
+    job.questions.aviCompressor = avi;
     return RunSaveJob(job, nullptr);
   }
   static IOType Row(OSType type) {
@@ -308,7 +310,6 @@ class AviCompressTest : public ExportTest {
  protected:
   void SetUp() override {
     ExportTest::SetUp();
-    RememberedAviCompressor() = AviCompressorChoice{};
     mClip = std::make_unique<Clip>("shot", Rect{0, 0, 6, 8}, ClipFrameRange{false, 1, 5},
                                    kPixelFormatBGRA, 1001, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF,
                                    false, false, 1.0, false);
@@ -317,8 +318,6 @@ class AviCompressTest : public ExportTest {
   }
   void TearDown() override {
     SetAviCompressorMakerForTesting(nullptr);
-    SetAviCompressorDialog(nullptr);
-    RememberedAviCompressor() = AviCompressorChoice{};
     mClip.reset();
     ExportTest::TearDown();
   }
@@ -357,23 +356,25 @@ TEST_F(AviCompressTest, TheChosenCompressorsFramesAreWrittenWithItsFormatAndKeyF
     mOpened.clear();
     mSeen.clear();
     const AviCompressorChoice chosen{'tst1', c.keyEvery, 150, 7500};
-    RememberedAviCompressor() = c.dialog ? AviCompressorChoice{} : chosen;
+    AviCompressorChoice remembered = c.dialog ? AviCompressorChoice{} : chosen;
     std::vector<AviCompressorChoice> presets;
-    SetAviCompressorDialog(c.dialog ? AviCompressorDialog([&](AviCompressorChoice& choice) {
-      presets.push_back(choice);
-      choice = chosen;
-      return true;
-    })
-                                    : AviCompressorDialog());
+    AviCompressorQuestion question{c.dialog ? AviCompressorDialog([&](AviCompressorChoice& choice) {
+                                     presets.push_back(choice);
+                                     choice = chosen;
+                                     return true;
+                                   })
+                                            : AviCompressorDialog(),
+                                   &remembered};
     InstallFake(c.bits, c.keyEvery);
-    ASSERT_EQ(Save(*mClip, kSaveKindCopy, Row(kAviFileType), mDir.Spec("c.avi")), 0);
+    ASSERT_EQ(Save(*mClip, kSaveKindCopy, Row(kAviFileType), mDir.Spec("c.avi"), nullptr, question),
+              0);
     EXPECT_EQ(mBoxes.shown, std::vector<std::string>{});
     EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
     // The dialog starts from the remembered choice and what it gives is remembered.
     if (c.dialog) {
       EXPECT_EQ(presets, std::vector<AviCompressorChoice>{AviCompressorChoice{}});
     }
-    EXPECT_EQ(RememberedAviCompressor(), chosen);
+    EXPECT_EQ(remembered, chosen);
     EXPECT_EQ(mOpened, std::vector<AviCompressorChoice>{chosen});
     ASSERT_EQ(mSeen.size(), 5u);
     for (SInt32 n = 1; n <= 5; ++n) EXPECT_EQ(mSeen[size_t(n - 1)], CodecInput(n, c.bits)) << n;
@@ -441,16 +442,17 @@ TEST_F(AviCompressTest, ACancelledChoiceOrAFailingCodecLeavesNoFileAndTheFailure
     SCOPED_TRACE(c.what);
     mBoxes.shown.clear();
     mSeen.clear();
-    RememberedAviCompressor() = AviCompressorChoice{};
+    AviCompressorChoice remembered;
     const AviCompressorChoice chosen{'tst1', 1, 0, 5000};
-    SetAviCompressorDialog([&](AviCompressorChoice& choice) {
-      if (c.cancel) {
-        choice = chosen;  // what a dialog may leave behind on Cancel
-        return false;
-      }
-      choice = chosen;
-      return true;
-    });
+    const AviCompressorQuestion question{[&](AviCompressorChoice& choice) {
+                                           if (c.cancel) {
+                                             choice = chosen;  // what a dialog may leave on Cancel
+                                             return false;
+                                           }
+                                           choice = chosen;
+                                           return true;
+                                         },
+                                         &remembered};
     if (c.bits == 0)
       SetAviCompressorMakerForTesting([](const AviCompressorChoice&, SInt32 w, SInt32 h) {
         ThrowLException(paramErr,
@@ -461,7 +463,8 @@ TEST_F(AviCompressTest, ACancelledChoiceOrAFailingCodecLeavesNoFileAndTheFailure
       });
     else
       InstallFake(c.bits, 1, c.failAt);
-    EXPECT_EQ(Save(*mClip, kSaveKindCopy, Row(kAviFileType), mDir.Spec("f.avi")), c.result);
+    EXPECT_EQ(Save(*mClip, kSaveKindCopy, Row(kAviFileType), mDir.Spec("f.avi"), nullptr, question),
+              c.result);
     EXPECT_FALSE(fs::exists(mDir.Path("f.avi")));
     EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
     if (*c.box == 0) {
@@ -471,7 +474,7 @@ TEST_F(AviCompressTest, ACancelledChoiceOrAFailingCodecLeavesNoFileAndTheFailure
       EXPECT_EQ(mBoxes.shown[0].rfind(c.box, 0), 0u) << mBoxes.shown[0];
     }
     // Cancel keeps the remembered choice; a choice made is kept even when the codec then fails.
-    EXPECT_EQ(RememberedAviCompressor(), c.cancel ? AviCompressorChoice{} : chosen);
+    EXPECT_EQ(remembered, c.cancel ? AviCompressorChoice{} : chosen);
   }
 }
 
@@ -673,7 +676,7 @@ namespace {
 
 // The clip items' Save As and Save, as the film window's commands reach them.
 TEST_F(ReplaceTest, AClipItemSavesAsAMovieThatBecomesItsFootageThenSavesInPlace) {
-  InstallClipSaveJobs();
+  InstallClipSaveJobs(SaveDialogQuestions{});
   auto owned = std::make_unique<Clip>("shot", Rect{0, 0, 6, 8}, ClipFrameRange{false, 1, 4},
                                       kPixelFormatBGRA, 1000, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF,
                                       false, false, 1.0, false);

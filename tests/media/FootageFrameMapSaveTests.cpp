@@ -35,7 +35,7 @@ class MappedSaveTest : public ClipTest {
     ClipTest::SetUp();
     SetMessageBoxService(&mBoxes);
     RegisterImporter('PNGf', MakeStillSequenceImporter);
-    InstallClipSaveJobs();
+    InstallClipSaveJobs(SaveDialogQuestions{});
     // The run: four opaque frames of their own pattern, written as a copy of a made clip.
     Clip made("run", Rect{0, 0, 6, 8}, ClipFrameRange{false, 1, 4}, kPixelFormatBGRA, 1000, 30000,
               1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);

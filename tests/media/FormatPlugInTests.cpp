@@ -369,7 +369,7 @@ TEST_F(FormatPlugInTest, AnExportWithoutAWindowAsksNoPlugInAndCreatesNoFile) {
                    false);
   std::unique_ptr<IOClass> exporter =
       MakeExporter(row, kSaveKindCopy, mSpec, kChannelsRGBA, ClipRef(), Rect{0, 0, kHeight, kWidth},
-                   ExportCompression());
+                   ExportCompression(), AviCompressorQuestion{});
   ASSERT_NE(exporter, nullptr);
   try {
     exporter->WriteFrame(Port(), 1, &mSpec);
@@ -418,7 +418,7 @@ TEST_F(FormatPlugInTest, OptionsFollowTheSaveKind) {
     gSelectors.clear();
     std::unique_ptr<IOClass> exporter =
         MakeExporter(row, kind, mSpec, kChannelsRGBA, ClipRef(&clip), Rect{0, 0, kHeight, kWidth},
-                     ExportCompression());
+                     ExportCompression(), AviCompressorQuestion{});
     EXPECT_EQ(exporter->Begin(Port()), 0);
     return gSelectors == std::vector<int16_t>{5, 6};
   };
@@ -499,9 +499,9 @@ TEST_F(FormatPlugInTest, ResourcesStayWithTheClipFromSequenceToSequence) {
           break;
         case On::kSaveA:
         case On::kExportFrames: {
-          std::unique_ptr<IOClass> exporter =
-              MakeExporter(row, step.saveKind, mSpec, kChannelsRGBA, ClipRef(&a),
-                           Rect{0, 0, kHeight, kWidth}, ExportCompression());
+          std::unique_ptr<IOClass> exporter = MakeExporter(
+              row, step.saveKind, mSpec, kChannelsRGBA, ClipRef(&a), Rect{0, 0, kHeight, kWidth},
+              ExportCompression(), AviCompressorQuestion{});
           EXPECT_EQ(exporter->Begin(Port()), 0);
           const int frames = step.on == On::kSaveA ? 1 : 3;
           for (int frame = 0; frame < frames; ++frame)

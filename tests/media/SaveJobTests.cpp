@@ -452,22 +452,25 @@ TEST_F(SaveDialogTest, ThePromptComesFromTheStringListAndTheNameFromTheCaller) {
   EXPECT_EQ(recorder.dialogs, (std::vector<SInt16>{182, 182}));
 }
 
-// With the program's own question and alert installed, the dialog asks and warns through them
-// instead of message boxes: the question's Replace goes ahead, its Cancel keeps the dialog open.
-TEST_F(SaveDialogTest, TheInstalledQuestionAndAlertStandInForTheMessageBoxes) {
+// With the program's own question and alert handed with the job, the dialog asks and warns
+// through them instead of message boxes: the question's Replace goes ahead, its Cancel keeps the
+// dialog open.
+TEST_F(SaveDialogTest, TheHandedQuestionAndAlertStandInForTheMessageBoxes) {
   MakeClip(3);
   WriteText(Out("seq0001.png"), "old");
   std::vector<std::string> alerts;
   int asked = 0;
   bool replace = false;
-  SetReplaceFilesQuestion([&] {
+  SaveDialogQuestions questions;
+  questions.replaceFiles = [&] {
     ++asked;
     return replace;
-  });
-  SetInvalidEntryAlert([&](const std::string& message) { alerts.push_back(message); });
+  };
+  questions.invalidEntry = [&](const std::string& message) { alerts.push_back(message); };
   for (bool answer : {false, true}) {
     replace = answer;
     SaveDialogData data;
+    data.questions = questions;
     const IOType png = PngRow();
     data.fileType = GetIOTypeList().Find(png);
     data.startFrame = data.rangeLow = 1;
@@ -481,11 +484,12 @@ TEST_F(SaveDialogTest, TheInstalledQuestionAndAlertStandInForTheMessageBoxes) {
     EXPECT_EQ(data.accepted, answer);
   }
   EXPECT_EQ(asked, 2);
-  EXPECT_EQ(AskReplaceExistingFiles(), 0);
+  EXPECT_EQ(AskReplaceExistingFiles(questions), 0);
   replace = false;
-  EXPECT_EQ(AskReplaceExistingFiles(), -48);
+  EXPECT_EQ(AskReplaceExistingFiles(questions), -48);
 
   SaveDialogData data;
+  data.questions = questions;
   data.fileType = GetIOTypeList().GetDefault();
   data.startFrame = data.rangeLow = 1;
   data.endFrame = data.rangeHigh = 3;
@@ -498,8 +502,6 @@ TEST_F(SaveDialogTest, TheInstalledQuestionAndAlertStandInForTheMessageBoxes) {
   EXPECT_EQ(alerts, std::vector<std::string>{"Invalid Entry. Please make sure your in and out "
                                              "points are within the clip's frame range."});
   EXPECT_TRUE(mBoxes.shown.empty());  // no message box besides
-  SetReplaceFilesQuestion(nullptr);
-  SetInvalidEntryAlert(nullptr);
 }
 
 TEST_F(SaveDialogTest, SettingsEditsTheCompressionOfRowsThatHaveSettings) {

@@ -155,8 +155,8 @@ int gKeysAdded = 0;
 
 TEST(CurveKeysTest, AddKeyAtTakesTheShapeAndTheReportedEasing) {
   gKeysAdded = 0;
-  SetKeyAddedNotifier([] { ++gKeysAdded; });
   KeyedCurve c{{0, 0.0f}, {10, 10.0f}};
+  c.curve.SetKeyAddedNotifier([] { ++gKeysAdded; });
   c.curve.GetKey(1)->interpolation = kInterpolateHermite;
   c.curve.AddKeyAt(5);
   ASSERT_EQ(c.curve.CountKeys(), 3);
@@ -166,7 +166,6 @@ TEST(CurveKeysTest, AddKeyAtTakesTheShapeAndTheReportedEasing) {
   c.curve.SetLocked(true);
   EXPECT_FALSE(c.curve.EnsureKeyAt(7));
   EXPECT_EQ(c.curve.CountKeys(), 3);
-  SetKeyAddedNotifier(nullptr);
 }
 
 TEST(CurveKeysTest, BracketingKeysMoveTheOuterEnds) {

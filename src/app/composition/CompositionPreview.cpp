@@ -196,6 +196,7 @@ SInt16 PreviewComposition(CorvaxCompGraph& composition, SInt32 kind, LCommander*
     SavePreview job(spec, composition.GetNodeGraph(), settings.size, frames,
                     SInt32(settings.frameDuration), SInt32(settings.timeScale));
     job.compression = settings.compression;
+    job.questions = ProgramSaveQuestions();
     SetAlertShownFlag(false);
     result = RunSaveJob(job, kind == kPreviewDV ? "DV Composite Preview" : "Web Composite Preview");
     // The driver leaves failures before its first frame unsaid.

@@ -265,6 +265,7 @@ SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& c
     job.compression = *compression;
     job.compression.framesPerSecond = rate;
   }
+  job.questions = ProgramSaveQuestions();
   return RunSaveJob(job, composition.GetName().c_str());
 }
 

@@ -47,7 +47,6 @@
 #include "clip/Clip.h"
 #include "comp/EvalPlayerStop.h"
 #include "effects/PlugInScan.h"
-#include "media/AviCompressor.h"
 #include "media/CineonIO.h"
 #include "media/FileTypes.h"
 #include "media/FormatPlugIns.h"
@@ -282,27 +281,18 @@ void InstallAppServices() {
     if (GetZoetropeApp() != nullptr) GetZoetropeApp()->StrokeListChanged();
   });
   // A clip's Save, Save As and Save A Copy As run as save jobs; its Revert asks with its dialog.
-  InstallClipSaveJobs();
+  InstallClipSaveJobs(ProgramSaveQuestions());
   SetRevertClipQuestion(
       [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
   InstallStandardCompressionDialog();
   SetCompressionSettingsDialog(
       [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
-  SetReplaceFilesQuestion([] { return RunReplaceFilesDialog(); });
-  SetInvalidEntryAlert([](const std::string& message) {
-    Str255 text;
-    StdStringToPStr(message, text);
-    RunInvalidEntryAlert(text);
-  });
   // "Save new clips using default settings": new clips take the preferences' compression.
   SetNewClipCompressionSource([]() -> const QTSettings* {
     const bool* on = GetSaveNewClipsWithDefaults();
     return on != nullptr && *on ? &LiveGeneralSettings().compression : nullptr;
   });
   SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
-  // An AVI export asks for its compressor, preset with the one the preferences remember.
-  SetAviCompressorChoiceStore(&LiveGeneralSettings().avi);
-  SetAviCompressorDialog(SystemAviCompressorDialog());
   SetCineonSetupDialog([](const FSSpec& footage, CineonSettings& s, LCommander* over) {
     return RunCineonSetupDialog(footage, s, over);
   });

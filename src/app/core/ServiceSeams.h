@@ -72,8 +72,6 @@ using ::SetClipViewerServices;          // a clip's open windows, player and loa
 using ::SetClipWindowCloser;            // a bin clip's window closes
 using ::SetClipWindowOpener;            // a bin clip opens its window under the project
 using ::SetEvalPlayerStopper;           // a composition render stopped with Escape stops the player
-using ::SetAviCompressorChoiceStore;    // the AVI compressor the preferences remember
-using ::SetAviCompressorDialog;         // the system's AVI compressor dialog
 using ::SetBinTableServices;            // files dropped on the bin: footage or a project
 using ::SetBinWindowCloseCommand;       // the command closing the bin window sends
 using ::SetCanvasServices;              // the colour a lift or cut leaves behind
@@ -85,14 +83,12 @@ using ::SetFormatPlugInSource;          // the file-type table's plug-in rows
 using ::SetFormatPlugInWindowQuery;     // whether a clip window is in front for a format plug-in
 using ::SetFrontDocumentSwitch;         // Return in a palette field goes back to the document
 using ::SetFrontDocumentViewQuery;      // the front clip or composition view
-using ::SetInvalidEntryAlert;           // a field's wrong entry is said
 using ::SetNewClipCompressionSource;    // new clips take the preferences' compression
 using ::SetPaintColorSink;              // the eyedropper sets the paint colours
 using ::SetPaintColorSource;            // the two paint colours
 using ::SetPaletteBrushSource;          // recorded strokes find their palette brush by index
 using ::SetPreserveTransparencySource;  // the Tool Options "Preserve Transparency" box
 using ::SetRecordedStrokesListener;     // the stroke list changed: the palettes follow
-using ::SetReplaceFilesQuestion;        // a save over existing files asks
 using ::SetRevertClipQuestion;          // a clip's Revert asks its dialog
 using ::SetShiftKeySource;              // Shift for the paint tools
 using ::SetToolOptionReader;            // a tool's option fields by pane

@@ -89,9 +89,8 @@ void ScanEffectPlugins(PlugInScanSystem* files, const std::string& programFolder
   ScanPlugInFolder(programFolder + "Plug-ins", adder, *files, GetFormatPlugInTable());
 #ifdef _WIN32
   // Compositions read from files make their effects from the kinds just found.
-  InstallEffectNodeMaker(LoadEffectModule);
   static ProgramEffectMessages messages;
-  SetEffectMessages(&messages);
+  InstallEffectNodeMaker(LoadEffectModule, &messages);
 #endif
 }
 

@@ -631,6 +631,7 @@ bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command, const FilmImageCo
         }
         case imageops::kCompositeToDisk: {
           CompositeSaveJob job(ClipRef(&canvas.GetClip()), record, sources);
+          job.questions = ProgramSaveQuestions();
           // The job has reported its failures; a cancel is no failure.
           RunSaveJob(job, SuggestedCompositeFileName(canvas.GetClip().GetName()).c_str());
           break;

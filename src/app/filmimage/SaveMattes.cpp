@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/shell/SmallDialogs.h"
 #include "base/PStrings.h"
 #include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
@@ -65,6 +66,7 @@ bool SaveRotosplineMattes(MultiCurves& set, const ClipRef& clip, const RotoRende
                           std::string& ioLastName, SInt16* outResult) {
   if (set.CountCurves(Keyed | ClosedShape) == 0) return false;
   SaveMattes job(set, clip, options);
+  job.questions = ProgramSaveQuestions();
   const std::string suggested =
       !ioLastName.empty() ? ioLastName : SuggestedMatteFileName(clip.GetClip()->GetName());
   const SInt16 result = RunSaveJob(job, suggested.c_str());

@@ -7,7 +7,8 @@ namespace {
 
 class SaveJobServices : public ClipSaveServices {
  public:
-  explicit SaveJobServices(ClipSaveServices& previous) : mPrevious(previous) {}
+  SaveJobServices(ClipSaveServices& previous, SaveDialogQuestions questions)
+      : mPrevious(previous), mQuestions(std::move(questions)) {}
 
   SInt16 AskSaveChanges(ConstStr255Param caption) override {
     return mPrevious.AskSaveChanges(caption);
@@ -27,6 +28,7 @@ class SaveJobServices : public ClipSaveServices {
     const bool given = spec.name[0] != 0;
     SaveFilm job(ref, mode, given ? &spec : nullptr, defaults.fileType);
     job.showDialog = !given;
+    job.questions = mQuestions;
     return RunSaveJob(job, clip.GetName().c_str()) == 0;
   }
 
@@ -36,11 +38,12 @@ class SaveJobServices : public ClipSaveServices {
 
  private:
   ClipSaveServices& mPrevious;
+  SaveDialogQuestions mQuestions;
 };
 
 }  // namespace
 
-void InstallClipSaveJobs() {
-  static SaveJobServices services(GetClipSaveServices());
+void InstallClipSaveJobs(SaveDialogQuestions questions) {
+  static SaveJobServices services(GetClipSaveServices(), std::move(questions));
   SetClipSaveServices(&services);
 }

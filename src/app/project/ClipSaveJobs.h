@@ -4,5 +4,8 @@
 // installed before.
 #pragma once
 
-// Installs the save jobs as the clip items' save services; once, at start-up.
-void InstallClipSaveJobs();
+struct SaveDialogQuestions;
+
+// Installs the save jobs as the clip items' save services, asking with the program's questions;
+// once, at start-up.
+void InstallClipSaveJobs(SaveDialogQuestions questions);

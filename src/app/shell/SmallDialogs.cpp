@@ -7,9 +7,12 @@
 #include "anim/ParameterUIAttributes.h"
 #include "anim/ValueDialogRules.h"
 #include "app/project/BinItems.h"
+#include "app/shell/PrefsSettings.h"
 #include "app/shell/WindowServices.h"
 #include "base/PStrings.h"
 #include "imageops/mattes/RotosplineMattes.h"
+#include "media/AviCompressor.h"
+#include "media/SaveJob.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
@@ -391,6 +394,19 @@ void RunInvalidEntryAlert(ConstStr255Param message, LCommander* superCommander) 
   StDialogHandler handler(kInvalidEntryAlertID, DialogSuperCommander(superCommander));
   FindPane<LCaption>(*handler.GetDialog(), 'Text').SetDescriptor(message);
   RunUntilAnswered(handler);
+}
+
+SaveDialogQuestions ProgramSaveQuestions() {
+  SaveDialogQuestions questions;
+  questions.replaceFiles = [] { return RunReplaceFilesDialog(); };
+  questions.invalidEntry = [](const std::string& message) {
+    Str255 text;
+    StdStringToPStr(message, text);
+    RunInvalidEntryAlert(text);
+  };
+  // An AVI export asks for its compressor, preset with the one the preferences remember.
+  questions.aviCompressor = {SystemAviCompressorDialog(), &LiveGeneralSettings().avi};
+  return questions;
 }
 
 bool RunWiggleSettingsDialog(SInt32& ioHorizontal, SInt32& ioVertical, LCommander* superCommander) {

@@ -71,6 +71,7 @@ class AsyncFileSystem {
 };
 
 // nullptr puts the platform's backend back (Win32 on Windows, the queue backend elsewhere).
+// Process-wide: the system's asynchronous file calls, one queue for every cache file.
 void SetAsyncFileSystem(AsyncFileSystem* fileSystem);
 AsyncFileSystem& GetAsyncFileSystem();
 inline void AlertableWait(UInt32 ms) { GetAsyncFileSystem().AlertableWait(ms); }

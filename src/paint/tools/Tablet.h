@@ -113,7 +113,8 @@ class Tablet {
 };
 
 // The program's one tablet, over the source installed at start-up (none: no tablet). Installing a
-// source starts a new tablet over it; the source stays the caller's.
+// source starts a new tablet over it; the source stays the caller's. Process-wide: the system's
+// one pen tablet driver.
 void SetTabletSource(TabletSource* source);
 Tablet& ProgramTablet();
 SInt32 GetTabletPressure();  // opens the context when no one did

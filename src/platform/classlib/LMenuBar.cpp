@@ -7,7 +7,6 @@
 
 namespace {
 MenuBackend* gMenuBackend = nullptr;
-MenuCommandMapper gMapper = nullptr;
 SInt16 gMenuCounter = 0;
 
 MenuBackend& Backend() {
@@ -18,8 +17,9 @@ MenuBackend& Backend() {
 
 MenuBackend* GetMenuBackend() { return gMenuBackend; }
 void SetMenuBackend(MenuBackend* backend) { gMenuBackend = backend; }
-void SetMenuCommandMapper(MenuCommandMapper mapper) { gMapper = mapper; }
-SInt32 MapMenuItemCommand(SInt32 menuID) { return gMapper != nullptr ? gMapper(menuID) : menuID; }
+SInt32 MapMenuItemCommand(SInt32 menuID) {
+  return gMenuBackend != nullptr ? gMenuBackend->CommandOfItemID(menuID) : menuID;
+}
 
 // ---- LMenu
 

@@ -36,13 +36,14 @@ class MenuBackend {
   virtual bool IsItemChecked(MenuRef menu, SInt16 position) = 0;
   virtual void SetItemText(MenuRef menu, SInt16 position, ConstStr255Param text) = 0;
   virtual void GetItemText(MenuRef menu, SInt16 position, Str255 outText) = 0;
+  // Menu item id to command number (the Windows layer's maps a few ids); identity by default.
+  virtual SInt32 CommandOfItemID(SInt32 menuID) { return menuID; }
 };
 
+// Process-wide: the native menus of the one menu bar, which the Windows layer puts in at start.
 MenuBackend* GetMenuBackend();
 void SetMenuBackend(MenuBackend* backend);
-// Menu item id to command number (the Windows layer maps a few ids); identity by default.
-using MenuCommandMapper = SInt32 (*)(SInt32 menuID);
-void SetMenuCommandMapper(MenuCommandMapper mapper);
+// The backend's command of the menu item id; the id itself without a backend.
 SInt32 MapMenuItemCommand(SInt32 menuID);
 
 class LMenu {

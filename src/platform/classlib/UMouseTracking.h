@@ -82,7 +82,8 @@ class QueuedReleaseMouseSource : public MouseSource {
   Release mEndedRelease{};
 };
 
-// Null puts the default back (button up, the mouse where the last click was).
+// Null puts the default back (button up, the mouse where the last click was). Process-wide as the
+// one pointer is: every tracking loop and the plug-ins' glue read it.
 void SetMouseSource(MouseSource* source);
 MouseSource& GetMouseSource();
 

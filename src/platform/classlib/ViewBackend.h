@@ -91,6 +91,7 @@ class ViewBackend {
   virtual bool ProcessOneEventTakingCancelKeys() { return ProcessOneEvent(); }
 };
 
-// The backend new windows use. Starts as a process-wide headless backend.
+// The backend new windows use. Starts as a process-wide headless backend; process-wide as the
+// windowing system is (the program's entry puts in the Windows one).
 ViewBackend* GetDefaultViewBackend();
 void SetDefaultViewBackend(ViewBackend* backend);

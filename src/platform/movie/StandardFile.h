@@ -86,7 +86,8 @@ class StandardFileBackend {
   virtual void GetFile(const SFGetRequest& request, StandardFileReply& reply) = 0;
   virtual void PutFile(const SFPutRequest& request, StandardFileReply& reply) = 0;
 };
-// Installs a backend (null: the headless one); the previous one is returned.
+// Installs a backend (null: the headless one); the previous one is returned. Process-wide: the
+// system's file dialogs, which the Toolbox calls open without an object to carry a backend.
 StandardFileBackend* SetStandardFileBackend(StandardFileBackend* backend);
 
 void StandardGetFile(const SFFileFilter& filter, SInt16 numTypes, const OSType* typeList,

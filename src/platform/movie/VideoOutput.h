@@ -56,4 +56,5 @@ struct VideoOutputPresenter {
   virtual void Hide(GWorldPtr world) = 0;
 };
 // null: none (the default). The presenter outlives every output begun while it is set.
+// Process-wide: the one video output device's window, the Windows layer's.
 void SetVideoOutputPresenter(VideoOutputPresenter* presenter);

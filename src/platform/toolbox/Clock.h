@@ -23,7 +23,8 @@ struct ToolboxKeySource {
   virtual void DiscardQueuedPresses(int virtualKey) {}
 };
 
-// nullptr puts the system's source back.
+// nullptr puts the system's source back. Process-wide as the system's clock and keyboard are:
+// the Toolbox calls that read them take no object to carry one.
 void SetToolboxClockSource(ToolboxClockSource* source);
 void SetToolboxKeySource(ToolboxKeySource* source);
 

@@ -11,7 +11,8 @@ class ColorPickerSource {
   // where: the dialog's top-left on the screen, or (0, 0) and (-1, -1) for its own place.
   virtual bool Pick(Point where, ConstStr255Param prompt, const RGBColor& in, RGBColor& out) = 0;
 };
-// null puts the system's source back.
+// null puts the system's source back. Process-wide: the system's one colour picker, as the
+// Toolbox call that opens it takes no object.
 void SetColorPickerSource(ColorPickerSource* source);
 
 // True with the chosen colour in outColor when the user confirmed; outColor is untouched

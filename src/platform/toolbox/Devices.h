@@ -37,7 +37,7 @@ struct ScreenDeviceSource {
 };
 
 // nullptr puts the system's source back. Either way the list is built again on its next use, and
-// handles from the old list are no longer valid.
+// handles from the old list are no longer valid. Process-wide: the Toolbox's one device list.
 void SetScreenDeviceSource(ScreenDeviceSource* source);
 // Forgets the current list (after a display change), as above.
 void RebuildDeviceList();

@@ -70,7 +70,8 @@ class DragTrackingHooks {
   virtual OSErr ReceiveDrag(CGrafPtr port, void* refCon, DragReference drag) = 0;
   virtual void ClearCurrentDropArea() = 0;
 };
-void SetDragTrackingHooks(DragTrackingHooks* hooks);  // null: no drop areas anywhere
+// null: no drop areas anywhere. Process-wide: the Windows layer's one OLE drop bridge.
+void SetDragTrackingHooks(DragTrackingHooks* hooks);
 DragTrackingHooks* GetDragTrackingHooks();
 
 // The Toolbox port that was current when the program last started a drag; drop areas compare it

@@ -27,7 +27,6 @@ static_assert(sizeof(PtrHeader) == 16, "pointer header keeps alignment");
 
 thread_local OSErr gMemError = noErr;
 Size gFailureLimit = -1;
-ResourceHandleDisposeHook gDisposeHook = nullptr;
 
 MasterBlock* BlockOf(Handle h) { return reinterpret_cast<MasterBlock*>(h); }
 
@@ -97,7 +96,7 @@ void DisposeHandle(Handle h) {
     return;
   }
   MasterBlock* block = BlockOf(h);
-  if ((block->state & kHandleResourceBit) && gDisposeHook) gDisposeHook(h);
+  if (block->state & kHandleResourceBit) ForgetDisposedResource(h);
   std::free(block->master);
   delete block;
   gMemError = noErr;
@@ -236,8 +235,6 @@ void BlockMove(const void* src, void* dst, Size byteCount) {
 void BlockMoveData(const void* src, void* dst, Size byteCount) { BlockMove(src, dst, byteCount); }
 
 void SetMemoryFailureLimitForTesting(Size limit) { gFailureLimit = limit; }
-
-void SetResourceHandleDisposeHook(ResourceHandleDisposeHook hook) { gDisposeHook = hook; }
 
 void SetHandleResourceBit(Handle h, bool isResource) {
   if (!h) return;

@@ -90,21 +90,6 @@ std::map<ResType, ResourceSwapper>& Swappers() {
   return swappers;
 }
 
-void ForgetDisposedResource(Handle h) {
-  auto found = gLoaded.find(h);
-  if (found == gLoaded.end()) return;
-  found->second.entry->loaded = nullptr;
-  gLoaded.erase(found);
-}
-
-void InstallDisposeHook() {
-  static bool installed = false;
-  if (!installed) {
-    SetResourceHandleDisposeHook(ForgetDisposedResource);
-    installed = true;
-  }
-}
-
 // The count fields hold "number minus one" as a signed value: -1 is none, below that is damage.
 bool CountFromField(const UInt8* p, UInt32* count, SInt16* raw) {
   *raw = SInt16(ReadBE16(p));
@@ -288,7 +273,6 @@ SInt16 UnusedRefNum() {
 }
 
 SInt16 AddFile(std::vector<UInt8>&& fork, const std::string& path) {
-  InstallDisposeHook();
   std::unique_ptr<ResFile> file;
   try {
     file.reset(new ResFile);
@@ -393,6 +377,13 @@ void Unbind(Handle h) {
 }
 
 }  // namespace
+
+void ForgetDisposedResource(Handle h) {
+  auto found = gLoaded.find(h);
+  if (found == gLoaded.end()) return;
+  found->second.entry->loaded = nullptr;
+  gLoaded.erase(found);
+}
 
 void RegisterResourceSwapper(ResType type, ResourceSwapper swapper) {
   if (swapper)

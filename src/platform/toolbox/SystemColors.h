@@ -42,6 +42,7 @@ struct SystemColorSource {
   virtual UInt32 GetSysColor(int index) = 0;
 };
 // null puts the system's source back; either way the table is filled again on its next use.
+// Process-wide: the system's colours, one table for the Toolbox's drawing calls.
 void SetSystemColorSource(SystemColorSource* source);
 SystemColorSource& SystemColors();  // the system's source (SystemColors_win32.cpp on Windows)
 

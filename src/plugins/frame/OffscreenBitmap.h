@@ -20,7 +20,8 @@ struct BitmapCopySink {
   virtual void Copy(const OffscreenBitmap& bitmap, int32_t x, int32_t y, void* device_context) = 0;
 };
 
-// nullptr puts the platform's copy back.
+// nullptr puts the platform's copy back. Process-wide within a plug-in's DLL: its platform,
+// which the host's calls do not carry.
 void SetBitmapCopySink(BitmapCopySink* sink);
 
 // The header the bitmap is created and copied with, field by field.

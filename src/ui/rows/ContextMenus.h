@@ -33,6 +33,7 @@ class ContextMenuTracker {
   virtual ~ContextMenuTracker() = default;
   virtual CommandT Track(const SContextMenu& menu, Point globalPoint) = 0;
 };
+// Process-wide: the system's one popup-menu tracking, which the Windows layer puts in at start.
 void SetContextMenuTracker(ContextMenuTracker* tracker);
 ContextMenuTracker* GetContextMenuTracker();
 #ifdef _WIN32

@@ -256,11 +256,13 @@ CompLayer* SavedLayer(const std::string& name) {
   RegisterRawFrameImporter();
   QuietFiles files;
   if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
-  InstallEffectNodeMaker([](const std::string& path, const std::string& entryName,
-                            PF_EffectEntry& entry, std::string& why) {
-    const size_t leaf = path.find_last_of("\\/");
-    return LoadEffectModule(kBin + "/Plug-ins/" + path.substr(leaf + 1), entryName, entry, why);
-  });
+  InstallEffectNodeMaker(
+      [](const std::string& path, const std::string& entryName, PF_EffectEntry& entry,
+         std::string& why) {
+        const size_t leaf = path.find_last_of("\\/");
+        return LoadEffectModule(kBin + "/Plug-ins/" + path.substr(leaf + 1), entryName, entry, why);
+      },
+      nullptr);  // a failing effect says nothing here: no dialog to wait on
   FSSpec spec{};
   FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &spec);
   gSaved.reset();

@@ -420,11 +420,13 @@ inline std::unique_ptr<ProjectDoc> OpenSavedProject(const std::string& name,
   if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
   // The build's copies: one loaded here from the work folder could not be replaced later.
   const std::string folder = plugIns.empty() ? kBin + "/Plug-ins/" : plugIns;
-  InstallEffectNodeMaker([folder](const std::string& path, const std::string& entryName,
-                                  PF_EffectEntry& entry, std::string& why) {
-    const size_t leaf = path.find_last_of("\\/");
-    return LoadEffectModule(folder + path.substr(leaf + 1), entryName, entry, why);
-  });
+  InstallEffectNodeMaker(
+      [folder](const std::string& path, const std::string& entryName, PF_EffectEntry& entry,
+               std::string& why) {
+        const size_t leaf = path.find_last_of("\\/");
+        return LoadEffectModule(folder + path.substr(leaf + 1), entryName, entry, why);
+      },
+      nullptr);  // a failing effect says nothing here: no dialog to wait on
   FSSpec spec{};
   FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &spec);
   std::unique_ptr<ProjectDoc> doc;

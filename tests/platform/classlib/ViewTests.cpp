@@ -997,7 +997,6 @@ class Menus : public Views {
   void SetUp() override {
     Views::SetUp();
     SetMenuBackend(&menus);
-    SetMenuCommandMapper(nullptr);
     LMenu::ResetMenuIDCounter();
   }
   void TearDown() override {

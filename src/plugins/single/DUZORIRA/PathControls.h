@@ -68,6 +68,7 @@ struct PathControlPlatform {
 };
 
 // nullptr puts the platform's own back (on non-Windows builds it draws nothing and no key is down).
+// Process-wide within the plug-in's DLL: its platform, which the host's calls do not carry.
 void SetPathControlPlatform(PathControlPlatform* platform);
 
 // PF_Cmd_EVENT. Always 0.

@@ -35,6 +35,7 @@ struct ScrubberPlatformSource {
   virtual ScrubberKeys Keys() = 0;
   virtual void Text(frame::OffscreenBitmap& readout, const char* line1, const char* line2) = 0;
 };
+// Process-wide within the plug-in's DLL: its platform, which the host's calls do not carry.
 void SetScrubberPlatformSource(ScrubberPlatformSource* source);
 
 }  // namespace quadwarp

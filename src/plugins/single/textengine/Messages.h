@@ -7,7 +7,8 @@
 namespace text {
 
 // Where messages are shown; nullptr puts the system's alert back (on non-Windows builds messages
-// are dropped). Tests install a recorder.
+// are dropped). Tests install a recorder. Process-wide within the plug-in's DLL: its platform,
+// which the host's calls into it do not carry.
 using AlertFn = void (*)(const char* message);
 void SetAlert(AlertFn alert);
 

@@ -49,6 +49,7 @@ struct TextDialogPlatform {
   virtual bool ShowTextDialog(void* parent, TextDialogRecord& record) = 0;
 };
 // nullptr puts the platform's own back (on non-Windows builds no dialog opens: Cancel).
+// Process-wide within the plug-in's DLL: its platform, which the host's calls do not carry.
 void SetTextDialogPlatform(TextDialogPlatform* platform);
 
 // PF_Cmd_DO_DIALOG: 0 after a change (REFRESH_UI set), PF_Interrupt_CANCEL when nothing changed.
