@@ -71,9 +71,12 @@ class FilmDocTest : public ClipTest {
     ClipTest::SetUp();
     gShift = gControl = gAlt = false;
     gFileCommands.clear();
-    SetFilmDocServices(
+    mFilm =
         FilmDocServices{[] { return gShift; }, [] { return gControl; }, [] { return gAlt; },
-                        [](const Clip&, CommandT command) { gFileCommands.push_back(command); }});
+                        [](const Clip&, CommandT command) { gFileCommands.push_back(command); }};
+    mLent.Lend(&mFilm);
+    mLent.Lend(&mClipDoc);
+    mRoot.LendServices(&mLent);
     mClip = MakeClip();
     mClip->SetInOutRange(ClipFrameRange{false, 2, 4});
   }
@@ -81,7 +84,6 @@ class FilmDocTest : public ClipTest {
     for (FilmDoc* doc : mDocs) delete doc;
     mDocs.clear();
     mClip.reset();
-    SetFilmDocServices(FilmDocServices{});
     ClipTest::TearDown();
   }
   static std::unique_ptr<Clip> MakeClip() {
@@ -90,7 +92,7 @@ class FilmDocTest : public ClipTest {
                                   false, false, 1.0, false);
   }
   FilmDoc& Open(Clip& clip) {
-    mDocs.push_back(new FilmDoc(nullptr, ClipRef(&clip)));
+    mDocs.push_back(new FilmDoc(&mRoot, ClipRef(&clip)));
     return *mDocs.back();
   }
   FilmDoc& Open() { return Open(*mClip); }
@@ -111,12 +113,17 @@ class FilmDocTest : public ClipTest {
     return {bool(enabled), usesMark && mark != 0};
   }
 
+  // The films' chain: its root lends the services the application would.
+  FilmDocServices mFilm;
+  ClipDocServices mClipDoc;
+  ServiceSet mLent;
+  LCommander mRoot;
   std::unique_ptr<Clip> mClip;
   std::vector<FilmDoc*> mDocs;
 };
 
 TEST_F(FilmDocTest, OpeningAClipWindowMakesAFilmWithItsCanvas) {
-  ClipDoc* doc = OpenClipWindow(ClipRef(mClip.get()), nullptr);
+  ClipDoc* doc = OpenClipWindow(ClipRef(mClip.get()), &mRoot);
   auto* film = dynamic_cast<FilmDoc*>(doc);
   ASSERT_NE(film, nullptr);
   mDocs.push_back(film);
@@ -369,7 +376,7 @@ TEST_F(FilmDocTest, DigitsGoToTheToolsHandlerButNotWithControl) {
                              sDigits.push_back(digit);
                              return sUsed;
                            }};
-  SetFilmDocServices(services);
+  mFilm = services;
   FilmDoc& doc = Open();
   EXPECT_TRUE(doc.HandleKeyPress(Key('5')));
   EXPECT_TRUE(doc.HandleKeyPress(Key('0')));
@@ -911,7 +918,7 @@ TEST_F(FilmDocTest, TheCloneAndRotosplineKeysComeBeforeTheSelection) {
     sLog.push_back("clone " + std::to_string(dx) + "," + std::to_string(dy));
     return sCloneTool;
   };
-  SetFilmDocServices(services);
+  mFilm = services;
   FilmClass::SetCurveKeyHook([](FilmClass&, UInt8 character, bool) {
     if (character != 8 && (character < 28 || character > 31)) return false;
     sLog.push_back("curves " + std::to_string(character));
@@ -1040,9 +1047,9 @@ TEST_F(FilmDocTest, AClosingFilmKeepsItsLayoutAndTheNextWindowTakesItOn) {
     if (kept != nullptr) DisposeHandle(kept);
     kept = block;
   };
-  SetFilmDocServices(services);
+  mFilm = services;
 
-  FilmDoc* film = new FilmDoc(nullptr, ClipRef(mClip.get()));
+  FilmDoc* film = new FilmDoc(&mRoot, ClipRef(mClip.get()));
   ClipView& view = *film->GetView();
   view.SetZoom(2.0f, true, false, true, true);
   view.ToggleCanvas();
@@ -1068,10 +1075,9 @@ TEST_F(FilmDocTest, AClosingFilmKeepsItsLayoutAndTheNextWindowTakesItOn) {
   EXPECT_EQ(layout.bounds.right - layout.bounds.left, width);
   EXPECT_EQ(layout.bounds.bottom - layout.bounds.top, height);
 
-  SetClipDocServices(
-      ClipDocServices{nullptr, nullptr, nullptr, [](const Clip&) -> Handle { return kept; }});
+  mClipDoc = ClipDocServices{nullptr, nullptr, nullptr, [](const Clip&) -> Handle { return kept; }};
   FilmDoc& again = Open();
-  SetClipDocServices(ClipDocServices{});
+  mClipDoc = ClipDocServices{};
   ClipView& reopened = *again.GetView();
   EXPECT_EQ(reopened.GetZoom(), 2.0f);
   EXPECT_TRUE(reopened.IsCanvasShown());

@@ -53,6 +53,7 @@
 #include "media/FormatPlugIns.h"
 #include "media/SaveJob.h"
 #include "platform/classlib/LControl.h"
+#include "platform/classlib/ServiceSet.h"
 #include "player/PlayerPane.h"
 #include "ui/UIControls.h"
 #include "viewers/clip/CanvasTools.h"
@@ -122,20 +123,6 @@ void InstallAppServices() {
   InstallCompositionServices(ProgramCompositionContext());
   InstallCompositionWindows(ProgramCompositionContext());
   InstallProjectKeys();
-  // A clip window opens where the clip's bin item says it last was.
-  SetClipDocServices(ClipDocServices{
-      IsAltKeyDown,
-      [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
-        return RunSingleValueDialog(title, label, value);
-      },
-      PlaceIconWindow,
-      [](const Clip& clip) -> Handle {
-        Project* project = CurrentProject();
-        ClipBinItem* item =
-            project != nullptr ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
-        return item != nullptr ? item->GetWindowState() : nullptr;
-      }});
-  // Film windows read the modifier keys as the keyboard has them and save through the bin.
   // "Cursor matches brush": the paint tools' brush outline follows the pointer over the canvas.
   FilmClass::SetBrushOutlineServices(FilmClass::BrushOutlineServices{
       [] {
@@ -145,62 +132,6 @@ void InstallAppServices() {
                tool != kToolFXBrush && !(tool == kToolWireRemoval && GetWireRemovalOptions().seam);
       },
       [] { return GetBrushSize(); }});
-  FilmDocServices films{
-      IsShiftKeyDown,
-      IsControlKeyDown,
-      IsAltKeyDown,
-      [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); },
-      [](UInt8 digit) {
-        // Under the rotospline tool the digits are its mode buttons (the palette
-        // took the ones it has); the motion tool's pick its list's mode and go on
-        // as unused.
-        const ToolId tool = ToolRegistry::Get().GetCurrentTool();
-        if (tool == kToolCurve && !IsAltKeyDown()) return true;
-        if (tool == kToolMotionTrack) {
-          MotionTrackListView* list = MotionTrackListView::Get();
-          if (list == nullptr)
-            ThrowLException(kNilPointerError, "motion tracker palette: no tracker list");
-          list->SelectListMode(digit - '0');
-          return false;
-        }
-        SetToolOpacity(digit == '0' ? 100 : (digit - '0') * 10);
-        return true;
-      },
-      [](FilmClass& canvas) {
-        if (!canvas.HasClip()) return false;
-        SetSuperCloneTarget(&canvas.GetClip());
-        const SuperCloneSettings* s = GetTargetSuperCloneSettings();
-        const bool shown = s != nullptr && !s->overlayShown;
-        SetSuperCloneOverlayShown(shown);
-        return shown;
-      },
-      [] {
-        if (GetZoetropeApp() != nullptr) GetZoetropeApp()->ListenToMessage(msg_SavePaths, nullptr);
-      },
-      [](SInt32 dx, SInt32 dy) {
-        if (ToolRegistry::Get().GetCurrentTool() != kToolSuperClone) return false;
-        // As under the Shift+Alt drag, the offset goes against the key so that
-        // the source overlay moves with it.
-        float h = 0, v = 0;
-        if (GetSuperCloneOffset(h, v)) SetSuperCloneOffset(h - float(dx), v - float(dy));
-        return true;
-      }};
-  // A film's window layout goes to its clip's bin item, for the next opening.
-  films.keepWindowState = [](const Clip& clip, Handle block) {
-    Project* project = CurrentProject();
-    ClipBinItem* item =
-        project != nullptr ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
-    if (item != nullptr)
-      item->SetWindowState(block);
-    else
-      DisposeHandle(block);
-  };
-  SetFilmDocServices(films);
-  // The canvas's lifts and cuts leave the second paint colour.
-  SetCanvasServices(CanvasServices{[]() -> RGBColor {
-    const ColorSettings* colors = GetZoetropeApp() ? GetZoetropeApp()->GetColorSettings() : nullptr;
-    return colors != nullptr ? colors->GetBackColor() : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
-  }});
   InstallNewClipServices();
   // Files dropped on the bin import as File > Import Footage does; closing the bin window makes a
   // new project.
@@ -307,6 +238,93 @@ void InstallAppServices() {
     return RunCineonSetupDialog(footage, s, over);
   });
 }
+
+struct AppServices::Owned {
+  ClipDocServices clipDoc;
+  FilmDocServices film;
+  CanvasServices canvas;
+  ServiceSet lent;
+};
+
+AppServices::AppServices() : mOwned(std::make_unique<Owned>()) {
+  // A clip window opens where the clip's bin item says it last was.
+  mOwned->clipDoc = ClipDocServices{
+      IsAltKeyDown,
+      [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
+        return RunSingleValueDialog(title, label, value);
+      },
+      PlaceIconWindow,
+      [](const Clip& clip) -> Handle {
+        Project* project = CurrentProject();
+        ClipBinItem* item =
+            project != nullptr ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
+        return item != nullptr ? item->GetWindowState() : nullptr;
+      }};
+  // Film windows read the modifier keys as the keyboard has them and save through the bin.
+  FilmDocServices& films = mOwned->film;
+  films = FilmDocServices{
+      IsShiftKeyDown,
+      IsControlKeyDown,
+      IsAltKeyDown,
+      [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); },
+      [](UInt8 digit) {
+        // Under the rotospline tool the digits are its mode buttons (the palette
+        // took the ones it has); the motion tool's pick its list's mode and go on
+        // as unused.
+        const ToolId tool = ToolRegistry::Get().GetCurrentTool();
+        if (tool == kToolCurve && !IsAltKeyDown()) return true;
+        if (tool == kToolMotionTrack) {
+          MotionTrackListView* list = MotionTrackListView::Get();
+          if (list == nullptr)
+            ThrowLException(kNilPointerError, "motion tracker palette: no tracker list");
+          list->SelectListMode(digit - '0');
+          return false;
+        }
+        SetToolOpacity(digit == '0' ? 100 : (digit - '0') * 10);
+        return true;
+      },
+      [](FilmClass& canvas) {
+        if (!canvas.HasClip()) return false;
+        SetSuperCloneTarget(&canvas.GetClip());
+        const SuperCloneSettings* s = GetTargetSuperCloneSettings();
+        const bool shown = s != nullptr && !s->overlayShown;
+        SetSuperCloneOverlayShown(shown);
+        return shown;
+      },
+      [] {
+        if (GetZoetropeApp() != nullptr) GetZoetropeApp()->ListenToMessage(msg_SavePaths, nullptr);
+      },
+      [](SInt32 dx, SInt32 dy) {
+        if (ToolRegistry::Get().GetCurrentTool() != kToolSuperClone) return false;
+        // As under the Shift+Alt drag, the offset goes against the key so that
+        // the source overlay moves with it.
+        float h = 0, v = 0;
+        if (GetSuperCloneOffset(h, v)) SetSuperCloneOffset(h - float(dx), v - float(dy));
+        return true;
+      }};
+  // A film's window layout goes to its clip's bin item, for the next opening.
+  films.keepWindowState = [](const Clip& clip, Handle block) {
+    Project* project = CurrentProject();
+    ClipBinItem* item =
+        project != nullptr ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
+    if (item != nullptr)
+      item->SetWindowState(block);
+    else
+      DisposeHandle(block);
+  };
+  // The canvas's lifts and cuts leave the second paint colour.
+  mOwned->canvas = CanvasServices{[]() -> RGBColor {
+    const ColorSettings* colors = GetZoetropeApp() ? GetZoetropeApp()->GetColorSettings() : nullptr;
+    return colors != nullptr ? colors->GetBackColor() : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+  }};
+  mOwned->lent.Lend(&mOwned->clipDoc);
+  mOwned->lent.Lend(&mOwned->film);
+  mOwned->lent.Lend(&mOwned->canvas);
+}
+
+AppServices::~AppServices() = default;
+
+const ServiceSet& AppServices::Lent() const { return mOwned->lent; }
 
 void UninstallAppServices() {
   SetRecordedStrokesListener(nullptr);

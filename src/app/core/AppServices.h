@@ -1,6 +1,26 @@
 #pragma once
 
+#include <memory>
+
 #include "app/core/EffectControls.h"
+
+class ServiceSet;
+
+// What the application lends the commanders and views under it (the clip and film windows' keys,
+// dialogs and saved layouts ...): one object built at start-up, which the application lends up its
+// commander chain before anything under it is made; each window finds its own there.
+class AppServices {
+ public:
+  AppServices();
+  ~AppServices();
+  AppServices(const AppServices&) = delete;
+  AppServices& operator=(const AppServices&) = delete;
+  const ServiceSet& Lent() const;
+
+ private:
+  struct Owned;
+  std::unique_ptr<Owned> mOwned;
+};
 
 // What the layers below the application ask of it (windows to open, dialogs to run, the paint
 // colours, the front document ...): one set, installed once at start-up before any step that may

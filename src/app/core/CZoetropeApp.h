@@ -220,6 +220,8 @@ class CZoetropeApp : public LDocApplication,
   AppPlatform& mPlatform;
   std::string mPrefsPath;
   AppHelp mHelp;
+  // Lent up the chain: destroyed after every commander under the application.
+  std::unique_ptr<class AppServices> mServices;
   std::unique_ptr<ColorSettings> mColorSettings;
   std::unique_ptr<OperationProgress> mProgress;
   std::unique_ptr<MonitorLUT> mMonitorLUT;

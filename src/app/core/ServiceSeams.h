@@ -66,7 +66,6 @@
 namespace service_seams {
 
 // The application's set (AppServices.cpp).
-using ::SetClipDocServices;             // a clip window's keys, value dialog and saved placement
 using ::SetClipLoadAsker;               // the load dialog before a clip's window opens
 using ::SetClipViewerServices;          // a clip's open windows, player and load progress
 using ::SetClipWindowCloser;            // a bin clip's window closes
@@ -76,11 +75,9 @@ using ::SetAviCompressorChoiceStore;    // the AVI compressor the preferences re
 using ::SetAviCompressorDialog;         // the system's AVI compressor dialog
 using ::SetBinTableServices;            // files dropped on the bin: footage or a project
 using ::SetBinWindowCloseCommand;       // the command closing the bin window sends
-using ::SetCanvasServices;              // the colour a lift or cut leaves behind
 using ::SetCineonOutputDialog;          // the Cineon output settings dialog
 using ::SetCineonSetupDialog;           // the Cineon footage setup dialog
 using ::SetCompressionSettingsDialog;   // an export's compression dialog
-using ::SetFilmDocServices;             // a film window's keys, file commands and saved layout
 using ::SetFormatPlugInSource;          // the file-type table's plug-in rows
 using ::SetFormatPlugInWindowQuery;     // whether a clip window is in front for a format plug-in
 using ::SetFrontDocumentSwitch;         // Return in a palette field goes back to the document

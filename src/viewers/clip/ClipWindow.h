@@ -199,11 +199,11 @@ class ClipDoc : public LCommander {
 // Whether the clip's frames are 32 bits deep: only those show single channels and fields.
 bool ClipIs32Bit(const Clip& clip);
 
-// What the clip document asks of the application: whether Alt is down (the Fixed Window commands)
-// and Variable Zoom's single-value dialog (title, label, value in and out; true on OK). The
-// defaults: Alt up, the dialog cancelled.
-// And where a new icon window goes: `index` counts the icon windows made before it. Without it
-// the icon window stays where the resource puts it.
+// What the clip document asks of the application, found up its commander chain: whether Alt is down
+// (the Fixed Window commands) and Variable Zoom's single-value dialog (title, label, value in and
+// out; true on OK). The defaults: Alt up, the dialog cancelled. And where a new icon window goes:
+// `index` counts the icon windows made before it. Without it the icon window stays where the
+// resource puts it.
 struct ClipDocServices {
   bool (*altKeyDown)() = nullptr;
   bool (*askValue)(ConstStr255Param title, ConstStr255Param label, SInt32& value) = nullptr;
@@ -212,7 +212,6 @@ struct ClipDocServices {
   // null: a new window takes it on before it shows.
   Handle (*savedWindowState)(const Clip& clip) = nullptr;
 };
-void SetClipDocServices(const ClipDocServices& services);
 
 // Sizes a window to a content size where the platform keeps windows (the MDI client): true when
 // it did. Without one, or when it answers false, the window is resized where it is.

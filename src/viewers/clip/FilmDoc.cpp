@@ -9,7 +9,6 @@
 
 namespace {
 
-FilmDocServices gServices;
 FilmImageCommands gImageCommands;
 InOutKeyHandler gInOutKeys = nullptr;
 PlaybackKeyHandler gPlaybackKey = nullptr;
@@ -18,13 +17,18 @@ FunctionKeyHandler gCloneSourceKey = nullptr;
 
 bool Down(bool (*key)()) { return key != nullptr && key(); }
 
+// What the application lends the film up its commander chain; none: every answer the default.
+const FilmDocServices& ServicesOf(const LCommander& film) {
+  static const FilmDocServices kNone;
+  const FilmDocServices* lent = film.FindService<FilmDocServices>();
+  return lent != nullptr ? *lent : kNone;
+}
+
 constexpr UInt16 kCheckMark = 0x12;
 constexpr UInt8 kSavePathsKey = 0xA7;  // Alt+S
 
 }  // namespace
 
-void SetFilmDocServices(const FilmDocServices& services) { gServices = services; }
-const FilmDocServices& GetFilmDocServices() { return gServices; }
 void SetFilmImageCommands(const FilmImageCommands& commands) { gImageCommands = commands; }
 void SetInOutKeyHandler(InOutKeyHandler handler) { gInOutKeys = handler; }
 bool OfferInOutKey(UInt8 character) {
@@ -63,10 +67,11 @@ FilmDoc::~FilmDoc() {
 }
 
 void FilmDoc::SaveWindowState() {
+  const FilmDocServices& services = ServicesOf(*this);
   FilmClass* canvas = GetFilmClass();
-  if (canvas == nullptr || !canvas->HasClip() || gServices.keepWindowState == nullptr) return;
+  if (canvas == nullptr || !canvas->HasClip() || services.keepWindowState == nullptr) return;
   Handle block = CaptureWindowState();
-  if (block != nullptr) gServices.keepWindowState(canvas->GetClip(), block);
+  if (block != nullptr) services.keepWindowState(canvas->GetClip(), block);
 }
 
 void FilmDoc::ListenToModeButton(MessageT message, SInt32 mode) {
@@ -87,17 +92,18 @@ FilmClass* FilmDoc::GetFilmClass() {
 }
 
 bool FilmDoc::HandleKeyPress(const EventRecord& event) {
+  const FilmDocServices& services = ServicesOf(*this);
   const UInt8 character = UInt8(event.message & 0xFF);
   if (character == kSavePathsKey) {
-    if (gServices.savePaths != nullptr) gServices.savePaths();
+    if (services.savePaths != nullptr) services.savePaths();
     return true;
   }
   if (HandleFunctionKey(UInt8((event.message >> 8) & 0xFF))) return true;
   FilmClass* canvas = GetFilmClass();
   if (canvas == nullptr) return ClipDoc::HandleKeyPress(event);
-  const bool shift = Down(gServices.shiftKeyDown);
-  const bool control = Down(gServices.controlKeyDown);
-  const bool alt = Down(gServices.altKeyDown);
+  const bool shift = Down(services.shiftKeyDown);
+  const bool control = Down(services.controlKeyDown);
+  const bool alt = Down(services.altKeyDown);
   if (canvas->OfferKeyToHook(character, shift)) return true;
 
   auto goTo = [&](bool inOut, bool last) {
@@ -108,10 +114,10 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
     canvas->ShowFrame(last ? range.last : range.first, 0);
     return true;
   };
-  if (character >= 28 && character <= 31 && gServices.nudgeCloneSource != nullptr) {
+  if (character >= 28 && character <= 31 && services.nudgeCloneSource != nullptr) {
     const SInt32 step = (character == 28 || character == 30 ? -1 : 1) * (shift ? 10 : 1);
     const bool sideways = character == 28 || character == 29;
-    if (gServices.nudgeCloneSource(sideways ? step : 0, sideways ? 0 : step)) {
+    if (services.nudgeCloneSource(sideways ? step : 0, sideways ? 0 : step)) {
       canvas->Refresh();
       return true;
     }
@@ -188,7 +194,7 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
       return true;
     case 0xAF:  // Alt+O, and with Shift
     case 0xBF:
-      if (gServices.toggleCloneOverlay != nullptr) gServices.toggleCloneOverlay(*canvas);
+      if (services.toggleCloneOverlay != nullptr) services.toggleCloneOverlay(*canvas);
       canvas->Refresh();
       return true;
     case 0x60:
@@ -204,7 +210,7 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
   }
   if (character >= '0' && character <= '9') {
     if (control) return false;
-    if (gServices.digitKey != nullptr) return gServices.digitKey(character);
+    if (services.digitKey != nullptr) return services.digitKey(character);
   }
   return ClipDoc::HandleKeyPress(event);
 }
@@ -215,6 +221,7 @@ bool FilmDoc::HandleFunctionKey(UInt8 keyCode) {
 }
 
 bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
+  const FilmDocServices& services = ServicesOf(*this);
   try {
     FilmClass* canvas = GetFilmClass();
     switch (command) {
@@ -286,10 +293,10 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
       case cmd_FilmSaveCopyAs:
       case cmd_FilmRevert:
         ThrowIfNil(canvas);
-        if (gServices.fileCommand != nullptr) gServices.fileCommand(canvas->GetClip(), command);
+        if (services.fileCommand != nullptr) services.fileCommand(canvas->GetClip(), command);
         return true;
       case cmd_SavePaths:
-        if (gServices.savePaths != nullptr) gServices.savePaths();
+        if (services.savePaths != nullptr) services.savePaths();
         return true;
       // Accepted so that nothing above answers them.
       case 109:

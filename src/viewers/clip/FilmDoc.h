@@ -43,10 +43,10 @@ constexpr MessageT msg_FrameTimePreview = 'AniS';
 // The display channel that shows RGBA (cmd 13115).
 constexpr SInt32 kDisplayRGBA = 5;
 
-// What the film document asks of the application: the modifier keys as the keyboard has them now
-// (not as an event recorded them), and the file commands of a clip, which go through its item in
-// the project's bin (Save, Save As, Save A Copy As, Revert; nothing when the clip has no item).
-// Unset questions answer "up" and do nothing.
+// What the film document asks of the application, found up its commander chain: the modifier keys
+// as the keyboard has them now (not as an event recorded them), and the file commands of a clip,
+// which go through its item in the project's bin (Save, Save As, Save A Copy As, Revert; nothing
+// when the clip has no item). Unset questions answer "up" and do nothing.
 struct FilmDocServices {
   bool (*shiftKeyDown)() = nullptr;
   bool (*controlKeyDown)() = nullptr;
@@ -65,8 +65,6 @@ struct FilmDocServices {
   // The film goes: its window's layout block (the callee takes it) for the clip's next opening.
   void (*keepWindowState)(const Clip& clip, Handle block) = nullptr;
 };
-void SetFilmDocServices(const FilmDocServices& services);
-const FilmDocServices& GetFilmDocServices();
 
 // '-', '+' and '=' without Ctrl in a film window: the player palette sets the clip's in point
 // ('-') or out point at the current frame. The player installs it while it exists; without it the

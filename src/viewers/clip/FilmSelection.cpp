@@ -314,7 +314,7 @@ bool FilmClass::FloatSelection(bool keepSource) {
   if (!mSelection.IsCommitted()) return false;
   GrPortPtr frame = CurrentFrame();
   UInt8 background[4];
-  FrameBytes(frame, GetCanvasSecondColor(), background);
+  FrameBytes(frame, GetCanvasSecondColor(*this), background);
   auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), kSelectionMove);
   try {
     // A Transparent clip's lift takes every channel and carries its selection in the lifted
@@ -547,7 +547,7 @@ void FilmClass::Cut() {
       mSelection.Clear();
     } else {
       UInt8 colour[4];
-      FrameBytes(frame, GetCanvasSecondColor(), colour);
+      FrameBytes(frame, GetCanvasSecondColor(*this), colour);
       FillThroughMask(frame, mSelection.GetMask(), colour);
     }
     action->Finish(*this);

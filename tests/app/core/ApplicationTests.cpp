@@ -960,9 +960,9 @@ TEST_F(AppTest, TrackerDigitsMagnifyTheSelectedTrackersAndRotosplineFunctionKeys
   CZoetropeApp local(windows, std::string());
   // The keys go with no modifier, whatever the machine's keyboard holds (under Wine an earlier
   // program's key may still be down in the server).
-  FilmDocServices keys = GetFilmDocServices();
-  keys.shiftKeyDown = keys.controlKeyDown = keys.altKeyDown = nullptr;
-  SetFilmDocServices(keys);
+  FilmDocServices* keys = local.FindService<FilmDocServices>();
+  ASSERT_NE(keys, nullptr);
+  keys->shiftKeyDown = keys->controlKeyDown = keys->altKeyDown = nullptr;
   Project& project = *ProjectDocument()->GetProject();
   Clip* clip = NewSmallClip("a");
   ASSERT_TRUE(project.AddClip(ClipRef(clip)));
