@@ -13,6 +13,7 @@
 #include "app/clipui/ClipPanels.h"
 #include "app/composition/CompositionCommands.h"
 #include "app/composition/CompositionWindows.h"
+#include "app/core/AppPlatform.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/CompositionFamily.h"
@@ -246,7 +247,7 @@ struct AppServices::Owned {
   ServiceSet lent;
 };
 
-AppServices::AppServices() : mOwned(std::make_unique<Owned>()) {
+AppServices::AppServices(AppPlatform& platform) : mOwned(std::make_unique<Owned>()) {
   // A clip window opens where the clip's bin item says it last was.
   mOwned->clipDoc = ClipDocServices{
       IsAltKeyDown,
@@ -320,6 +321,7 @@ AppServices::AppServices() : mOwned(std::make_unique<Owned>()) {
   mOwned->lent.Lend(&mOwned->clipDoc);
   mOwned->lent.Lend(&mOwned->film);
   mOwned->lent.Lend(&mOwned->canvas);
+  platform.LendServices(mOwned->lent);
 }
 
 AppServices::~AppServices() = default;

@@ -4,14 +4,16 @@
 
 #include "app/core/EffectControls.h"
 
+class AppPlatform;
 class ServiceSet;
 
 // What the application lends the commanders and views under it (the clip and film windows' keys,
 // dialogs and saved layouts ...): one object built at start-up, which the application lends up its
-// commander chain before anything under it is made; each window finds its own there.
+// commander chain before anything under it is made; each window finds its own there. The
+// platform's own services (its part of the clip windows) are lent with them.
 class AppServices {
  public:
-  AppServices();
+  explicit AppServices(AppPlatform& platform);
   ~AppServices();
   AppServices(const AppServices&) = delete;
   AppServices& operator=(const AppServices&) = delete;

@@ -225,7 +225,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   mProgress = std::make_unique<OperationProgress>(this);
   InstallOperationProgress(mProgress.get());
   // What the layers below ask of the application, before anything that may ask it.
-  mServices = std::make_unique<AppServices>();
+  mServices = std::make_unique<AppServices>(platform);
   LendServices(&mServices->Lent());
   InstallAppServices();
   RegisterFilmImageCommands(mCommands, ProgramFilmImageContext());

@@ -142,7 +142,6 @@ using ::SetWindowPlacementHooks;        // where windows are placed on screen
 #ifdef _WIN32
 using ::SetNativeHintFinder;            // a hint pane outside class-library windows
 #endif
-using ::SetClipWindowFrameHooks;        // a clip window's frame
 using ::SetColorPickerSource;           // the system colour picker
 using ::SetDragTrackingHooks;           // drag and drop between windows
 using ::SetKeyToggleSource;             // Caps Lock and the other toggles

@@ -37,9 +37,6 @@ constexpr PaneIDT kScrollBarV = 'SbrV';
 constexpr SInt16 kBar = 16;    // a scroll bar's thickness
 constexpr SInt16 kStrip = 16;  // the bottom strip's height
 
-ClipWindowPlacement gPlacement = nullptr;
-ClipWindowDropRegistrar gDropRegistrar = nullptr;
-HideScreenPlacement gHideScreenPlacement = nullptr;
 RGBColor gHideScreenCanvas{0, 0, 0};
 
 // What Hide Screen takes away: the bars and the strip's controls (the composition window's
@@ -104,16 +101,17 @@ LPane* MakeFilmClass(const SViewRecord& r, const SViewContext& c) {
 
 }  // namespace
 
-void SetClipWindowPlacement(ClipWindowPlacement placement) { gPlacement = placement; }
-ClipWindowPlacement GetClipWindowPlacement() { return gPlacement; }
-void SetClipWindowDropRegistrar(ClipWindowDropRegistrar registrar) { gDropRegistrar = registrar; }
+const ClipWindowPlatform& ClipWindowPlatformOf(const LCommander& commander) {
+  static const ClipWindowPlatform kNone;
+  const ClipWindowPlatform* lent = commander.FindService<ClipWindowPlatform>();
+  return lent != nullptr ? *lent : kNone;
+}
 
 void AWindow::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
   LWindow::ResizeFrameBy(dWidth, dHeight);
   LayOutPanes();
 }
 
-void SetHideScreenPlacement(HideScreenPlacement placement) { gHideScreenPlacement = placement; }
 const RGBColor& GetHideScreenCanvasColor() { return gHideScreenCanvas; }
 void SetHideScreenCanvasColor(const RGBColor& color) { gHideScreenCanvas = color; }
 
@@ -131,7 +129,8 @@ void AWindow::ToggleHideScreen() {
     view->SetCanvasColor(mSavedCanvasColor);
   }
   mScreenHidden = entering;
-  if (gHideScreenPlacement != nullptr) gHideScreenPlacement(*this, entering, mSavedFrame);
+  if (HideScreenPlacement place = ClipWindowPlatformOf(*this).hideScreen)
+    place(*this, entering, mSavedFrame);
   // The platform may have left the size alone (the same size, or none to change).
   LayOutPanes();
   view->LayOut();
@@ -236,7 +235,8 @@ ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip, ResID windowID
   OpenDocs().push_back(this);
   mWindow->Show();
   // Shown first: the registrar needs the native window.
-  if (gDropRegistrar != nullptr) gDropRegistrar(*mWindow);
+  if (ClipWindowDropRegistrar registrar = ClipWindowPlatformOf(*this).registerDrops)
+    registrar(*mWindow);
   mWindow->Select();
 }
 
