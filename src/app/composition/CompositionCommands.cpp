@@ -120,17 +120,22 @@ Handle StoreOpenCompViewStates(Handle stored) {
 
 void InstallCompositionServices(const CompositionContext& context) {
   // The graph, parameter and clip finders come with the open project (ProjectLinks).
-  SetCompClipFinder(FindLayerClip);
-  SetEffectOverlayMaker(MakeCustomUIOverlay);
   CLayerTimelineTable::SetClipFinder(FindLayerClip);
   SetCompositionWindowOpener(OpenUnderProject);
   SetLayerClipWindowOpener(
       [show = context.showLayerRotosplines](NodeGraph& graph, CompLayer& layer) {
         OpenLayerClipWindow(graph, layer, show);
       });
-  SetCompViewDocServices(CompViewDocServices{SetToolOpacity, context.nudgeSuperCloneSource,
-                                             IsCapsLockOn, KeepCompViewState, SavedCompViewStates});
   SetCompositionViewStateSource(StoreOpenCompViewStates);
+}
+
+std::shared_ptr<CompViewDocServices> CompositionViewServices(const CompositionContext& context) {
+  auto services = std::make_shared<CompViewDocServices>(
+      CompViewDocServices{SetToolOpacity, context.nudgeSuperCloneSource, IsCapsLockOn,
+                          KeepCompViewState, SavedCompViewStates});
+  services->clipFinder = FindLayerClip;
+  services->overlayMaker = MakeCustomUIOverlay;
+  return services;
 }
 
 CorvaxCompGraph* CurrentComposition() {

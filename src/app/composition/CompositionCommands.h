@@ -6,10 +6,13 @@
 // project.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/classlib/LCommander.h"
+
+struct CompViewDocServices;
 
 struct CompositionContext;
 class CorvaxCompGraph;
@@ -34,6 +37,10 @@ enum : CommandT {
 // composition window. The context's palette lists the layer whose clip window opens; its super
 // clone nudge takes a composition window's arrows.
 void InstallCompositionServices(const CompositionContext& context);
+// What the composition windows find up their commander chain: the keys' answers, the kept view
+// states, the dragged clips' finder and the effects' on-screen controls. Shared, so that who holds
+// it (the application's services) need not see the compositing engine's headers.
+std::shared_ptr<CompViewDocServices> CompositionViewServices(const CompositionContext& context);
 // The composition the composition commands act on: that of the window in front when it is a
 // composition window, else of the composition view activated last, else the project's first;
 // null without one.

@@ -244,6 +244,7 @@ struct AppServices::Owned {
   ClipDocServices clipDoc;
   FilmDocServices film;
   CanvasServices canvas;
+  std::shared_ptr<CompViewDocServices> compView;
   ServiceSet lent;
 };
 
@@ -321,6 +322,9 @@ AppServices::AppServices(AppPlatform& platform) : mOwned(std::make_unique<Owned>
   mOwned->lent.Lend(&mOwned->clipDoc);
   mOwned->lent.Lend(&mOwned->film);
   mOwned->lent.Lend(&mOwned->canvas);
+  // Composition windows: their keys, kept states, dropped clips and effect controls.
+  mOwned->compView = CompositionViewServices(ProgramCompositionContext());
+  mOwned->lent.Lend(mOwned->compView.get());
   platform.LendServices(mOwned->lent);
 }
 

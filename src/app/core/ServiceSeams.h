@@ -99,9 +99,7 @@ using ::SetToolRegistryServices;        // the keys, pen and tool buttons the to
 // The application's start-up modules.
 using ::InstallOperationProgress;       // the progress windows (CZoetropeApp)
 using ::SetClipSaveServices;            // a clip's saves run as save jobs (ClipSaveJobs)
-using ::SetCompClipFinder;              // a composition's clips by id (CompositionCommands)
 using ::SetDecorativePicturesShown;     // the panels' pictures as preferred (ClipCommands)
-using ::SetEffectOverlayMaker;          // an effect's own on-screen controls (CompositionCommands)
 using ::SetNewClipServices;             // New Clip's dialogs (ClipCommands)
 using ::SetRecordedStrokeListHooks;     // undo of the recorded strokes list (RecordedStrokes)
 using ::SetSelectionToolClick;          // the selection tool's click (StartupServices)
@@ -112,7 +110,6 @@ using ::SetCompositionWindowHooks;      // its timeline opens, closes (Compositi
 using ::SetProjectUndoneHook;           // its timelines follow an undo (CompositionWindows)
 using ::SetCompositionWindowOpener;     // it opens under the project (CompositionCommands)
 using ::SetCompositionWindowsCloser;    // its windows close with it (CompositionWindows)
-using ::SetCompViewDocServices;         // a composition window's keys (CompositionCommands)
 using ::SetCurveEditorParameterFinder;  // a dragged parameter row by id (CurveEditorWindows)
 using ::SetCurveEditorStateHooks;       // the curve editor's state (CompositionWindows)
 using ::SetFixedValueEditor;            // a timeline value's dialog (CompositionWindows)

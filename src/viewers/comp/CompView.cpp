@@ -36,9 +36,6 @@
 
 namespace {
 
-CompClipFinder gClipFinder = nullptr;
-CompViewDocServices gDocServices;
-
 // The overlay colour each "Set ... Color..." item asks for, and its prompt.
 struct OverlayColorItem {
   SInt32 item;
@@ -116,7 +113,12 @@ std::vector<CompLayer*> AllLayers(const NodeGraph& graph) {
 
 }  // namespace
 
-void SetCompClipFinder(CompClipFinder finder) { gClipFinder = finder; }
+const CompViewDocServices& CompViewServicesOf(const LCommander* commander) {
+  static const CompViewDocServices kNone;
+  const CompViewDocServices* lent =
+      commander != nullptr ? commander->FindService<CompViewDocServices>() : nullptr;
+  return lent != nullptr ? *lent : kNone;
+}
 
 CompView::CompView(const SPaneInfo& info) : FilmClass(info) {
   CompViewOverlayColorMgr::GetInstance().AddListener(this);
@@ -459,7 +461,8 @@ void CompView::DrawSelf() {
 }
 
 void CompView::CheckRenderSuspension() {
-  const bool capsLock = gDocServices.isCapsLockOn != nullptr && gDocServices.isCapsLockOn();
+  const CompViewDocServices& services = CompViewServicesOf(GetWindow());
+  const bool capsLock = services.isCapsLockOn != nullptr && services.isCapsLockOn();
   if (capsLock == mRenderSuspended) return;
   mRenderSuspended = capsLock;
   // Released: what changed meanwhile is rendered (and the red frame goes).
@@ -484,7 +487,7 @@ void CompView::SyncEffectOverlays() {
           old->layer = nullptr;
           continue;
         }
-        EffectOverlayMaker maker = GetEffectOverlayMaker();
+        EffectOverlayMaker maker = CompViewServicesOf(GetWindow()).overlayMaker;
         now.push_back(EffectOverlayEntry{&layer, effect, effect->GetObjectID(),
                                          maker ? maker(layer, *effect) : nullptr});
       }
@@ -969,13 +972,14 @@ void CompView::SpendTime(const EventRecord&) {
 bool CompView::ItemIsAcceptable(const SDragItem& item) { return item.flavor == kClipRowDragFlavor; }
 
 void CompView::EnterDropArea(const SDragData& drag) {
-  if (mDropRecognised || !gClipFinder) return;
+  const CompClipFinder clipFinder = CompViewServicesOf(GetWindow()).clipFinder;
+  if (mDropRecognised || !clipFinder) return;
   for (const SDragItem& item : drag.items) {
     ObjectID id;
     if (item.flavor != kClipRowDragFlavor ||
         !DecodeClipRowDrag(item.data.data(), item.data.size(), id))
       continue;
-    ClipFrameSource* clip = gClipFinder(id);
+    ClipFrameSource* clip = clipFinder(id);
     if (clip == nullptr) continue;
     clip->GetFrameSize(&mDropClipWidth, &mDropClipHeight);
     mDropRecognised = true;
@@ -1038,8 +1042,9 @@ bool CompView::ReceiveDragItems(const SDragData& drag) {
 }
 
 bool CompView::DropClip(const ObjectID& clipID, DPoint viewPoint) {
-  if (!mComposition || !gClipFinder) return false;
-  ClipFrameSource* clip = gClipFinder(clipID);
+  const CompViewDocServices& services = CompViewServicesOf(GetWindow());
+  if (!mComposition || !services.clipFinder) return false;
+  ClipFrameSource* clip = services.clipFinder(clipID);
   if (!clip) return false;
   NodeGraph& graph = mComposition->GetNodeGraph();
   const ClipViewGeometry& g = GetGeometry();
@@ -1065,7 +1070,8 @@ CompViewDoc::CompViewDoc(LCommander* superCommander, CorvaxCompGraph& compositio
   ShowTitle();
   // How the window showed the composition when it last closed. A damaged record is said, and the
   // window opens as new.
-  if (Handle saved = gDocServices.savedViewStates ? gDocServices.savedViewStates() : nullptr) {
+  const CompViewDocServices& services = CompViewServicesOf(this);
+  if (Handle saved = services.savedViewStates ? services.savedViewStates() : nullptr) {
     try {
       CompViewState state;
       if (FindCompViewState(saved, composition.GetObjectID(), state))
@@ -1141,9 +1147,8 @@ void CompViewDoc::ListenToMessage(MessageT message, void*) {
   }
 }
 
-void SetCompViewDocServices(const CompViewDocServices& services) { gDocServices = services; }
-
 bool CompViewDoc::HandleKeyPress(const EventRecord& event) {
+  const CompViewDocServices& services = CompViewServicesOf(this);
   const UInt8 character = UInt8(event.message & 0xFF);
   const bool control = (event.modifiers & cmdKey) != 0;
   const bool shift = (event.modifiers & shiftKey) != 0;
@@ -1190,8 +1195,8 @@ bool CompViewDoc::HandleKeyPress(const EventRecord& event) {
       break;
   }
   if (character >= '0' && character <= '9') {
-    if (gDocServices.setBrushOpacity != nullptr)
-      gDocServices.setBrushOpacity(character == '0' ? 100 : (character - '0') * 10);
+    if (services.setBrushOpacity != nullptr)
+      services.setBrushOpacity(character == '0' ? 100 : (character - '0') * 10);
     return true;
   }
   return ClipDoc::HandleKeyPress(event);
@@ -1215,10 +1220,11 @@ bool CompViewDoc::AllowSubRemoval(LCommander* sub) {
 }
 
 void CompViewDoc::NudgeByArrow(SInt32 dx, SInt32 dy) {
+  const CompViewDocServices& services = CompViewServicesOf(this);
   CompView* view = GetCompView();
   if (view == nullptr) return;
-  if (gDocServices.nudgeSuperCloneSource != nullptr &&
-      gDocServices.nudgeSuperCloneSource(*view, float(dx), float(dy))) {
+  if (services.nudgeSuperCloneSource != nullptr &&
+      services.nudgeSuperCloneSource(*view, float(dx), float(dy))) {
     view->DrawNow();
     return;
   }
@@ -1234,12 +1240,13 @@ void CompViewDoc::NudgeByArrow(SInt32 dx, SInt32 dy) {
 }
 
 void CompViewDoc::KeepViewState() {
-  if (gDocServices.keepViewState == nullptr) return;
+  const CompViewDocServices& services = CompViewServicesOf(this);
+  if (services.keepViewState == nullptr) return;
   CompViewState state;
   try {
     std::vector<UInt8> bytes = ViewStateBytes(state);
     if (bytes.empty() || bytes == mHeldState) return;
-    gDocServices.keepViewState(state);
+    services.keepViewState(state);
     mHeldState = std::move(bytes);
   } catch (...) {
     // A window that closes keeps no state rather than staying open.
