@@ -134,10 +134,6 @@ void InstallAppServices() {
       },
       [] { return GetBrushSize(); }});
   InstallNewClipServices();
-  // Files dropped on the bin import as File > Import Footage does; closing the bin window makes a
-  // new project.
-  SetBinTableServices(BinTableServices{NewFootageClipOrSay, IsProjectFileSpec});
-  SetBinWindowCloseCommand(cmd_NewProject);
   ToolRegistryServices toolServices{IsControlKeyDown, IsAltKeyDown, PressToolButton};
   toolServices.shiftKeyDown = IsShiftKeyDown;
   toolServices.spaceKeyDown = IsSpaceKeyDown;
@@ -244,6 +240,8 @@ struct AppServices::Owned {
   ClipDocServices clipDoc;
   FilmDocServices film;
   CanvasServices canvas;
+  BinTableServices binTable;
+  BinWindowServices binWindow;
   std::shared_ptr<CompViewDocServices> compView;
   ServiceSet lent;
 };
@@ -322,6 +320,12 @@ AppServices::AppServices(AppPlatform& platform) : mOwned(std::make_unique<Owned>
   mOwned->lent.Lend(&mOwned->clipDoc);
   mOwned->lent.Lend(&mOwned->film);
   mOwned->lent.Lend(&mOwned->canvas);
+  // Files dropped on the bin import as File > Import Footage does; closing the bin window makes a
+  // new project.
+  mOwned->binTable = BinTableServices{NewFootageClipOrSay, IsProjectFileSpec};
+  mOwned->binWindow.closeCommand = cmd_NewProject;
+  mOwned->lent.Lend(&mOwned->binTable);
+  mOwned->lent.Lend(&mOwned->binWindow);
   // Composition windows: their keys, kept states, dropped clips and effect controls.
   mOwned->compView = CompositionViewServices(ProgramCompositionContext());
   mOwned->lent.Lend(mOwned->compView.get());

@@ -73,8 +73,6 @@ using ::SetClipWindowOpener;            // a bin clip opens its window under the
 using ::SetEvalPlayerStopper;           // a composition render stopped with Escape stops the player
 using ::SetAviCompressorChoiceStore;    // the AVI compressor the preferences remember
 using ::SetAviCompressorDialog;         // the system's AVI compressor dialog
-using ::SetBinTableServices;            // files dropped on the bin: footage or a project
-using ::SetBinWindowCloseCommand;       // the command closing the bin window sends
 using ::SetCineonOutputDialog;          // the Cineon output settings dialog
 using ::SetCineonSetupDialog;           // the Cineon footage setup dialog
 using ::SetCompressionSettingsDialog;   // an export's compression dialog
