@@ -653,10 +653,12 @@ TEST_F(CompWindowTest, ArrowKeysMoveTheSuperCloneSourceWhileItTakesThem) {
 TEST_F(CompWindowTest, FunctionKeysOneToFourChooseTheSuperCloneSources) {
   static std::vector<int> offered;
   offered.clear();
-  SetCloneSourceKeyHandler([](UInt8 keyCode) {
+  FilmKeyRoutes keys;
+  keys.cloneSourceKey = [](UInt8 keyCode) {
     offered.push_back(keyCode);
     return keyCode == 0x7A || keyCode == 0x78 || keyCode == 0x63 || keyCode == 0x76;
-  });
+  };
+  mLent.Lend(&keys);
   auto functionKey = [](UInt8 keyCode) {
     EventRecord event = Key(0x10);  // the character of a function key
     event.message |= UInt32(keyCode) << 8;
@@ -671,7 +673,7 @@ TEST_F(CompWindowTest, FunctionKeysOneToFourChooseTheSuperCloneSources) {
   EXPECT_TRUE(mDoc->HandleKeyPress(digit));
   EXPECT_EQ(gBrushOpacity, 50) << "a key the handler left did not go on";
   EXPECT_EQ(offered, (std::vector<int>{0x7A, 0x78, 0x63, 0x76, 0x17}));
-  SetCloneSourceKeyHandler(nullptr);
+  mLent.Lend<FilmKeyRoutes>(nullptr);
   UseServices(CompViewDocServices{});
 }
 

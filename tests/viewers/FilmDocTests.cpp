@@ -76,6 +76,8 @@ class FilmDocTest : public ClipTest {
                         [](const Clip&, CommandT command) { gFileCommands.push_back(command); }};
     mLent.Lend(&mFilm);
     mLent.Lend(&mClipDoc);
+    mLent.Lend(&mKeys);
+    mLent.Lend(&mImage);
     mRoot.LendServices(&mLent);
     mClip = MakeClip();
     mClip->SetInOutRange(ClipFrameRange{false, 2, 4});
@@ -116,6 +118,8 @@ class FilmDocTest : public ClipTest {
   // The films' chain: its root lends the services the application would.
   FilmDocServices mFilm;
   ClipDocServices mClipDoc;
+  FilmKeyRoutes mKeys;
+  FilmImageCommands mImage;
   ServiceSet mLent;
   LCommander mRoot;
   std::unique_ptr<Clip> mClip;
@@ -263,11 +267,11 @@ TEST_F(FilmDocTest, SelectionCommandsFollowTheSelectionAndTheEraseKeyGoesToTheIm
   std::vector<CommandT> taken;
   static std::vector<CommandT>* sTaken;
   sTaken = &taken;
-  SetFilmImageCommands(FilmImageCommands{[](FilmClass&, CommandT command) {
-                                           sTaken->push_back(command);
-                                           return command == cmd_EraseSelectionKey;
-                                         },
-                                         nullptr, nullptr});
+  mImage = FilmImageCommands{[](FilmClass&, CommandT command) {
+                               sTaken->push_back(command);
+                               return command == cmd_EraseSelectionKey;
+                             },
+                             nullptr, nullptr};
   FilmDoc& doc = Open();
   FilmClass& canvas = *doc.GetFilmClass();
   auto outline = [&] { return canvas.GetSelection().GetOutlineRect(); };
@@ -322,7 +326,7 @@ TEST_F(FilmDocTest, SelectionCommandsFollowTheSelectionAndTheEraseKeyGoesToTheIm
   taken.clear();
   EXPECT_TRUE(doc.HandleKeyPress(Key(8)));
   EXPECT_EQ(taken, std::vector<CommandT>{cmd_EraseSelectionKey});
-  SetFilmImageCommands(FilmImageCommands{});
+  mImage = FilmImageCommands{};
 }
 
 // Select None on a floating selection that was moved drops it and leaves no selection: Select
@@ -345,8 +349,14 @@ TEST_F(FilmDocTest, SpaceAndTheInOutKeysGoToThePlayerWithoutControl) {
   static std::vector<int> sPlays, sInOut;
   sPlays.clear();
   sInOut.clear();
-  SetPlaybackKeyHandler([](bool shift) { sPlays.push_back(shift ? 1 : 0); });
-  SetInOutKeyHandler([](UInt8 character) { sInOut.push_back(character); });
+  mKeys.playbackKey = [](bool shift) {
+    sPlays.push_back(shift ? 1 : 0);
+    return true;
+  };
+  mKeys.inOutKey = [](UInt8 character) {
+    sInOut.push_back(character);
+    return true;
+  };
   FilmDoc& doc = Open();
   EXPECT_TRUE(doc.HandleKeyPress(Key(' ')));
   gShift = true;
@@ -359,9 +369,12 @@ TEST_F(FilmDocTest, SpaceAndTheInOutKeysGoToThePlayerWithoutControl) {
   doc.HandleKeyPress(Key('-'));
   EXPECT_EQ(sPlays, (std::vector<int>{0, 1}));
   EXPECT_EQ(sInOut, (std::vector<int>{'-', '='}));
-  SetPlaybackKeyHandler(nullptr);
-  SetInOutKeyHandler(nullptr);
-  EXPECT_FALSE(OfferPlaybackKey(false)) << "no player";
+  // Without a player the keys are used all the same.
+  mKeys = FilmKeyRoutes{};
+  gControl = false;
+  EXPECT_TRUE(doc.HandleKeyPress(Key(' ')));
+  EXPECT_TRUE(doc.HandleKeyPress(Key('-')));
+  EXPECT_EQ(sPlays.size(), 2u);
 }
 
 // The digits go to the tool's handler, which answers whether it used them; with Ctrl they are
@@ -924,11 +937,11 @@ TEST_F(FilmDocTest, TheCloneAndRotosplineKeysComeBeforeTheSelection) {
     sLog.push_back("curves " + std::to_string(character));
     return sCurvesTake;
   });
-  SetFilmImageCommands(FilmImageCommands{[](FilmClass&, CommandT command) {
-                                           sLog.push_back("image " + std::to_string(command));
-                                           return true;
-                                         },
-                                         nullptr, nullptr});
+  mImage = FilmImageCommands{[](FilmClass&, CommandT command) {
+                               sLog.push_back("image " + std::to_string(command));
+                               return true;
+                             },
+                             nullptr, nullptr};
   FilmDoc& doc = Open();
   FilmClass& canvas = *doc.GetFilmClass();
 
@@ -979,7 +992,7 @@ TEST_F(FilmDocTest, TheCloneAndRotosplineKeysComeBeforeTheSelection) {
   EXPECT_TRUE(doc.ObeyCommand(cmd_SavePaths, nullptr));
   EXPECT_EQ(sLog, std::vector<std::string>{"save paths"});
   FilmClass::SetCurveKeyHook(nullptr);
-  SetFilmImageCommands(FilmImageCommands{});
+  mImage = FilmImageCommands{};
 }
 
 // A clip set "Transparent" takes no RGBA painting: its menu item is off and unmarked, and the

@@ -597,8 +597,9 @@ bool HandleProjectKey(const Project* project, const EventRecord& event) {
   const UInt8 character = UInt8(event.message & 0xFF);
   const bool control = (event.modifiers & cmdKey) != 0;
   const bool shift = (event.modifiers & shiftKey) != 0;
+  const FilmKeyRoutes& routes = FilmKeyRoutesOf(ProjectDocument());
   if (character == '+' || character == '-' || character == '=') {
-    OfferInOutKey(character);
+    if (routes.inOutKey != nullptr) routes.inOutKey(character);
     return true;
   }
   CompView* view = ProjectCompositionView(project);
@@ -630,7 +631,7 @@ bool HandleProjectKey(const Project* project, const EventRecord& event) {
     case ' ':
       if (control || view == nullptr) return false;
       view->BecomeFrontmost();
-      OfferPlaybackKey(shift);
+      if (routes.playbackKey != nullptr) routes.playbackKey(shift);
       return true;
     default:
       return false;

@@ -18,6 +18,7 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/CompositionFamily.h"
 #include "app/core/StartupServices.h"
+#include "app/filmimage/FilmImageFamily.h"
 #include "app/prefs/CineonDialogs.h"
 #include "app/prefs/CompressionSettingsDialog.h"
 #include "app/project/BinItems.h"
@@ -242,11 +243,14 @@ struct AppServices::Owned {
   CanvasServices canvas;
   BinTableServices binTable;
   BinWindowServices binWindow;
+  FilmKeyRoutes filmKeys;
+  FilmImageCommands filmImage;
   std::shared_ptr<CompViewDocServices> compView;
   ServiceSet lent;
 };
 
-AppServices::AppServices(AppPlatform& platform) : mOwned(std::make_unique<Owned>()) {
+AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
+    : mOwned(std::make_unique<Owned>()) {
   // A clip window opens where the clip's bin item says it last was.
   mOwned->clipDoc = ClipDocServices{
       IsAltKeyDown,
@@ -329,6 +333,12 @@ AppServices::AppServices(AppPlatform& platform) : mOwned(std::make_unique<Owned>
   // Composition windows: their keys, kept states, dropped clips and effect controls.
   mOwned->compView = CompositionViewServices(ProgramCompositionContext());
   mOwned->lent.Lend(mOwned->compView.get());
+  // A film's keys go on to the palettes that are there, its image commands to the command table.
+  mOwned->filmKeys = FilmKeyRoutes{PlayerPane::TakeInOutKey, PlayerPane::TakePlaybackKey,
+                                   TakeRotosplineFunctionKey, PressCloneSourceKey};
+  mOwned->filmImage = CanvasCommandRoute(commands);
+  mOwned->lent.Lend(&mOwned->filmKeys);
+  mOwned->lent.Lend(&mOwned->filmImage);
   platform.LendServices(mOwned->lent);
 }
 

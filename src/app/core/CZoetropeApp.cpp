@@ -225,13 +225,12 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   mProgress = std::make_unique<OperationProgress>(this);
   InstallOperationProgress(mProgress.get());
   // What the layers below ask of the application, before anything that may ask it.
-  mServices = std::make_unique<AppServices>(platform);
+  mServices = std::make_unique<AppServices>(platform, mCommands);
   LendServices(&mServices->Lent());
   InstallAppServices();
   RegisterFilmImageCommands(mCommands, ProgramFilmImageContext());
   RegisterTrackingCommands(mCommands, ProgramTrackingContext());
   RegisterCompositionCommands(mCommands, *this);
-  InstallCanvasCommandRoute(mCommands);
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
@@ -322,7 +321,6 @@ CZoetropeApp::~CZoetropeApp() {
     SetWindowStateCapture(nullptr);
   }
   SetRecordedStrokesListener(nullptr);
-  SetFilmImageCommands(FilmImageCommands{});
   SetPaletteBrushSource(PaletteBrushSource{});
   ForgetPalettePanes();
   for (Palette palette : kDeleteOrder) mPalettes[size_t(palette)].reset();
@@ -346,7 +344,6 @@ CZoetropeApp::~CZoetropeApp() {
   mColorSettings.reset();
   UninstallAppServices();
   if (gZoetropeApp == this) gZoetropeApp = nullptr;
-  SetFilmImageCommands(FilmImageCommands{});  // routed to the table going with this object
 }
 
 void CZoetropeApp::ForgetProjectDoc() { ForgetProjectDocument(); }

@@ -9,13 +9,19 @@
 
 namespace {
 
-FilmImageCommands gImageCommands;
-InOutKeyHandler gInOutKeys = nullptr;
-PlaybackKeyHandler gPlaybackKey = nullptr;
-FunctionKeyHandler gFunctionKey = nullptr;
-FunctionKeyHandler gCloneSourceKey = nullptr;
-
 bool Down(bool (*key)()) { return key != nullptr && key(); }
+
+// What the application lends the film: its image commands; none: the film's own commands only.
+const FilmImageCommands& ImageCommandsOf(const LCommander& film) {
+  static const FilmImageCommands kNone;
+  const FilmImageCommands* lent = film.FindService<FilmImageCommands>();
+  return lent != nullptr ? *lent : kNone;
+}
+
+bool ObeyImageCommand(const LCommander& film, FilmClass& canvas, CommandT command) {
+  const FilmImageCommands& image = ImageCommandsOf(film);
+  return image.obey != nullptr && image.obey(canvas, command);
+}
 
 // What the application lends the film up its commander chain; none: every answer the default.
 const FilmDocServices& ServicesOf(const LCommander& film) {
@@ -29,23 +35,11 @@ constexpr UInt8 kSavePathsKey = 0xA7;  // Alt+S
 
 }  // namespace
 
-void SetFilmImageCommands(const FilmImageCommands& commands) { gImageCommands = commands; }
-void SetInOutKeyHandler(InOutKeyHandler handler) { gInOutKeys = handler; }
-bool OfferInOutKey(UInt8 character) {
-  if (gInOutKeys == nullptr) return false;
-  gInOutKeys(character);
-  return true;
-}
-void SetPlaybackKeyHandler(PlaybackKeyHandler handler) { gPlaybackKey = handler; }
-void SetFunctionKeyHandler(FunctionKeyHandler handler) { gFunctionKey = handler; }
-void SetCloneSourceKeyHandler(FunctionKeyHandler handler) { gCloneSourceKey = handler; }
-bool HandleCloneSourceKey(UInt8 keyCode) {
-  return gCloneSourceKey != nullptr && gCloneSourceKey(keyCode);
-}
-bool OfferPlaybackKey(bool shift) {
-  if (gPlaybackKey == nullptr) return false;
-  gPlaybackKey(shift);
-  return true;
+const FilmKeyRoutes& FilmKeyRoutesOf(const LCommander* commander) {
+  static const FilmKeyRoutes kNone;
+  const FilmKeyRoutes* lent =
+      commander != nullptr ? commander->FindService<FilmKeyRoutes>() : nullptr;
+  return lent != nullptr ? *lent : kNone;
 }
 
 bool ClipIsPaintable(const Clip& clip) {
@@ -181,11 +175,13 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
     case '+':
     case '=':
       if (control) break;
-      OfferInOutKey(character);
+      if (const FilmKeyRoutes& routes = FilmKeyRoutesOf(this); routes.inOutKey != nullptr)
+        routes.inOutKey(character);
       return true;
     case ' ':
       if (control) break;
-      OfferPlaybackKey(shift);
+      if (const FilmKeyRoutes& routes = FilmKeyRoutesOf(this); routes.playbackKey != nullptr)
+        routes.playbackKey(shift);
       return true;
     case 'O':
     case 'o':
@@ -216,8 +212,9 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
 }
 
 bool FilmDoc::HandleFunctionKey(UInt8 keyCode) {
-  if (gFunctionKey != nullptr && gFunctionKey(keyCode)) return true;
-  return HandleCloneSourceKey(keyCode);
+  const FilmKeyRoutes& routes = FilmKeyRoutesOf(this);
+  if (routes.functionKey != nullptr && routes.functionKey(keyCode)) return true;
+  return routes.cloneSourceKey != nullptr && routes.cloneSourceKey(keyCode);
 }
 
 bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
@@ -263,9 +260,7 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
         return true;
       case cmd_SelectAll:
         ThrowIfNil(canvas);
-        if (canvas->HasClip() && gImageCommands.obey != nullptr &&
-            gImageCommands.obey(*canvas, command))
-          return true;
+        if (canvas->HasClip() && ObeyImageCommand(*this, *canvas, command)) return true;
         canvas->SelectAll();
         return true;
       case cmd_HideSelection:
@@ -309,8 +304,7 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
       case 'BGop':
         return true;
       default:
-        if (canvas != nullptr && canvas->HasClip() && gImageCommands.obey != nullptr &&
-            gImageCommands.obey(*canvas, command))
+        if (canvas != nullptr && canvas->HasClip() && ObeyImageCommand(*this, *canvas, command))
           return true;
         return ClipDoc::ObeyCommand(command, ioParam);
     }
@@ -397,12 +391,13 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     case cmd_PaintRGBA:
       ClipDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
       break;
-    default:
-      if (gImageCommands.status != nullptr && gImageCommands.status(*canvas, command, outEnabled)) {
-        if (gImageCommands.name != nullptr && outName != nullptr)
-          gImageCommands.name(*canvas, command, outName);
+    default: {
+      const FilmImageCommands& image = ImageCommandsOf(*this);
+      if (image.status != nullptr && image.status(*canvas, command, outEnabled)) {
+        if (image.name != nullptr && outName != nullptr) image.name(*canvas, command, outName);
         break;
       }
       ClipDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
+    }
   }
 }

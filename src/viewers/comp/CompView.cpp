@@ -1156,7 +1156,9 @@ bool CompViewDoc::HandleKeyPress(const EventRecord& event) {
   const SInt32 step = shift ? 10 : 1;
   // F1 to F4 choose the super clone's sources here as in a film window; other function keys go
   // on to the class library.
-  if (HandleCloneSourceKey(UInt8((event.message >> 8) & 0xFF))) return true;
+  const FilmKeyRoutes& routes = FilmKeyRoutesOf(this);
+  if (routes.cloneSourceKey != nullptr && routes.cloneSourceKey(UInt8((event.message >> 8) & 0xFF)))
+    return true;
   switch (character) {
     case 3:  // Enter
       return true;
