@@ -640,4 +640,6 @@ bool HandleProjectKey(const Project* project, const EventRecord& event) {
 
 }  // namespace
 
-void InstallProjectKeys() { SetProjectKeyHandler(HandleProjectKey); }
+bool TakeProjectKey(const Project* project, const EventRecord& event) {
+  return HandleProjectKey(project, event);
+}

@@ -137,4 +137,5 @@ SInt32 DuplicateItemString();
 // End show its first and last frame, Page Up and Down, Z and X step its time a frame (Control
 // reverses the Page keys; the ends wrap), Space plays it; '+', '-' and '=' set the shown clip's in
 // or out point through the player, with or without a composition window.
-void InstallProjectKeys();
+// The project document's handler of them (ProjectDocHooks::keys); true when used.
+bool TakeProjectKey(const Project* project, const EventRecord& event);

@@ -2,6 +2,7 @@
 
 // Without a screen there is no window to open.
 void InstallCompositionWindows(const CompositionContext&) {}
+void LendCompositionWindowHooks(ProjectDocHooks&) {}
 void OpenTimelineWindow(CorvaxCompGraph&) {}
 bool TimelineWindowExists(const CorvaxCompGraph&) { return false; }
 CorvaxCompGraph* FrontTimelineComposition() { return nullptr; }

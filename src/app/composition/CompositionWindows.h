@@ -17,6 +17,10 @@ class LPane;
 // The context's super commander above the dialogs a timeline opens, its tracking context under
 // the tracker dialogs of the layer context menu.
 void InstallCompositionWindows(const CompositionContext& context);
+// The project document's composition window hooks: the timelines open with their compositions,
+// say whether they are open and close with the document.
+struct ProjectDocHooks;
+void LendCompositionWindowHooks(ProjectDocHooks& hooks);
 
 // A timeline for the composition, replacing the one it had; other compositions keep theirs.
 void OpenTimelineWindow(CorvaxCompGraph& composition);

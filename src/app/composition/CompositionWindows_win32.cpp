@@ -286,8 +286,13 @@ bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selec
 
 }  // namespace
 
+void LendCompositionWindowHooks(ProjectDocHooks& hooks) {
+  hooks.openComposition = &OpenTimeline;
+  hooks.compositionIsOpen = &CompositionWindowIsOpen;
+  hooks.closeCompositions = &CloseTimeline;
+}
+
 void InstallCompositionWindows(const CompositionContext& context) {
-  SetCompositionWindowHooks(&OpenTimeline, &CompositionWindowIsOpen, &CloseTimeline);
   SetProjectUndoneHook([] {
     for (const auto& t : gTimelines)
       if (t->window != nullptr) t->window->FollowUndo();

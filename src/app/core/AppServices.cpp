@@ -124,7 +124,6 @@ void InstallAppServices() {
   // Composition undo steps and clip drops find their objects in the open project.
   InstallCompositionServices(ProgramCompositionContext());
   InstallCompositionWindows(ProgramCompositionContext());
-  InstallProjectKeys();
   // "Cursor matches brush": the paint tools' brush outline follows the pointer over the canvas.
   FilmClass::SetBrushOutlineServices(FilmClass::BrushOutlineServices{
       [] {
@@ -245,6 +244,7 @@ struct AppServices::Owned {
   BinWindowServices binWindow;
   FilmKeyRoutes filmKeys;
   FilmImageCommands filmImage;
+  ProjectDocHooks projectDoc;
   std::shared_ptr<CompViewDocServices> compView;
   ServiceSet lent;
 };
@@ -339,6 +339,10 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
   mOwned->filmImage = CanvasCommandRoute(commands);
   mOwned->lent.Lend(&mOwned->filmKeys);
   mOwned->lent.Lend(&mOwned->filmImage);
+  // The project document's keys, and its compositions' timelines.
+  mOwned->projectDoc.keys = TakeProjectKey;
+  LendCompositionWindowHooks(mOwned->projectDoc);
+  mOwned->lent.Lend(&mOwned->projectDoc);
   platform.LendServices(mOwned->lent);
 }
 

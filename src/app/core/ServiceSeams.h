@@ -104,7 +104,6 @@ using ::SetSelectionToolClick;          // the selection tool's click (StartupSe
 using ::SetStdCompressionDialog;        // the compression dialog (CompressionSettingsDialog)
 using ::SetColorPaletteServices;        // the Color palette's colours (ClassPalettes)
 using ::SetCompositionViewStateSource;  // their states at a save (CompositionCommands)
-using ::SetCompositionWindowHooks;      // its timeline opens, closes (CompositionWindows)
 using ::SetProjectUndoneHook;           // its timelines follow an undo (CompositionWindows)
 using ::SetCompositionWindowOpener;     // it opens under the project (CompositionCommands)
 using ::SetCompositionWindowsCloser;    // its windows close with it (CompositionWindows)
@@ -115,7 +114,6 @@ using ::SetFrontTimelineQuery;          // the front timeline (CompositionWindow
 using ::SetIntegerValueEditor;          // a whole timeline value's dialog (CompositionWindows)
 using ::SetLayerClipWindowOpener;       // a layer's clip window (CompositionCommands)
 using ::SetPaletteStateSource;          // the Effects Controls palette's state at a save
-using ::SetProjectKeyHandler;           // the keys the project document takes (CompositionCommands)
 using ::SetSplineKeyFinder;             // the player's keys under the Curve tool (RotosplineTool)
 using ::SetTimelineStateHooks;          // the timeline's state in the project (CompositionWindows)
 using ::SetWindowStateCapture;          // the windows' states for the preferences at shut-down
