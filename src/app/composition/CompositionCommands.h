@@ -13,6 +13,7 @@
 #include "platform/classlib/LCommander.h"
 
 struct CompViewDocServices;
+struct LayerDialogs;
 
 struct CompositionContext;
 class CorvaxCompGraph;
@@ -41,6 +42,8 @@ void InstallCompositionServices(const CompositionContext& context);
 // states, the dragged clips' finder and the effects' on-screen controls. Shared, so that who holds
 // it (the application's services) need not see the compositing engine's headers.
 std::shared_ptr<CompViewDocServices> CompositionViewServices(const CompositionContext& context);
+// The layer and key commands' dialogs the composition windows and timelines find up their chain.
+std::shared_ptr<LayerDialogs> CompositionLayerDialogs(const CompositionContext& context);
 // The composition the composition commands act on: that of the window in front when it is a
 // composition window, else of the composition view activated last, else the project's first;
 // null without one.
@@ -127,8 +130,9 @@ bool ApplyTransferModeCommand(CommandT command);
 // to 8384 Eighth, checked at the composition's), one undo step when it changes. The status is false
 // for another command.
 bool IsLayerMenuCommand(CommandT command);
-bool FindLayerMenuStatus(CommandT command, bool& enabled, bool& checked);
-bool ApplyLayerMenuCommand(CommandT command);
+// The layer commands' dialogs are those lent up the chain of `chain` (the application).
+bool FindLayerMenuStatus(const LCommander* chain, CommandT command, bool& enabled, bool& checked);
+bool ApplyLayerMenuCommand(const LCommander* chain, CommandT command);
 // The message string Duplicate's item shows for the selection in front: 912 "Duplicate
 // Effect(s)" when a selected layer has a selected effect, else 904 "Duplicate Layer(s)".
 SInt32 DuplicateItemString();

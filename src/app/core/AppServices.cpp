@@ -246,6 +246,7 @@ struct AppServices::Owned {
   FilmImageCommands filmImage;
   ProjectDocHooks projectDoc;
   std::shared_ptr<CompViewDocServices> compView;
+  std::shared_ptr<LayerDialogs> layerDialogs;
   ServiceSet lent;
 };
 
@@ -333,6 +334,9 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
   // Composition windows: their keys, kept states, dropped clips and effect controls.
   mOwned->compView = CompositionViewServices(ProgramCompositionContext());
   mOwned->lent.Lend(mOwned->compView.get());
+  // The layer and key commands' dialogs.
+  mOwned->layerDialogs = CompositionLayerDialogs(ProgramCompositionContext());
+  mOwned->lent.Lend(mOwned->layerDialogs.get());
   // A film's keys go on to the palettes that are there, its image commands to the command table.
   mOwned->filmKeys = FilmKeyRoutes{PlayerPane::TakeInOutKey, PlayerPane::TakePlaybackKey,
                                    TakeRotosplineFunctionKey, PressCloneSourceKey};

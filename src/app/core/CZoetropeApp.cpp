@@ -553,7 +553,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       }
       if (IsLayerMenuCommand(command)) {
         try {
-          ApplyLayerMenuCommand(command);
+          ApplyLayerMenuCommand(this, command);
         } catch (...) {
           if (!ReportCaughtException(FailureHandler::Command)) throw;
         }
@@ -769,7 +769,7 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       }
       // A mode goes on the selected layers of the composition window or timeline in front.
       bool enabled = false, checked = false;
-      if (FindLayerMenuStatus(command, enabled, checked)) {
+      if (FindLayerMenuStatus(this, command, enabled, checked)) {
         outEnabled = enabled;
         // The submenu's title carries no mark, nor does Duplicate, whose text follows the
         // selection.

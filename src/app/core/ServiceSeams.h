@@ -109,10 +109,7 @@ using ::SetCompositionWindowOpener;     // it opens under the project (Compositi
 using ::SetCompositionWindowsCloser;    // its windows close with it (CompositionWindows)
 using ::SetCurveEditorParameterFinder;  // a dragged parameter row by id (CurveEditorWindows)
 using ::SetCurveEditorStateHooks;       // the curve editor's state (CompositionWindows)
-using ::SetFixedValueEditor;            // a timeline value's dialog (CompositionWindows)
 using ::SetFrontTimelineQuery;          // the front timeline (CompositionWindows)
-using ::SetIntegerValueEditor;          // a whole timeline value's dialog (CompositionWindows)
-using ::SetLayerClipWindowOpener;       // a layer's clip window (CompositionCommands)
 using ::SetPaletteStateSource;          // the Effects Controls palette's state at a save
 using ::SetSplineKeyFinder;             // the player's keys under the Curve tool (RotosplineTool)
 using ::SetTimelineStateHooks;          // the timeline's state in the project (CompositionWindows)

@@ -878,6 +878,7 @@ class CompViewCMAttachment : public MenuContextAttachment {
     const Time t = graph.GetCurrentTime();
     const std::vector<CompLayer*> selected = graph.GetSelectedLayers();
     const bool trackers = GetTrackerCount() > 0;
+    const LayerDialogs& dialogs = LayerDialogsOf(mView);
     if (mView.mShowEffects) {
       const std::vector<CompLayer*> layers = AllLayers(graph);
       for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
@@ -885,7 +886,7 @@ class CompViewCMAttachment : public MenuContextAttachment {
         const std::vector<KeyframedParameter*> points = EffectPointParameters(**layer);
         for (auto point = points.rbegin(); point != points.rend(); ++point)
           if (HitTestPointControl(space.ToView(PointValueAt(**point, t)), where)) {
-            AddContext(std::make_unique<KeyframedParameterContext>(**point, trackers));
+            AddContext(std::make_unique<KeyframedParameterContext>(**point, trackers, dialogs));
             return;
           }
         for (auto point = points.rbegin(); point != points.rend(); ++point)
@@ -904,12 +905,12 @@ class CompViewCMAttachment : public MenuContextAttachment {
         if (hit.key >= 0 && hit.key < position.GetKeyframeCount())
           AddContext(std::make_unique<KeyframeContext>(*position.GetKeyframes()[size_t(hit.key)],
                                                        position));
-        AddContext(std::make_unique<KeyframedParameterContext>(position, trackers));
+        AddContext(std::make_unique<KeyframedParameterContext>(position, trackers, dialogs));
         return;
       }
     }
     if (CompLayer* layer = FindLayerAt(graph, view, where)) {
-      AddContext(std::make_unique<LayerContext>(*layer, trackers));
+      AddContext(std::make_unique<LayerContext>(*layer, trackers, dialogs));
       return;
     }
     AddContext(std::make_unique<CompContext>(&composition));
@@ -948,8 +949,9 @@ void CompView::ContextClick(SMouseDownEvent& event) {
     Refresh();
   };
   ToWindowChain up(dynamic_cast<LCommander*>(GetWindow()));
-  LayerMessageCommander layers(graph, post, &up);
-  KeyframeMessageCommander keys(post, &layers);
+  const LayerDialogs& dialogs = LayerDialogsOf(*this);
+  LayerMessageCommander layers(graph, post, dialogs, &up);
+  KeyframeMessageCommander keys(post, dialogs, &layers);
   CompViewCMAttachment menu(*this, &keys);
   menu.ShowContextMenu(event);
   Refresh();
