@@ -1,12 +1,13 @@
 #pragma once
 
-// Every global setter through which a higher layer lends a lower one a service, in one place. The
-// program installs them once: the application's set in AppServices.cpp, the rest from the start-up
-// modules, the open project and the Windows side named below. Tests call them to stand in a fake.
-// The using-declarations only list them: a setter renamed or gone stops this header compiling.
+// Every global setter through which a higher layer still lends a lower one a service, in one place:
+// those read by code that no commander reaches. What the windows and views need instead travels
+// up their commander chain (AppServices, LCommander::FindService). The program installs these
+// once: the application's set in AppServices.cpp, the rest from the start-up modules, the open
+// project and the Windows side named below. Tests call them to stand in a fake. The
+// using-declarations only list them: a setter renamed or gone stops this header compiling.
 
 #include "anim/ParameterValue.h"
-#include "app/binwindow/BinTable.h"
 #include "app/binwindow/BinWindow.h"
 #include "app/brushes/FXBrushOptionsDialog.h"
 #include "app/clipui/ClipPanels.h"
@@ -50,17 +51,12 @@
 #include "platform/toolbox/SystemColors.h"
 #include "player/PlayerPane.h"
 #include "roto/MultiCurves.h"
-#include "timeline/LayerCommands.h"
 #include "timeline/TimelineTable.h"
 #include "ui/UIControls.h"
 #include "ui/color/ColorPaletteViews.h"
-#include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipView.h"
-#include "viewers/clip/ClipViewLayout.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/clip/FilmDoc.h"
-#include "viewers/comp/CompView.h"
-#include "viewers/comp/EffectOverlay.h"
 
 // clang-format off
 namespace service_seams {
