@@ -20,6 +20,7 @@
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LWindow.h"
+#include "viewers/clip/CanvasClipboard.h"
 #include "viewers/clip/ClipViewLayout.h"
 
 class ClipView;
@@ -225,6 +226,8 @@ struct ClipWindowPlatform {
   ClipWindowDropRegistrar registerDrops = nullptr;
   HideScreenPlacement hideScreen = nullptr;
   ClipWindowFrameHooks frame;
+  // Copied pixels also go to the system's clipboard.
+  CanvasClipboard::SystemExport exportPicture = nullptr;
 };
 // What the platform lends the window under `commander`; all unset when none is lent.
 const ClipWindowPlatform& ClipWindowPlatformOf(const LCommander& commander);

@@ -134,5 +134,6 @@ ClipWindowPlatform Win32ClipWindowPlatform() {
   platform.registerDrops = [](LWindow& window) { AttachDropTarget(&window); };
   platform.hideScreen = HideScreenInMDIClient;
   platform.frame = ClipWindowFrameHooks{GetContentInMDIClient, SetContentInMDIClient};
+  platform.exportPicture = Win32CanvasExport();
   return platform;
 }
