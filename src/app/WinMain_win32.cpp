@@ -228,9 +228,6 @@ void ProgramMain(HINSTANCE instance) {
   // Offscreen copies go through the transform-blit engine, window copies through GDI.
   InstallTransformBlitEngine();
   InstallWin32PortBridge();
-  InstallWin32ClipWindowPlacement();
-  InstallWin32HideScreenPlacement();
-  InstallWin32CanvasClipboard();
   InstallWin32PlayerServices();
   InstallWin32MouseSource();
   InstallWin32ContextMenuTracker();

@@ -232,14 +232,25 @@ PlayerPane::PlayerPane(const SPaneInfo& info) : LView(info), mLoop(*this) {
 
 PlayerPane::~PlayerPane() {
   mLoop.RequestStop();
-  SetInOutKeyHandler(nullptr);
-  SetPlaybackKeyHandler(nullptr);
   if (auto* bar = dynamic_cast<CLoadTimeLiner*>(Pane(kLoadBar))) bar->SetLoadedMap(nullptr, 0);
   ClipView::SetFrontmostBroadcaster(nullptr);
   if (gPlayer == this) gPlayer = nullptr;
 }
 
 PlayerPane* PlayerPane::GetPlayer() { return gPlayer; }
+
+bool PlayerPane::TakeInOutKey(UInt8 character) {
+  if (gPlayer == nullptr) return false;
+  SInt32 code = character;
+  gPlayer->ListenToMessage(msg_PlayerInOutKey, &code);
+  return true;
+}
+
+bool PlayerPane::TakePlaybackKey(bool inOut) {
+  if (gPlayer == nullptr) return false;
+  gPlayer->PlaybackKey(inOut);
+  return true;
+}
 bool PlayerPane::IsPlaying() { return gPlayer != nullptr && gPlayer->mLoop.IsPlaying(); }
 
 LPane* PlayerPane::Pane(PaneIDT id) const {
@@ -320,13 +331,6 @@ void PlayerPane::FinishCreateSelf() {
   }
   mFrontmost.AddListener(this);
   ClipView::SetFrontmostBroadcaster(&mFrontmost);
-  SetInOutKeyHandler([](UInt8 character) {
-    SInt32 code = character;
-    if (PlayerPane* player = GetPlayer()) player->ListenToMessage(msg_PlayerInOutKey, &code);
-  });
-  SetPlaybackKeyHandler([](bool shift) {
-    if (PlayerPane* player = GetPlayer()) player->PlaybackKey(shift);
-  });
   ReadRateMenu();
   StartIdling();
   SetClipView(ClipView::GetFrontmost());

@@ -142,6 +142,10 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   void TogglePlayback(bool inOut);
   // The space key of a film or project window: TogglePlayback once the space bar is up.
   void PlaybackKey(bool inOut);
+  // A film or project window's in/out key ('-', '+', '=') and space key handed to the one
+  // player; false without one.
+  static bool TakeInOutKey(UInt8 character);
+  static bool TakePlaybackKey(bool inOut);
   void Play(UInt32 flags);
   // Shows the frames at `offsets` from the first frame of the view clip's loaded range once, at
   // the current rate, in `view` (not necessarily the player's); the space bar stops it. A play

@@ -16,5 +16,5 @@ void CurveViewCMAttachment::BuildContexts(const SMouseDownEvent& event) {
     SInt32 dimension = 0;
     if (!mView.HitTestCurvePoint(pixel, &ignored, &parameter, &dimension)) return;
   }
-  AddContext(std::make_unique<KeyframedParameterContext>(*parameter, mTrackers, false));
+  AddContext(std::make_unique<KeyframedParameterContext>(*parameter, mTrackers, mDialogs, false));
 }

@@ -9,13 +9,21 @@
 #include "anim/curveeditor/CurveView.h"
 #include "ui/rows/ContextMenus.h"
 
+struct LayerDialogs;
+
 class CurveViewCMAttachment : public MenuContextAttachment {
  public:
-  CurveViewCMAttachment(CurveView& view, LCommander* commander, bool trackersExist = false)
-      : MenuContextAttachment(commander), mView(view), mTrackers(trackersExist) {}
+  // The dialogs say which items are carried out; they outlive the attachment.
+  CurveViewCMAttachment(CurveView& view, LCommander* commander, const LayerDialogs& dialogs,
+                        bool trackersExist = false)
+      : MenuContextAttachment(commander),
+        mView(view),
+        mTrackers(trackersExist),
+        mDialogs(dialogs) {}
   void BuildContexts(const SMouseDownEvent& event) override;
 
  private:
   CurveView& mView;
   bool mTrackers;
+  const LayerDialogs& mDialogs;
 };

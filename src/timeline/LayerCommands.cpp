@@ -8,18 +8,11 @@
 #include "comp/CompActions.h"
 #include "comp/EffectActions.h"
 #include "comp/LayerEffect.h"
+#include "platform/classlib/LWindow.h"
 #include "timeline/LayerTracking.h"
 #include "timeline/TransferModeMenu.h"
 
 namespace {
-
-FixedValueEditor gFixedValueEditor;
-PointValueEditor gPointValueEditor;
-ScaleValueEditor gScaleValueEditor;
-AngleValueEditor gAngleValueEditor;
-LayerClipChooser gLayerClipChooser;
-LayerClipWindowOpener gLayerClipWindowOpener;
-ApplyTrackerChooser gApplyTrackerChooser;
 
 // The n-th (0-based) named item of the Transfer Mode menu: its position, which is its mode.
 CompositeOp NthTransferMode(SInt32 n) {
@@ -44,9 +37,10 @@ std::shared_ptr<SContextMenu> TransferModeSubmenu(CommandT first, CompositeOp cu
 }
 
 // Appends a command, disabled unless it is carried out.
-void AddLayerItem(SContextMenu& menu, CommandT command, const char* text) {
+void AddLayerItem(const LayerDialogs& dialogs, SContextMenu& menu, CommandT command,
+                  const char* text) {
   MenuContext::AddCommand(menu, MenuContext::CountMenuItems(menu), command, text);
-  if (!IsLayerMessageCarriedOut(command))
+  if (!IsLayerMessageCarriedOut(dialogs, command))
     MenuContext::DisableItem(menu, MenuContext::CountMenuItems(menu));
 }
 
@@ -138,34 +132,34 @@ std::unique_ptr<UndoAction> MakeDuplicateAction(NodeGraph& graph,
 }
 
 void LayerContext::AddItems(SContextMenu& menu) {
-  AddLayerItem(menu, msg_OpenLayerClipWindow, "Open Layer Clip Window");
+  AddLayerItem(mDialogs, menu, msg_OpenLayerClipWindow, "Open Layer Clip Window");
   AddSeparator(menu, CountMenuItems(menu));
-  AddLayerItem(menu, msg_ReplaceLayer, "Replace Layer...");
+  AddLayerItem(mDialogs, menu, msg_ReplaceLayer, "Replace Layer...");
   AddSeparator(menu, CountMenuItems(menu));
   if (mTrackers) {
-    AddLayerItem(menu, msg_StabilizeLayer, "Stabilize Layer...");
-    AddLayerItem(menu, msg_MatchMoveLayer, "Match Move Layer...");
+    AddLayerItem(mDialogs, menu, msg_StabilizeLayer, "Stabilize Layer...");
+    AddLayerItem(mDialogs, menu, msg_MatchMoveLayer, "Match Move Layer...");
     AddSeparator(menu, CountMenuItems(menu));
   }
   // Each choice adds one more track matte, last in the order they cut the layer.
-  AddLayerItem(menu, msg_AddTrackMatte, "Add Track Matte");
+  AddLayerItem(mDialogs, menu, msg_AddTrackMatte, "Add Track Matte");
   AddSeparator(menu, CountMenuItems(menu));
 
   auto settings = std::make_shared<SContextMenu>();
-  AddLayerItem(*settings, msg_LayerFrameBlend, "Frame Blend");
+  AddLayerItem(mDialogs, *settings, msg_LayerFrameBlend, "Frame Blend");
   if (mLayer.IsFrameBlend()) CheckItem(*settings, 1);
-  AddLayerItem(*settings, msg_LayerMotionBlur, "Motion Blur");
+  AddLayerItem(mDialogs, *settings, msg_LayerMotionBlur, "Motion Blur");
   if (mLayer.GetGeometryNode().GetMotionBlur()) CheckItem(*settings, 2);
-  AddLayerItem(*settings, msg_LayerHighQuality, "High Quality");
+  AddLayerItem(mDialogs, *settings, msg_LayerHighQuality, "High Quality");
   if (mLayer.IsHighQuality()) CheckItem(*settings, 3);
   AddSubmenu(menu, CountMenuItems(menu), settings, "Layer Settings");
 
   auto transform = std::make_shared<SContextMenu>();
-  AddLayerItem(*transform, msg_EditAnchorPoint, "Anchor Point...");
-  AddLayerItem(*transform, msg_EditPosition, "Position...");
-  AddLayerItem(*transform, msg_EditScale, "Scale...");
-  AddLayerItem(*transform, msg_EditRotation, "Rotation...");
-  AddLayerItem(*transform, msg_EditOpacity, "Opacity...");
+  AddLayerItem(mDialogs, *transform, msg_EditAnchorPoint, "Anchor Point...");
+  AddLayerItem(mDialogs, *transform, msg_EditPosition, "Position...");
+  AddLayerItem(mDialogs, *transform, msg_EditScale, "Scale...");
+  AddLayerItem(mDialogs, *transform, msg_EditRotation, "Rotation...");
+  AddLayerItem(mDialogs, *transform, msg_EditOpacity, "Opacity...");
   AddSubmenu(menu, CountMenuItems(menu), transform, "Transform");
 
   AddSubmenu(
@@ -180,25 +174,22 @@ bool LayerContext::HandleCommand(LCommander& commander, CommandT command) {
   return true;
 }
 
-void SetFixedValueEditor(FixedValueEditor editor) { gFixedValueEditor = std::move(editor); }
-void SetLayerClipChooser(LayerClipChooser chooser) { gLayerClipChooser = std::move(chooser); }
-void SetLayerClipWindowOpener(LayerClipWindowOpener opener) {
-  gLayerClipWindowOpener = std::move(opener);
+const LayerDialogs& LayerDialogsOf(const LCommander* commander) {
+  static const LayerDialogs kNone;
+  const LayerDialogs* lent =
+      commander != nullptr ? commander->FindService<LayerDialogs>() : nullptr;
+  return lent != nullptr ? *lent : kNone;
 }
-bool OpenLayerSource(NodeGraph& graph, CompLayer& layer) {
-  if (!gLayerClipWindowOpener || layer.GetInputNode().GetClip() == nullptr) return false;
-  gLayerClipWindowOpener(graph, layer);
+
+const LayerDialogs& LayerDialogsOf(const LPane& pane) { return LayerDialogsOf(pane.GetWindow()); }
+
+bool OpenLayerSource(const LayerDialogs& dialogs, NodeGraph& graph, CompLayer& layer) {
+  if (!dialogs.openLayerClip || layer.GetInputNode().GetClip() == nullptr) return false;
+  dialogs.openLayerClip(graph, layer);
   return true;
 }
 
-void SetApplyTrackerChooser(ApplyTrackerChooser chooser) {
-  gApplyTrackerChooser = std::move(chooser);
-}
-void SetPointValueEditor(PointValueEditor editor) { gPointValueEditor = std::move(editor); }
-void SetScaleValueEditor(ScaleValueEditor editor) { gScaleValueEditor = std::move(editor); }
-void SetAngleValueEditor(AngleValueEditor editor) { gAngleValueEditor = std::move(editor); }
-
-bool IsLayerMessageCarriedOut(CommandT message) {
+bool IsLayerMessageCarriedOut(const LayerDialogs& dialogs, CommandT message) {
   switch (message) {
     case msg_LayerLock:
     case msg_LayerFrameBlend:
@@ -208,20 +199,20 @@ bool IsLayerMessageCarriedOut(CommandT message) {
       return true;
     case msg_EditAnchorPoint:
     case msg_EditPosition:
-      return bool(gPointValueEditor);
+      return bool(dialogs.pointValue);
     case msg_EditScale:
-      return bool(gScaleValueEditor);
+      return bool(dialogs.scaleValue);
     case msg_EditRotation:
-      return bool(gAngleValueEditor);
+      return bool(dialogs.angleValue);
     case msg_EditOpacity:
-      return bool(gFixedValueEditor);
+      return bool(dialogs.fixedValue);
     case msg_ReplaceLayer:
-      return bool(gLayerClipChooser);
+      return bool(dialogs.layerClip);
     case msg_OpenLayerClipWindow:
-      return bool(gLayerClipWindowOpener);
+      return bool(dialogs.openLayerClip);
     case msg_StabilizeLayer:
     case msg_MatchMoveLayer:
-      return bool(gApplyTrackerChooser);
+      return bool(dialogs.applyTracker);
     default:
       return TransferModeForLayerMessage(message) != 0;
   }
@@ -248,7 +239,8 @@ DialogFrames LayerDialogFrames(NodeGraph& graph, CompLayer& layer, const Time& t
   return frames;
 }
 
-std::unique_ptr<ParameterValue> RunParameterValueDialog(NodeGraph& graph, CompLayer& layer,
+std::unique_ptr<ParameterValue> RunParameterValueDialog(const LayerDialogs& dialogs,
+                                                        NodeGraph& graph, CompLayer& layer,
                                                         KeyframedParameter& parameter,
                                                         const Time& t) {
   const ParameterUIAttributes* ui = parameter.GetUIAttributes();
@@ -258,22 +250,22 @@ std::unique_ptr<ParameterValue> RunParameterValueDialog(NodeGraph& graph, CompLa
     case kFixedSliderControl: {
       const auto* fixed = dynamic_cast<const FixedSliderUIAttributes*>(ui);
       const auto* word = dynamic_cast<const LongParameterValue*>(&now);
-      if (fixed == nullptr || word == nullptr || !gFixedValueEditor) return nullptr;
+      if (fixed == nullptr || word == nullptr || !dialogs.fixedValue) return nullptr;
       Fixed value = Fixed(word->GetValue());
       const auto minimum = Fixed(std::trunc(fixed->GetMinimum(0) * 65536.0));
       const auto maximum = Fixed(std::trunc(fixed->GetMaximum(0) * 65536.0));
       const bool percent =
           (fixed->GetDisplayFlags() & FixedSliderUIAttributes::kPercentDisplay) != 0;
-      if (!gFixedValueEditor(ui->GetName(), minimum, maximum, value, percent) ||
+      if (!dialogs.fixedValue(ui->GetName(), minimum, maximum, value, percent) ||
           value == Fixed(word->GetValue()))
         return nullptr;
       return std::make_unique<FixedParameterValue>(value);
     }
     case kAngleControl: {
       const auto* word = dynamic_cast<const LongParameterValue*>(&now);
-      if (word == nullptr || !gAngleValueEditor) return nullptr;
+      if (word == nullptr || !dialogs.angleValue) return nullptr;
       Fixed value = Fixed(word->GetValue());
-      if (!gAngleValueEditor(ui->GetName(), value) || value == Fixed(word->GetValue()))
+      if (!dialogs.angleValue(ui->GetName(), value) || value == Fixed(word->GetValue()))
         return nullptr;
       return std::make_unique<FixedParameterValue>(value);
     }
@@ -284,11 +276,11 @@ std::unique_ptr<ParameterValue> RunParameterValueDialog(NodeGraph& graph, CompLa
       Point2D<float> value{point->x, point->y};
       const DialogFrames frames = LayerDialogFrames(graph, layer, t);
       if (ui->GetControlKind() == kPointControl) {
-        if (!gPointValueEditor || !gPointValueEditor(parameter, frames, value)) return nullptr;
+        if (!dialogs.pointValue || !dialogs.pointValue(parameter, frames, value)) return nullptr;
       } else {
         const Point2D<float> minimum{float(ui->GetMinimum(0)), float(ui->GetMinimum(1))};
         const Point2D<float> maximum{float(ui->GetMaximum(0)), float(ui->GetMaximum(1))};
-        if (!gScaleValueEditor || !gScaleValueEditor(parameter, frames, minimum, maximum, value))
+        if (!dialogs.scaleValue || !dialogs.scaleValue(parameter, frames, minimum, maximum, value))
           return nullptr;
       }
       if (value.x == point->x && value.y == point->y) return nullptr;
@@ -302,10 +294,11 @@ std::unique_ptr<ParameterValue> RunParameterValueDialog(NodeGraph& graph, CompLa
 namespace {
 
 // The opacity dialog at the composition's current time: the action of a changed value, else null.
-std::unique_ptr<UndoAction> EditOpacity(NodeGraph& graph, CompLayer& layer) {
+std::unique_ptr<UndoAction> EditOpacity(const LayerDialogs& dialogs, NodeGraph& graph,
+                                        CompLayer& layer) {
   KeyframedParameter& opacity = layer.GetCombineNode().GetOpacityParameter();
   const auto* ui = dynamic_cast<const FixedSliderUIAttributes*>(opacity.GetUIAttributes());
-  if (ui == nullptr || !gFixedValueEditor) return nullptr;
+  if (ui == nullptr || !dialogs.fixedValue) return nullptr;
   Time t = graph.GetCurrentTime();
   opacity.SnapToFrame(t);
   const auto* now = dynamic_cast<const LongParameterValue*>(&opacity.GetValueAt(t));
@@ -314,7 +307,7 @@ std::unique_ptr<UndoAction> EditOpacity(NodeGraph& graph, CompLayer& layer) {
   const auto minimum = Fixed(std::trunc(ui->GetMinimum(0) * 65536.0));
   const auto maximum = Fixed(std::trunc(ui->GetMaximum(0) * 65536.0));
   const bool percent = (ui->GetDisplayFlags() & FixedSliderUIAttributes::kPercentDisplay) != 0;
-  if (!gFixedValueEditor(ui->GetName(), minimum, maximum, value, percent) || value == before)
+  if (!dialogs.fixedValue(ui->GetName(), minimum, maximum, value, percent) || value == before)
     return nullptr;
   // Made before the change: it keeps the state to undo to.
   auto action = std::make_unique<ParameterStateChangeAction>(opacity);
@@ -344,43 +337,46 @@ bool PointNow(NodeGraph& graph, KeyframedParameter& parameter, Time& t, Point2D<
   return true;
 }
 
-std::unique_ptr<UndoAction> EditAnchorOrPosition(NodeGraph& graph, CompLayer& layer, bool anchor) {
+std::unique_ptr<UndoAction> EditAnchorOrPosition(const LayerDialogs& dialogs, NodeGraph& graph,
+                                                 CompLayer& layer, bool anchor) {
   GeometryNode& geometry = layer.GetGeometryNode();
   KeyframedParameter& edited =
       anchor ? geometry.GetAnchorParameter() : geometry.GetPositionParameter();
   Time t;
   Point2D<float> before;
-  if (!gPointValueEditor || !PointNow(graph, edited, t, before)) return nullptr;
+  if (!dialogs.pointValue || !PointNow(graph, edited, t, before)) return nullptr;
   Point2D<float> value = before;
-  if (!gPointValueEditor(edited, LayerDialogFrames(graph, layer, t), value)) return nullptr;
+  if (!dialogs.pointValue(edited, LayerDialogFrames(graph, layer, t), value)) return nullptr;
   return ChangePointAt(edited, t, before, value);
 }
 
-std::unique_ptr<UndoAction> EditScale(NodeGraph& graph, CompLayer& layer) {
+std::unique_ptr<UndoAction> EditScale(const LayerDialogs& dialogs, NodeGraph& graph,
+                                      CompLayer& layer) {
   KeyframedParameter& scale = layer.GetGeometryNode().GetScaleParameter();
   const auto* ui = dynamic_cast<const FixedSliderLockedPairUIAttributes*>(scale.GetUIAttributes());
   Time t;
   Point2D<float> before;
-  if (ui == nullptr || !gScaleValueEditor || !PointNow(graph, scale, t, before)) return nullptr;
+  if (ui == nullptr || !dialogs.scaleValue || !PointNow(graph, scale, t, before)) return nullptr;
   const Point2D<float> minimum{float(ui->GetMinimum(0)), float(ui->GetMinimum(1))};
   const Point2D<float> maximum{float(ui->GetMaximum(0)), float(ui->GetMaximum(1))};
   Point2D<float> value = before;
-  if (!gScaleValueEditor(scale, LayerDialogFrames(graph, layer, t), minimum, maximum, value))
+  if (!dialogs.scaleValue(scale, LayerDialogFrames(graph, layer, t), minimum, maximum, value))
     return nullptr;
   return ChangePointAt(scale, t, before, value);
 }
 
-std::unique_ptr<UndoAction> EditRotation(NodeGraph& graph, CompLayer& layer) {
+std::unique_ptr<UndoAction> EditRotation(const LayerDialogs& dialogs, NodeGraph& graph,
+                                         CompLayer& layer) {
   KeyframedParameter& rotation = layer.GetGeometryNode().GetRotationParameter();
   const ParameterUIAttributes* ui = rotation.GetUIAttributes();
-  if (ui == nullptr || !gAngleValueEditor) return nullptr;
+  if (ui == nullptr || !dialogs.angleValue) return nullptr;
   Time t = graph.GetCurrentTime();
   rotation.SnapToFrame(t);
   const auto* now = dynamic_cast<const LongParameterValue*>(&rotation.GetValueAt(t));
   if (now == nullptr) return nullptr;
   const Fixed before = Fixed(now->GetValue());
   Fixed value = before;
-  if (!gAngleValueEditor(ui->GetName(), value) || value == before) return nullptr;
+  if (!dialogs.angleValue(ui->GetName(), value) || value == before) return nullptr;
   auto action = std::make_unique<ParameterStateChangeAction>(rotation);
   rotation.SetValue(FixedParameterValue(value), t);
   rotation.BroadcastChanged();
@@ -390,15 +386,15 @@ std::unique_ptr<UndoAction> EditRotation(NodeGraph& graph, CompLayer& layer) {
 }  // namespace
 
 bool LayerMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
-  if (!IsLayerMessageCarriedOut(command) || ioParam == nullptr)
+  if (!IsLayerMessageCarriedOut(mDialogs, command) || ioParam == nullptr)
     return LCommander::ObeyCommand(command, ioParam);
   CompLayer& layer = *static_cast<CompLayer*>(ioParam);
   if (command == msg_OpenLayerClipWindow) {
-    gLayerClipWindowOpener(mGraph, layer);
+    mDialogs.openLayerClip(mGraph, layer);
     return true;
   }
   if (command == msg_ReplaceLayer) {
-    ClipFrameSource* clip = gLayerClipChooser(mGraph);
+    ClipFrameSource* clip = mDialogs.layerClip(mGraph);
     if (clip == nullptr) return true;
     std::vector<ObjectID> layers;
     const std::vector<CompLayer*> chosen =
@@ -411,11 +407,12 @@ bool LayerMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
   if (command == msg_StabilizeLayer || command == msg_MatchMoveLayer) {
     const UInt32 mode = command == msg_StabilizeLayer ? kApplyStabilize : kApplyMatchMove;
     AppliedTrackerSettings settings;
-    if (gApplyTrackerChooser(settings, mode)) mPost(ApplyTrackerToLayer(layer, mode, settings));
+    if (mDialogs.applyTracker(settings, mode)) mPost(ApplyTrackerToLayer(layer, mode, settings));
     return true;
   }
   if (command == msg_EditOpacity) {
-    if (std::unique_ptr<UndoAction> action = EditOpacity(mGraph, layer)) mPost(std::move(action));
+    if (std::unique_ptr<UndoAction> action = EditOpacity(mDialogs, mGraph, layer))
+      mPost(std::move(action));
     return true;
   }
   if (command == msg_AddTrackMatte) {
@@ -439,14 +436,15 @@ bool LayerMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
       return true;
     case msg_EditAnchorPoint:
     case msg_EditPosition:
-      if (auto action = EditAnchorOrPosition(mGraph, layer, command == msg_EditAnchorPoint))
+      if (auto action =
+              EditAnchorOrPosition(mDialogs, mGraph, layer, command == msg_EditAnchorPoint))
         mPost(std::move(action));
       return true;
     case msg_EditScale:
-      if (auto action = EditScale(mGraph, layer)) mPost(std::move(action));
+      if (auto action = EditScale(mDialogs, mGraph, layer)) mPost(std::move(action));
       return true;
     case msg_EditRotation:
-      if (auto action = EditRotation(mGraph, layer)) mPost(std::move(action));
+      if (auto action = EditRotation(mDialogs, mGraph, layer)) mPost(std::move(action));
       return true;
     default:
       break;

@@ -16,6 +16,9 @@
 #include "ui/rows/ContextMenus.h"
 
 struct AppliedTrackerSettings;
+class KeyframedParameter;
+class LPane;
+struct LayerDialogs;
 
 enum : CommandT {
   cmd_FirstTransferMode = 8400,  // "Normal"
@@ -78,7 +81,9 @@ std::unique_ptr<UndoAction> MakeDuplicateAction(NodeGraph& graph,
 // shown disabled; Stabilize and Match Move appear only while the project has a motion tracker.
 class LayerContext : public MenuContext {
  public:
-  LayerContext(CompLayer& layer, bool trackersExist) : mLayer(layer), mTrackers(trackersExist) {}
+  // The dialogs say which items are carried out; they outlive the context.
+  LayerContext(CompLayer& layer, bool trackersExist, const LayerDialogs& dialogs)
+      : mLayer(layer), mTrackers(trackersExist), mDialogs(dialogs) {}
   void AddItems(SContextMenu& menu) override;
   // 27330 to 27369: sent with the layer to the commander.
   bool HandleCommand(LCommander& commander, CommandT command) override;
@@ -86,46 +91,71 @@ class LayerContext : public MenuContext {
  private:
   CompLayer& mLayer;  // not owned
   bool mTrackers;
+  const LayerDialogs& mDialogs;
 };
 
 // The dialog that takes a typed 16.16 value between two limits (shown x 100 with `percent`):
-// true with the value when confirmed. The program installs it; without one "Opacity..." is not
-// carried out.
+// true with the value when confirmed. Without one "Opacity..." is not carried out.
 using FixedValueEditor = std::function<bool(const std::string& name, Fixed minimum, Fixed maximum,
                                             Fixed& value, bool percent)>;
-void SetFixedValueEditor(FixedValueEditor editor);
 
 // The dialog that chooses the clip a layer shows instead (the program's Replace Layer dialog):
 // the frame source of the clip chosen, null when cancelled. Without one "Replace Layer..." is not
 // carried out.
 using LayerClipChooser = std::function<ClipFrameSource*(NodeGraph& graph)>;
-void SetLayerClipChooser(LayerClipChooser chooser);
 
 // Opens the window of the clip the layer shows, its rotosplines the layer's (the program's Open
 // Layer Clip Window). Without one "Open Layer Clip Window" is not carried out.
 using LayerClipWindowOpener = std::function<void(NodeGraph& graph, CompLayer& layer)>;
-void SetLayerClipWindowOpener(LayerClipWindowOpener opener);
-// The opener run for a layer whose input has a clip; false when nothing was run.
-bool OpenLayerSource(NodeGraph& graph, CompLayer& layer);
 
 // The point dialog ("Point"): the frames it converts units with and the stored value (percent of
 // the parameter's frame) in and out; true when confirmed.
 using PointValueEditor = std::function<bool(const Parameter& parameter, const DialogFrames& frames,
                                             Point2D<float>& value)>;
-void SetPointValueEditor(PointValueEditor editor);
 // The scale dialog ("Scale"): factors (1.0 unscaled) between the two limit pairs, in and out.
 using ScaleValueEditor =
     std::function<bool(Parameter& parameter, const DialogFrames& frames, Point2D<float> minimum,
                        Point2D<float> maximum, Point2D<float>& value)>;
-void SetScaleValueEditor(ScaleValueEditor editor);
 // The angle dialog ("Angle Input"): a 16.16 angle in degrees, in and out.
 using AngleValueEditor = std::function<bool(const std::string& name, Fixed& value)>;
-void SetAngleValueEditor(AngleValueEditor editor);
+// The dialog that takes a whole number between two limits ("Slider Control"): true with the value
+// when confirmed. Without one an integer row opens no dialog.
+using IntegerValueEditor =
+    std::function<bool(const std::string& name, SInt32 minimum, SInt32 maximum, SInt32& value)>;
+// The program's curve editor shown with a parameter among its curves. Without one "View In
+// Curve Editor" is not carried out.
+using ParameterCurveViewer = std::function<void(KeyframedParameter& parameter)>;
+// The Apply Tracker dialog of Stabilize (mode 1) and Match Move (mode 2): the trackers and what
+// they drive, in `settings`; true when confirmed. Without one "Stabilize Layer..." and "Match Move
+// Layer..." are not carried out.
+using ApplyTrackerChooser = std::function<bool(AppliedTrackerSettings& settings, UInt32 mode)>;
 
-// The installed dialog of the parameter's kind (fixed, angle, point, locked pair) over its value
-// at t, the layer's frames for the point and scale dialogs: the value confirmed, or null when
-// cancelled, unchanged, of another kind or without that dialog installed. Nothing is set.
-std::unique_ptr<ParameterValue> RunParameterValueDialog(NodeGraph& graph, CompLayer& layer,
+// The program's dialogs the layer and key commands run, found up the commander chain of the
+// window that shows the layers (the application lends them); what makes a context menu or a
+// carrier of its messages hands them to it.
+struct LayerDialogs {
+  FixedValueEditor fixedValue;
+  PointValueEditor pointValue;
+  ScaleValueEditor scaleValue;
+  AngleValueEditor angleValue;
+  IntegerValueEditor integerValue;
+  LayerClipChooser layerClip;
+  LayerClipWindowOpener openLayerClip;
+  ApplyTrackerChooser applyTracker;
+  ParameterCurveViewer curveViewer;
+};
+// Those lent up the chain of `commander`, of the window of `pane`; none lent: none at all.
+const LayerDialogs& LayerDialogsOf(const LCommander* commander);
+const LayerDialogs& LayerDialogsOf(const LPane& pane);
+
+// The opener run for a layer whose input has a clip; false when nothing was run.
+bool OpenLayerSource(const LayerDialogs& dialogs, NodeGraph& graph, CompLayer& layer);
+
+// The dialog of the parameter's kind (fixed, angle, point, locked pair) over its value at t, the
+// layer's frames for the point and scale dialogs: the value confirmed, or null when cancelled,
+// unchanged, of another kind or without that dialog. Nothing is set.
+std::unique_ptr<ParameterValue> RunParameterValueDialog(const LayerDialogs& dialogs,
+                                                        NodeGraph& graph, CompLayer& layer,
                                                         KeyframedParameter& parameter,
                                                         const Time& t);
 
@@ -134,14 +164,8 @@ std::unique_ptr<ParameterValue> RunParameterValueDialog(NodeGraph& graph, CompLa
 // pixels at time t (the position less the anchor point, both in pixels).
 DialogFrames LayerDialogFrames(NodeGraph& graph, CompLayer& layer, const Time& t);
 
-// The Apply Tracker dialog of Stabilize (mode 1) and Match Move (mode 2): the trackers and what
-// they drive, in `settings`; true when confirmed. The program installs it; without one "Stabilize
-// Layer..." and "Match Move Layer..." are not carried out.
-using ApplyTrackerChooser = std::function<bool(AppliedTrackerSettings& settings, UInt32 mode)>;
-void SetApplyTrackerChooser(ApplyTrackerChooser chooser);
-
-// Whether a layer message is carried out by LayerMessageCommander.
-bool IsLayerMessageCarriedOut(CommandT message);
+// Whether a layer message is carried out by LayerMessageCommander with those dialogs.
+bool IsLayerMessageCarriedOut(const LayerDialogs& dialogs, CommandT message);
 
 // Carries out the layer messages with the layer as parameter, handing each change to `post` as
 // one undo action; a message that changes nothing (the layer's mode chosen again, a value
@@ -153,12 +177,14 @@ bool IsLayerMessageCarriedOut(CommandT message);
 // layer's transform. Messages it does not carry out go up the chain.
 class LayerMessageCommander : public LCommander {
  public:
+  // The dialogs outlive the commander.
   LayerMessageCommander(NodeGraph& graph, std::function<void(std::unique_ptr<UndoAction>)> post,
-                        LCommander* superCommander = nullptr)
-      : LCommander(superCommander), mGraph(graph), mPost(std::move(post)) {}
+                        const LayerDialogs& dialogs, LCommander* superCommander = nullptr)
+      : LCommander(superCommander), mGraph(graph), mDialogs(dialogs), mPost(std::move(post)) {}
   bool ObeyCommand(CommandT command, void* ioParam) override;
 
  private:
   NodeGraph& mGraph;
+  const LayerDialogs& mDialogs;
   std::function<void(std::unique_ptr<UndoAction>)> mPost;
 };

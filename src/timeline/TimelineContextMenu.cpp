@@ -7,12 +7,11 @@
 
 namespace {
 
-ParameterCurveViewer gCurveViewer;
-
 // Appends a command, greyed unless it is carried out.
-void AddKeyframeItem(SContextMenu& menu, CommandT command, const char* text) {
+void AddKeyframeItem(const LayerDialogs& dialogs, SContextMenu& menu, CommandT command,
+                     const char* text) {
   MenuContext::AddCommand(menu, MenuContext::CountMenuItems(menu), command, text);
-  if (!IsKeyframeMessageCarriedOut(command))
+  if (!IsKeyframeMessageCarriedOut(dialogs, command))
     MenuContext::DisableItem(menu, MenuContext::CountMenuItems(menu));
 }
 
@@ -66,15 +65,15 @@ bool KeyframeContext::HandleCommand(LCommander& commander, CommandT command) {
 // ---- KeyframedParameterContext
 
 void KeyframedParameterContext::AddItems(SContextMenu& menu) {
-  AddKeyframeItem(menu, msg_SelectAllKeyframes, "Select All Keyframes");
-  AddKeyframeItem(menu, msg_DeleteAllKeyframes, "Delete All Keyframes");
+  AddKeyframeItem(mDialogs, menu, msg_SelectAllKeyframes, "Select All Keyframes");
+  AddKeyframeItem(mDialogs, menu, msg_DeleteAllKeyframes, "Delete All Keyframes");
   if (mTrackers && TakesTrackerData(mParameter)) {
     AddSeparator(menu, CountMenuItems(menu));
-    AddKeyframeItem(menu, msg_ApplyTrackerData, "Apply Tracker Data...");
+    AddKeyframeItem(mDialogs, menu, msg_ApplyTrackerData, "Apply Tracker Data...");
   }
   if (!mViewInCurveEditor) return;
   AddSeparator(menu, CountMenuItems(menu));
-  AddKeyframeItem(menu, msg_ViewInCurveEditor, "View In Curve Editor");
+  AddKeyframeItem(mDialogs, menu, msg_ViewInCurveEditor, "View In Curve Editor");
 }
 
 bool KeyframedParameterContext::HandleCommand(LCommander& commander, CommandT command) {
@@ -102,14 +101,12 @@ bool KeyframeClipboardContext::HandleCommand(LCommander& commander, CommandT com
 
 // ---- the commander
 
-void SetParameterCurveViewer(ParameterCurveViewer viewer) { gCurveViewer = std::move(viewer); }
-
-bool IsKeyframeMessageCarriedOut(CommandT message) {
+bool IsKeyframeMessageCarriedOut(const LayerDialogs& dialogs, CommandT message) {
   return (message >= msg_HoldKeyframe && message <= msg_SplineKeyframe) ||
          (message >= msg_FirstExtrapolation && message <= msg_LastExtrapolation) ||
          message == msg_SelectAllKeyframes || message == msg_DeleteAllKeyframes ||
          (message == msg_ApplyTrackerData && HasTrackerIntegratorDialogs()) ||
-         (message == msg_ViewInCurveEditor && gCurveViewer);
+         (message == msg_ViewInCurveEditor && dialogs.curveViewer);
 }
 
 bool CLayerTimelineCommander::ObeyCommand(CommandT command, void* ioParam) {
@@ -126,7 +123,7 @@ bool CLayerTimelineCommander::ObeyCommand(CommandT command, void* ioParam) {
 }
 
 bool KeyframeMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
-  if (!IsKeyframeMessageCarriedOut(command) || ioParam == nullptr)
+  if (!IsKeyframeMessageCarriedOut(mDialogs, command) || ioParam == nullptr)
     return LCommander::ObeyCommand(command, ioParam);
   if (command <= msg_SplineKeyframe) {
     const auto& pair = *static_cast<const SKeyframeOfParameter*>(ioParam);
@@ -151,7 +148,7 @@ bool KeyframeMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
     // Posted even when the dialog was cancelled or nothing was written.
     mPost(ApplyTrackerToParameter(parameter));
   } else {
-    gCurveViewer(parameter);
+    mDialogs.curveViewer(parameter);
   }
   return true;
 }
@@ -159,6 +156,7 @@ bool KeyframeMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
 // ---- the attachment
 
 void CLayerTimelineCMAttachment::BuildContexts(const SMouseDownEvent& event) {
+  const LayerDialogs& dialogs = mTable.GetDialogs();
   const Point at = event.whereLocal;
   CRowItem* row = mTable.GetItemAt(mTable.RowAtV(at.v));
   if (row != nullptr && row->GetKind() == CParameterItem::kKind) {
@@ -168,13 +166,13 @@ void CLayerTimelineCMAttachment::BuildContexts(const SMouseDownEvent& event) {
     if (at.h >= mTable.GetTimeColumnLeft())
       if (Keyframe* key = parameterRow->KeyframeAtPixel(at.h))
         AddContext(std::make_unique<KeyframeContext>(*key, parameter));
-    AddContext(std::make_unique<KeyframedParameterContext>(parameter, mTrackers));
+    AddContext(std::make_unique<KeyframedParameterContext>(parameter, mTrackers, dialogs));
     AddContext(std::make_unique<KeyframeClipboardContext>(mTable));
     return;
   }
   if (row != nullptr && row->GetKind() == CLayerItem::kKind) {
-    AddContext(
-        std::make_unique<LayerContext>(static_cast<CLayerItem*>(row)->GetLayer(), mTrackers));
+    AddContext(std::make_unique<LayerContext>(static_cast<CLayerItem*>(row)->GetLayer(), mTrackers,
+                                              dialogs));
     return;
   }
   AddContext(std::make_unique<CompContext>(mTable.GetCompGraph()));

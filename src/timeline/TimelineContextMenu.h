@@ -60,9 +60,13 @@ class KeyframeContext : public MenuContext {
 // carries out show greyed.
 class KeyframedParameterContext : public MenuContext {
  public:
+  // The dialogs say which items are carried out; they outlive the context.
   KeyframedParameterContext(KeyframedParameter& parameter, bool trackersExist,
-                            bool viewInCurveEditor = true)
-      : mParameter(parameter), mTrackers(trackersExist), mViewInCurveEditor(viewInCurveEditor) {}
+                            const LayerDialogs& dialogs, bool viewInCurveEditor = true)
+      : mParameter(parameter),
+        mTrackers(trackersExist),
+        mViewInCurveEditor(viewInCurveEditor),
+        mDialogs(dialogs) {}
   void AddItems(SContextMenu& menu) override;
   // 27305 to 27308 and 27310 to 27313, sent with the parameter.
   bool HandleCommand(LCommander& commander, CommandT command) override;
@@ -71,6 +75,7 @@ class KeyframedParameterContext : public MenuContext {
   KeyframedParameter& mParameter;  // not owned
   bool mTrackers;
   bool mViewInCurveEditor;
+  const LayerDialogs& mDialogs;
 };
 
 // The keyframe clipboard: "Copy Keyframes", and "Paste Keyframes" while the table can paste.
@@ -84,13 +89,9 @@ class KeyframeClipboardContext : public MenuContext {
   const CLayerTimelineTable& mTable;
 };
 
-// The program's curve editor shown with a parameter among its curves. Without one "View In
-// Curve Editor" is not carried out.
-using ParameterCurveViewer = std::function<void(KeyframedParameter& parameter)>;
-void SetParameterCurveViewer(ParameterCurveViewer viewer);
-
-// Whether a keyframe or parameter message is carried out by CLayerTimelineCommander.
-bool IsKeyframeMessageCarriedOut(CommandT message);
+// Whether a keyframe or parameter message is carried out by CLayerTimelineCommander with those
+// dialogs (the curve editor's viewer among them).
+bool IsKeyframeMessageCarriedOut(const LayerDialogs& dialogs, CommandT message);
 
 // Carries out the key and parameter messages: an interpolation kind on the key (nothing when it
 // has that kind already or no key is at its time any more), the parameter's extrapolation
@@ -101,13 +102,15 @@ bool IsKeyframeMessageCarriedOut(CommandT message);
 // Each change is one action handed to `post`. Other commands go up the chain.
 class KeyframeMessageCommander : public LCommander {
  public:
-  explicit KeyframeMessageCommander(std::function<void(std::unique_ptr<UndoAction>)> post,
-                                    LCommander* superCommander = nullptr)
-      : LCommander(superCommander), mPost(std::move(post)) {}
+  // The dialogs outlive the commander.
+  KeyframeMessageCommander(std::function<void(std::unique_ptr<UndoAction>)> post,
+                           const LayerDialogs& dialogs, LCommander* superCommander = nullptr)
+      : LCommander(superCommander), mPost(std::move(post)), mDialogs(dialogs) {}
   bool ObeyCommand(CommandT command, void* ioParam) override;
 
  protected:
   std::function<void(std::unique_ptr<UndoAction>)> mPost;
+  const LayerDialogs& mDialogs;
 };
 
 // The key and parameter messages, and the keyframe clipboard's commands for the table.
@@ -115,8 +118,8 @@ class CLayerTimelineCommander : public KeyframeMessageCommander {
  public:
   CLayerTimelineCommander(CLayerTimelineTable& table,
                           std::function<void(std::unique_ptr<UndoAction>)> post,
-                          LCommander* superCommander = nullptr)
-      : KeyframeMessageCommander(std::move(post), superCommander), mTable(table) {}
+                          const LayerDialogs& dialogs, LCommander* superCommander = nullptr)
+      : KeyframeMessageCommander(std::move(post), dialogs, superCommander), mTable(table) {}
   bool ObeyCommand(CommandT command, void* ioParam) override;
 
  private:

@@ -631,7 +631,8 @@ std::unique_ptr<UndoAction> CLayerItem::ClickSwitch(Switch which, bool allLayers
 
 bool CLayerItem::DoubleClick() const {
   NodeGraph* graph = mLayer.GetGraph();
-  return graph != nullptr && OpenLayerSource(*graph, mLayer);
+  return graph != nullptr && GetTimeline() != nullptr &&
+         OpenLayerSource(GetTimeline()->GetDialogs(), *graph, mLayer);
 }
 
 CParameterItem::CParameterItem(CLayerItem& layer, KeyframedParameter& parameter, SInt16 iconID)
@@ -737,26 +738,24 @@ std::unique_ptr<UndoAction> SetWithUndo(KeyframedParameter& parameter, const Par
   return action;
 }
 
-IntegerValueEditor gIntegerValueEditor;
-
 }  // namespace
 
-void SetIntegerValueEditor(IntegerValueEditor editor) { gIntegerValueEditor = std::move(editor); }
-
 std::unique_ptr<UndoAction> CParameterItem::RunValueDialog(const Time& t) {
+  const LayerDialogs& dialogs =
+      GetTimeline() != nullptr ? GetTimeline()->GetDialogs() : LayerDialogsOf(nullptr);
   const auto* ui = dynamic_cast<const IntegerSliderUIAttributes*>(mParameter.GetUIAttributes());
   if (ui == nullptr) {
     NodeGraph* graph = GetTimeline() != nullptr ? GetTimeline()->GetCompGraph() : nullptr;
     if (graph == nullptr) return nullptr;
     std::unique_ptr<ParameterValue> value =
-        RunParameterValueDialog(*graph, mLayerRow.GetLayer(), mParameter, t);
+        RunParameterValueDialog(dialogs, *graph, mLayerRow.GetLayer(), mParameter, t);
     return value != nullptr ? SetWithUndo(mParameter, *value, t) : nullptr;
   }
   const auto* now = dynamic_cast<const LongParameterValue*>(&mParameter.GetValueAt(t));
-  if (now == nullptr || !gIntegerValueEditor) return nullptr;
+  if (now == nullptr || !dialogs.integerValue) return nullptr;
   SInt32 value = now->GetValue();
-  if (!gIntegerValueEditor(ui->GetName(), SInt32(ui->GetMinimum(0)), SInt32(ui->GetMaximum(0)),
-                           value))
+  if (!dialogs.integerValue(ui->GetName(), SInt32(ui->GetMinimum(0)), SInt32(ui->GetMaximum(0)),
+                            value))
     return nullptr;
   return SetWithUndo(mParameter, LongParameterValue(value), t);
 }
@@ -1446,6 +1445,11 @@ CLayerTimelineTable::CLayerTimelineTable(const SPaneInfo& info) : CRowTable(info
 
 CLayerTimelineTable::~CLayerTimelineTable() {
   if (mClipboard) DisposeHandle(mClipboard);
+}
+
+const LayerDialogs& CLayerTimelineTable::GetDialogs() const {
+  if (mDialogCommander) return LayerDialogsOf(mDialogCommander());
+  return LayerDialogsOf(*this);
 }
 
 void CLayerTimelineTable::SetCompGraph(NodeGraph* graph) {

@@ -343,12 +343,6 @@ class CEffectItem : public CLayerTimelineItem {
 // A screen colour's 8-bit channels as a parameter's 16-bit ones: 0xFF becomes 0xFFFF.
 RGBColor WidenColor(UInt8 red, UInt8 green, UInt8 blue);
 
-// The dialog that takes a whole number between two limits ("Slider Control"): true with the value
-// when confirmed. The program installs it; without one an integer row opens no dialog.
-using IntegerValueEditor =
-    std::function<bool(const std::string& name, SInt32 minimum, SInt32 maximum, SInt32& value)>;
-void SetIntegerValueEditor(IntegerValueEditor editor);
-
 // An animatable parameter's row under its layer's Properties group or its effect: name, value, the
 // keyframe navigator (add or remove the key at the current time) and the keyframe strip. The value
 // is shown and changed as the parameter's control kind has it: typed numbers (fixed, integer,
@@ -569,6 +563,9 @@ class CEyeDrag {
   std::vector<ObjectID> mTurned;
 };
 
+class LCommander;
+struct LayerDialogs;
+
 class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
  public:
   // Columns: outline, navigator, time strip; the time strip takes up the rest of the width.
@@ -579,6 +576,13 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
 
   explicit CLayerTimelineTable(const SPaneInfo& info);
   ~CLayerTimelineTable() override;
+
+  // The dialogs of its rows and context menu: those lent up the chain of the commander that
+  // `commander` answers (the one its window's keys go under), else up its class-library window's.
+  void SetDialogCommander(std::function<LCommander*()> commander) {
+    mDialogCommander = std::move(commander);
+  }
+  const LayerDialogs& GetDialogs() const;
 
   // 'nilP' for null. Takes the composition's span and current time; builds no rows.
   void SetCompGraph(NodeGraph* graph);
@@ -772,6 +776,7 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   };
   std::unique_ptr<KeyframeDrag> mKeyframeDrag;
   NodeGraph* mGraph = nullptr;
+  std::function<LCommander*()> mDialogCommander;
   OSType mClipboardKind = 0;
   Handle mClipboard = nullptr;
   // The clips of the composition when layers were copied: a cut layer's clip is found again.

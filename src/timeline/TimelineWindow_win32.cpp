@@ -741,6 +741,8 @@ TimelineWindow::Impl::Impl(NodeGraph& graph, const std::string& title, int left,
   info.visible = true;
   info.enabled = true;
   mTable = std::make_unique<CLayerTimelineTable>(info);
+  // The window keeps its keys under the project's chain, where its rows find their dialogs.
+  mTable->SetDialogCommander([this] { return mSuperCommander ? mSuperCommander() : nullptr; });
   mTable->SetCompGraph(&graph);
   mTable->BuildLayerRows();
   mFont = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
@@ -2416,8 +2418,9 @@ void TimelineWindow::Impl::ContextMenu(int x, int y) {
   if (y < kRulerHeight) return;
   auto post = [this](std::unique_ptr<UndoAction> a) { Post(std::move(a)); };
   UpTheChain up;
-  LayerMessageCommander layers(*mTable->GetCompGraph(), post, &up);
-  CLayerTimelineCommander commander(*mTable, post, &layers);
+  const LayerDialogs& dialogs = mTable->GetDialogs();
+  LayerMessageCommander layers(*mTable->GetCompGraph(), post, dialogs, &up);
+  CLayerTimelineCommander commander(*mTable, post, dialogs, &layers);
   CLayerTimelineCMAttachment attachment(*mTable, &commander, GetTrackerCount() > 0);
   POINT at{x, y};
   ClientToScreen(mWindow, &at);

@@ -59,9 +59,10 @@ class CurveViewMenu : public animtest::ParameterTest {
   bool ClickAt(float x, float y, CommandT answer = 0) {
     recorder.shown = "(no menu)";
     recorder.answer = answer;
+    const LayerDialogs dialogs;
     KeyframeMessageCommander commander(
-        [&](std::unique_ptr<UndoAction> a) { posted.push_back(std::move(a)); });
-    CurveViewCMAttachment attachment(view, &commander);
+        [&](std::unique_ptr<UndoAction> a) { posted.push_back(std::move(a)); }, dialogs);
+    CurveViewCMAttachment attachment(view, &commander, dialogs);
     SMouseDownEvent event{};
     event.whereLocal.h = SInt16(x);
     event.whereLocal.v = SInt16(100 - y);

@@ -302,23 +302,26 @@ TEST_F(LayerTracking, WithoutATrackerOrItsClipNothingIsWritten) {
 // The context message runs the installed dialog and posts one step when it is confirmed; a
 // cancelled dialog posts nothing.
 TEST_F(LayerTracking, TheLayerMessagesRunTheDialogAndPostOneStep) {
-  SetApplyTrackerChooser(nullptr);
-  EXPECT_FALSE(IsLayerMessageCarriedOut(msg_StabilizeLayer));
+  LayerDialogs dialogs;
+  EXPECT_FALSE(IsLayerMessageCarriedOut(dialogs, msg_StabilizeLayer));
   UInt32 askedMode = 0;
   bool confirm = false;
-  SetApplyTrackerChooser([&](AppliedTrackerSettings& s, UInt32 mode) {
+  dialogs.applyTracker = [&](AppliedTrackerSettings& s, UInt32 mode) {
     askedMode = mode;
     s.positionTracker = first.get();
     s.applyY = false;
     return confirm;
-  });
-  EXPECT_TRUE(IsLayerMessageCarriedOut(msg_MatchMoveLayer));
+  };
+  EXPECT_TRUE(IsLayerMessageCarriedOut(dialogs, msg_MatchMoveLayer));
   int posted = 0;
-  LayerMessageCommander commander(graph, [&](std::unique_ptr<UndoAction> a) {
-    ASSERT_TRUE(a);
-    ++posted;
-    undo.PushAction(a.release());
-  });
+  LayerMessageCommander commander(
+      graph,
+      [&](std::unique_ptr<UndoAction> a) {
+        ASSERT_TRUE(a);
+        ++posted;
+        undo.PushAction(a.release());
+      },
+      dialogs);
   EXPECT_TRUE(commander.ObeyCommand(msg_MatchMoveLayer, layer));
   EXPECT_EQ(askedMode, UInt32(kApplyMatchMove));
   EXPECT_EQ(posted, 0);
@@ -327,7 +330,6 @@ TEST_F(LayerTracking, TheLayerMessagesRunTheDialogAndPostOneStep) {
   EXPECT_EQ(askedMode, UInt32(kApplyStabilize));
   EXPECT_EQ(posted, 1);
   EXPECT_EQ(Geometry().GetAnchorParameter().GetKeyframeCount(), 8);
-  SetApplyTrackerChooser(nullptr);
 }
 
 }  // namespace

@@ -55,12 +55,16 @@ inline bool WritePlateProject(const std::string& workFolder, const std::string& 
   if (source == nullptr) return *why = "clip source", false;
   comp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(source)).SetName("Plate");
   *why = "save";
-  SetCompositionWindowHooks(nullptr, [](const CorvaxCompGraph&) { return true; });
+  // Saved with every composition's window open.
+  ProjectDocHooks hooks;
+  hooks.compositionIsOpen = [](const CorvaxCompGraph&) { return true; };
+  ServiceSet lent;
+  lent.Lend(&hooks);
+  doc->LendServices(&lent);
   FSSpec project;
   FSMakeFSSpecFromPath((folder + "\\" + name).c_str(), &project);
   doc->SetFileSpec(project);
   doc->DoSave();
   delete doc;
-  SetCompositionWindowHooks(nullptr, nullptr);
   return true;
 }

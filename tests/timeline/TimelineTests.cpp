@@ -259,6 +259,9 @@ class Timeline : public uitest::ControlsFixture {
       layer.SetName(std::string(1, char('A' + graph.GetLayerCount() - 1)));
     }
     table = new CLayerTimelineTable(Info(0, 0, kWidth, 160));
+    // The table's window lends the program's dialogs, as the application does.
+    lent.Lend(&dialogs);
+    window->LendServices(&lent);
     table->SetCompGraph(&graph);
     table->BuildLayerRows();
   }
@@ -344,6 +347,9 @@ class Timeline : public uitest::ControlsFixture {
   PatternClip a{{1, 1}, 16, 12, Solid, 48}, b{{1, 2}, 16, 12, Solid, 300},
       c{{1, 3}, 16, 12, Blue, 20};
   CLayerTimelineTable* table = nullptr;  // the window owns it
+  // The program's dialogs, lent up the table's window; each test sets those it runs.
+  LayerDialogs dialogs;
+  ServiceSet lent;
   UndoStack undo;
 };
 
@@ -905,12 +911,12 @@ TEST_F(Timeline, TheValueDialogAtAKeySetsThatKeysValue) {
   std::string shown;
   const Fixed fixedAnswer = 21845, angleAnswer = 90 << 16;
   const Point2D<float> pointAnswer{0.25f, 0.75f};
-  SetFixedValueEditor([&](const std::string& name, Fixed, Fixed, Fixed& value, bool percent) {
+  dialogs.fixedValue = ([&](const std::string& name, Fixed, Fixed, Fixed& value, bool percent) {
     shown = name + (percent ? " %" : "") + " " + std::to_string(value);
     value = fixedAnswer;
     return confirm;
   });
-  SetAngleValueEditor([&](const std::string& name, Fixed& value) {
+  dialogs.angleValue = ([&](const std::string& name, Fixed& value) {
     shown = name + " " + std::to_string(value);
     value = angleAnswer;
     return confirm;
@@ -920,11 +926,11 @@ TEST_F(Timeline, TheValueDialogAtAKeySetsThatKeysValue) {
     value = pointAnswer;
     return confirm;
   };
-  SetPointValueEditor([&](const Parameter& p, const DialogFrames&, Point2D<float>& value) {
+  dialogs.pointValue = ([&](const Parameter& p, const DialogFrames&, Point2D<float>& value) {
     return point(p, value);
   });
-  SetScaleValueEditor([&](Parameter& p, const DialogFrames&, Point2D<float>, Point2D<float>,
-                          Point2D<float>& value) { return point(p, value); });
+  dialogs.scaleValue = ([&](Parameter& p, const DialogFrames&, Point2D<float>, Point2D<float>,
+                            Point2D<float>& value) { return point(p, value); });
   const struct {
     const char* row;
     std::unique_ptr<ParameterValue> atKey, answer;
@@ -960,10 +966,10 @@ TEST_F(Timeline, TheValueDialogAtAKeySetsThatKeysValue) {
     Undo();
     EXPECT_TRUE(p.GetValueAt(Frames(30)).IsEqual(*c.atKey));
   }
-  SetFixedValueEditor(nullptr);
-  SetAngleValueEditor(nullptr);
-  SetPointValueEditor(nullptr);
-  SetScaleValueEditor(nullptr);
+  dialogs.fixedValue = nullptr;
+  dialogs.angleValue = nullptr;
+  dialogs.pointValue = nullptr;
+  dialogs.scaleValue = nullptr;
   EXPECT_EQ(ParameterRow("A", "Opacity").RunValueDialog(Frames(30)), nullptr);
 }
 
@@ -1507,7 +1513,7 @@ TEST_F(Timeline, ALayersContextMenuShowsItsSettingsAndItsModeChecked) {
   CompLayer& layer = Row("B").GetLayer();
   layer.GetCombineNode().SetTransferMode(kCompositeOpAdd);
   SContextMenu menu;
-  LayerContext(layer, false).AddItems(menu);
+  LayerContext(layer, false, dialogs).AddItems(menu);
   ASSERT_EQ(menu.items.size(), 9u);
   const std::string noTrackers =
       "Open Layer Clip Window(off)|-|Replace Layer...(off)|-|Add Track Matte|-|"
@@ -1533,7 +1539,7 @@ TEST_F(Timeline, ALayersContextMenuShowsItsSettingsAndItsModeChecked) {
   layer.GetGeometryNode().SetMotionBlur(true);
   layer.GetCombineNode().SetTransferMode(200);  // no item stands for it: none checked
   SContextMenu tracked;
-  LayerContext(layer, true).AddItems(tracked);
+  LayerContext(layer, true, dialogs).AddItems(tracked);
   const std::string withTrackers =
       "Open Layer Clip Window(off)|-|Replace Layer...(off)|-|Stabilize Layer...(off)|"
       "Match Move Layer...(off)|-|Add Track Matte|-|"
@@ -1547,9 +1553,9 @@ TEST_F(Timeline, ALayersContextMenuShowsItsSettingsAndItsModeChecked) {
 // nothing for the mode the layer has; other layers keep theirs.
 TEST_F(Timeline, ALayersContextMessagesChangeThatLayerOneUndoStepEach) {
   CompLayer& layer = Row("B").GetLayer();
-  LayerMessageCommander commander(graph,
-                                  [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); });
-  LayerContext context(layer, false);
+  LayerMessageCommander commander(
+      graph, [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); }, dialogs);
+  LayerContext context(layer, false, dialogs);
   EXPECT_FALSE(context.HandleCommand(commander, 7010));  // the composition's, not this context's
   EXPECT_TRUE(context.HandleCommand(commander, 27354));  // Color Dodge
   EXPECT_EQ(layer.GetCombineNode().GetTransferMode(), kCompositeOpColorDodge);
@@ -1575,17 +1581,17 @@ TEST_F(Timeline, ALayersContextMessagesChangeThatLayerOneUndoStepEach) {
 TEST_F(Timeline, AnAddedTrackMattesRowCutsTheLayerEachChoiceOneUndoStep) {
   CompLayer& layer = Row("C").GetLayer();
   Row("C").Expand();
-  LayerMessageCommander commander(graph,
-                                  [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); });
+  LayerMessageCommander commander(
+      graph, [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); }, dialogs);
   const std::vector<UInt8> plain = graph.GetFrame(graph.GetCurrentTime())->mPixels;
-  LayerContext(layer, false).HandleCommand(commander, msg_AddTrackMatte);
+  LayerContext(layer, false, dialogs).HandleCommand(commander, msg_AddTrackMatte);
   ASSERT_NE(layer.GetMatteNode(), nullptr);
   EXPECT_EQ(Rows(),
             "C .Mattes ..Track Matte .Effects .Properties ..Anchor Point ..Position ..Scale "
             "..Rotation ..Opacity B A");
   EXPECT_EQ(graph.GetFrame(graph.GetCurrentTime())->mPixels, plain);
   SContextMenu menu;
-  LayerContext(layer, false).AddItems(menu);
+  LayerContext(layer, false, dialogs).AddItems(menu);
   EXPECT_NE(MenuText(menu).find("Add Track Matte|"), std::string::npos);
   EXPECT_EQ(MenuText(menu).find("Add Track Matte(off)"), std::string::npos);
 
@@ -1816,9 +1822,10 @@ TEST_F(Timeline, SeveralTrackMattesHaveARowEachAndMoveAmongThemselves) {
   CompLayer& c = Row("C").GetLayer();
   CompLayer& a = Row("A").GetLayer();
   Row("C").Expand();
-  LayerMessageCommander commander(graph,
-                                  [&](std::unique_ptr<UndoAction> x) { Post(std::move(x)); });
-  for (int i = 0; i < 3; ++i) LayerContext(c, false).HandleCommand(commander, msg_AddTrackMatte);
+  LayerMessageCommander commander(
+      graph, [&](std::unique_ptr<UndoAction> x) { Post(std::move(x)); }, dialogs);
+  for (int i = 0; i < 3; ++i)
+    LayerContext(c, false, dialogs).HandleCommand(commander, msg_AddTrackMatte);
   ASSERT_EQ(c.GetMatteCount(), 3);
   EXPECT_EQ(Rows(),
             "C .Mattes ..Track Matte ..Track Matte ..Track Matte .Effects .Properties ..Anchor "
@@ -1968,8 +1975,8 @@ TEST_F(Timeline, ADroppedClipBecomesALayerAtTheDropRowOneUndoStep) {
 // none.
 TEST_F(Timeline, OpacityDialogEditsTheValueAtTheCurrentTime) {
   CompLayer& layer = Row("B").GetLayer();
-  LayerMessageCommander commander(graph,
-                                  [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); });
+  LayerMessageCommander commander(
+      graph, [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); }, dialogs);
   struct Asked {
     std::string name;
     Fixed minimum = -1, maximum = -1, value = -1;
@@ -1977,14 +1984,14 @@ TEST_F(Timeline, OpacityDialogEditsTheValueAtTheCurrentTime) {
   } asked;
   bool confirm = false;
   Fixed answer = 0;
-  SetFixedValueEditor(
-      [&](const std::string& name, Fixed minimum, Fixed maximum, Fixed& value, bool percent) {
+  dialogs.fixedValue =
+      ([&](const std::string& name, Fixed minimum, Fixed maximum, Fixed& value, bool percent) {
         asked = {name, minimum, maximum, value, percent};
         value = answer;
         return confirm;
       });
   SContextMenu menu;
-  LayerContext(layer, false).AddItems(menu);
+  LayerContext(layer, false, dialogs).AddItems(menu);
   EXPECT_TRUE(menu.items[7].submenu->items[4].enabled) << "Opacity... with a dialog";
 
   table->SetCurrentFrame(11);
@@ -2010,15 +2017,15 @@ TEST_F(Timeline, OpacityDialogEditsTheValueAtTheCurrentTime) {
   EXPECT_EQ(ParameterRow("B", "Opacity").GetValueText(), "70");
   Undo();
   EXPECT_EQ(ParameterRow("B", "Opacity").GetValueText(), "100");
-  SetFixedValueEditor(nullptr);
+  dialogs.fixedValue = nullptr;
 }
 
 // Lock, Frame Blend, Motion Blur and High Quality each take the negation of the layer's switch as
 // one undo step, and the context menu's Layer Settings items carry the switches' check marks.
 TEST_F(Timeline, TheLayerSwitchesTurnEachOneUndoStepAndCheckTheirItems) {
   CompLayer& layer = Row("B").GetLayer();
-  LayerMessageCommander commander(graph,
-                                  [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); });
+  LayerMessageCommander commander(
+      graph, [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); }, dialogs);
   struct Switch {
     CommandT message;
     const char* description;
@@ -2035,7 +2042,7 @@ TEST_F(Timeline, TheLayerSwitchesTurnEachOneUndoStepAndCheckTheirItems) {
   };
   auto checked = [&](size_t item) {
     SContextMenu menu;
-    LayerContext(layer, false).AddItems(menu);
+    LayerContext(layer, false, dialogs).AddItems(menu);
     const SContextMenu::Item& settings = *std::find_if(
         menu.items.begin(), menu.items.end(), [](auto& i) { return i.text == "Layer Settings"; });
     EXPECT_TRUE(settings.submenu->items[item - 1].enabled);
@@ -2098,13 +2105,13 @@ TEST_F(Timeline, DraftQualityPlacesTheNearestPixel) {
 // convert units by; a changed answer is one undo step there, a cancelled or unchanged one none.
 TEST_F(Timeline, TransformDialogsEditTheValueAtTheCurrentTime) {
   CompLayer& layer = Row("B").GetLayer();
-  LayerMessageCommander commander(graph,
-                                  [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); });
+  LayerMessageCommander commander(
+      graph, [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); }, dialogs);
   bool confirm = true;
   Point2D<float> pointAnswer{}, asked{};
   DialogFrames frames;
   const Parameter* edited = nullptr;
-  SetPointValueEditor([&](const Parameter& p, const DialogFrames& f, Point2D<float>& value) {
+  dialogs.pointValue = ([&](const Parameter& p, const DialogFrames& f, Point2D<float>& value) {
     edited = &p;
     frames = f;
     asked = value;
@@ -2112,8 +2119,8 @@ TEST_F(Timeline, TransformDialogsEditTheValueAtTheCurrentTime) {
     return confirm;
   });
   Point2D<float> scaleMin{}, scaleMax{};
-  SetScaleValueEditor([&](Parameter& p, const DialogFrames& f, Point2D<float> minimum,
-                          Point2D<float> maximum, Point2D<float>& value) {
+  dialogs.scaleValue = ([&](Parameter& p, const DialogFrames& f, Point2D<float> minimum,
+                            Point2D<float> maximum, Point2D<float>& value) {
     edited = &p;
     frames = f;
     scaleMin = minimum;
@@ -2124,18 +2131,18 @@ TEST_F(Timeline, TransformDialogsEditTheValueAtTheCurrentTime) {
   });
   std::string angleName;
   Fixed angleAsked = -1, angleAnswer = 0;
-  SetAngleValueEditor([&](const std::string& name, Fixed& value) {
+  dialogs.angleValue = ([&](const std::string& name, Fixed& value) {
     angleName = name;
     angleAsked = value;
     value = angleAnswer;
     return confirm;
   });
-  SetFixedValueEditor([](const std::string&, Fixed, Fixed, Fixed&, bool) { return false; });
+  dialogs.fixedValue = ([](const std::string&, Fixed, Fixed, Fixed&, bool) { return false; });
   SContextMenu menu;
-  LayerContext(layer, false).AddItems(menu);
+  LayerContext(layer, false, dialogs).AddItems(menu);
   for (const SContextMenu::Item& item : menu.items[7].submenu->items)
     EXPECT_TRUE(item.enabled) << item.text << " with its dialog";
-  SetFixedValueEditor(nullptr);
+  dialogs.fixedValue = nullptr;
 
   GeometryNode& geometry = layer.GetGeometryNode();
   auto point = [&](KeyframedParameter& p) {
@@ -2196,11 +2203,11 @@ TEST_F(Timeline, TransformDialogsEditTheValueAtTheCurrentTime) {
   EXPECT_EQ(point(geometry.GetPositionParameter()), std::make_pair(50.0f, 50.0f));
   EXPECT_EQ(point(geometry.GetAnchorParameter()), std::make_pair(50.0f, 50.0f));
   EXPECT_EQ(point(geometry.GetScaleParameter()), std::make_pair(1.0f, 1.0f));
-  SetPointValueEditor(nullptr);
-  SetScaleValueEditor(nullptr);
-  SetAngleValueEditor(nullptr);
+  dialogs.pointValue = nullptr;
+  dialogs.scaleValue = nullptr;
+  dialogs.angleValue = nullptr;
   SContextMenu without;
-  LayerContext(layer, false).AddItems(without);
+  LayerContext(layer, false, dialogs).AddItems(without);
   for (const SContextMenu::Item& item : without.items[7].submenu->items)
     EXPECT_FALSE(item.enabled) << item.text << " without its dialog";
 }
@@ -2426,12 +2433,12 @@ TEST_F(Timeline, ADoubleClickOpensTheLayersClip) {
   CLayerItem& b = Row("B");
   EXPECT_FALSE(b.DoubleClick());
   std::vector<const CompLayer*> opened;
-  SetLayerClipWindowOpener([&](NodeGraph& g, CompLayer& layer) {
+  dialogs.openLayerClip = ([&](NodeGraph& g, CompLayer& layer) {
     EXPECT_EQ(&g, &graph);
     opened.push_back(&layer);
   });
   EXPECT_TRUE(b.DoubleClick());
-  SetLayerClipWindowOpener(nullptr);
+  dialogs.openLayerClip = nullptr;
   EXPECT_EQ(opened, (std::vector<const CompLayer*>{&b.GetLayer()}));
 }
 
@@ -3021,7 +3028,7 @@ TEST_F(TimelineEffect, TheIntegerRowsDialogSetsAChangedValue) {
   std::string name;
   SInt32 lowest = 0, highest = 0, shown = 0, typed = 0;
   bool confirmed = true;
-  SetIntegerValueEditor([&](const std::string& n, SInt32 minimum, SInt32 maximum, SInt32& v) {
+  dialogs.integerValue = ([&](const std::string& n, SInt32 minimum, SInt32 maximum, SInt32& v) {
     name = n;
     lowest = minimum;
     highest = maximum;
@@ -3046,7 +3053,7 @@ TEST_F(TimelineEffect, TheIntegerRowsDialogSetsAChangedValue) {
   typed = 55;
   EXPECT_EQ(row.RunValueDialog(Frames(0)), nullptr);
   EXPECT_EQ(EffectParameter("Turn").RunValueDialog(Frames(0)), nullptr);
-  SetIntegerValueEditor(nullptr);
+  dialogs.integerValue = nullptr;
   typed = 20;
   EXPECT_EQ(row.RunValueDialog(Frames(0)), nullptr);
 }
@@ -3202,8 +3209,8 @@ class TimelineMenu : public TimelineEffect {
     recorder.shown = "(no menu)";
     recorder.answer = answer;
     auto post = [&](std::unique_ptr<UndoAction> a) { Post(std::move(a)); };
-    LayerMessageCommander layers(graph, post, &upstairs);
-    CLayerTimelineCommander commander(*table, post, &layers);
+    LayerMessageCommander layers(graph, post, dialogs, &upstairs);
+    CLayerTimelineCommander commander(*table, post, dialogs, &layers);
     CLayerTimelineCMAttachment attachment(*table, &commander, trackers);
     SMouseDownEvent event{};
     event.whereLocal.h = h;
@@ -3275,11 +3282,11 @@ TEST_F(TimelineMenu, EachPlaceGivesItsMenu) {
 
   // With a viewer the curve editor's item is offered, and shows the parameter it came from.
   KeyframedParameter* viewed = nullptr;
-  SetParameterCurveViewer([&](KeyframedParameter& p) { viewed = &p; });
+  dialogs.curveViewer = ([&](KeyframedParameter& p) { viewed = &p; });
   EXPECT_EQ(ClickAt(opacity.GetRow(), outline, msg_ViewInCurveEditor),
             "Select All Keyframes|Delete All Keyframes|-|View In Curve Editor|-|"
             "&Copy Keyframes|&Paste Keyframes(off)");
-  SetParameterCurveViewer(nullptr);
+  dialogs.curveViewer = nullptr;
   EXPECT_EQ(viewed, &opacity.GetParameter());
 }
 
@@ -3364,9 +3371,9 @@ TEST_F(TimelineMenu, CommandsChangeTheirParameterOneUndoStepEach) {
   EXPECT_EQ(upstairs.got, (std::vector<CommandT>{7010, 7060, 27330}));
   // With the program's window opener the layer clicked goes to it instead.
   const CompLayer* opened = nullptr;
-  SetLayerClipWindowOpener([&](NodeGraph&, CompLayer& layer) { opened = &layer; });
+  dialogs.openLayerClip = ([&](NodeGraph&, CompLayer& layer) { opened = &layer; });
   ClickAt(Row("C").GetRow(), 100, 27330);
-  SetLayerClipWindowOpener(nullptr);
+  dialogs.openLayerClip = nullptr;
   EXPECT_EQ(opened, &Row("C").GetLayer());
   EXPECT_EQ(upstairs.got.size(), 3u) << "passed up as well";
   ClickAt(Row("C").GetRow(), 100, 27349);  // Multiply, on the layer clicked

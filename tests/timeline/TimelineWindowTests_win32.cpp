@@ -155,13 +155,17 @@ bool WriteProject(std::string* why, bool secondComp = false, bool tracker = fals
     second->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(source)).SetName("Single");
   }
   *why = "save";
-  SetCompositionWindowHooks(nullptr, [](const CorvaxCompGraph&) { return true; });
+  // Saved with every composition's window open.
+  ProjectDocHooks hooks;
+  hooks.compositionIsOpen = [](const CorvaxCompGraph&) { return true; };
+  ServiceSet lent;
+  lent.Lend(&hooks);
+  doc->LendServices(&lent);
   FSSpec project;
   FSMakeFSSpecFromPath(ProjectPath().c_str(), &project);
   doc->SetFileSpec(project);
   doc->DoSave();
   delete doc;
-  SetCompositionWindowHooks(nullptr, nullptr);
   return true;
 }
 
@@ -285,13 +289,17 @@ bool WriteLayersProject(const char* file, const std::vector<SolidLayer>& layers,
   }
 
   *why = "save";
-  SetCompositionWindowHooks(nullptr, [](const CorvaxCompGraph&) { return true; });
+  // Saved with every composition's window open.
+  ProjectDocHooks hooks;
+  hooks.compositionIsOpen = [](const CorvaxCompGraph&) { return true; };
+  ServiceSet lent;
+  lent.Lend(&hooks);
+  doc->LendServices(&lent);
   FSSpec project;
   FSMakeFSSpecFromPath((folder + "\\" + file).c_str(), &project);
   doc->SetFileSpec(project);
   doc->DoSave();
   delete doc;
-  SetCompositionWindowHooks(nullptr, nullptr);
   return true;
 }
 

@@ -374,15 +374,16 @@ TEST_F(TrackerIntegrators, ApplyTrackerToParameterWritesClampedKeys) {
 // then posts one step even when the dialog is cancelled.
 TEST_F(TrackerIntegrators, TheParameterMessagePostsOneStep) {
   SetTrackerIntegratorDialogs({});
-  EXPECT_FALSE(IsKeyframeMessageCarriedOut(msg_ApplyTrackerData));
+  const LayerDialogs dialogs;
+  EXPECT_FALSE(IsKeyframeMessageCarriedOut(dialogs, msg_ApplyTrackerData));
   bool asked = false;
   SetTrackerIntegratorDialogs({[&asked](PointApplySettings&) { return !(asked = true); },
                                [](TrackerPairSettings&) { return false; },
                                [](ScaleOrAxisSettings&, SInt32) { return false; }});
-  EXPECT_TRUE(IsKeyframeMessageCarriedOut(msg_ApplyTrackerData));
+  EXPECT_TRUE(IsKeyframeMessageCarriedOut(dialogs, msg_ApplyTrackerData));
   std::vector<std::unique_ptr<UndoAction>> posted;
   KeyframeMessageCommander commander(
-      [&posted](std::unique_ptr<UndoAction> a) { posted.push_back(std::move(a)); });
+      [&posted](std::unique_ptr<UndoAction> a) { posted.push_back(std::move(a)); }, dialogs);
   EXPECT_TRUE(commander.ObeyCommand(msg_ApplyTrackerData, &Position()));
   EXPECT_TRUE(asked);
   EXPECT_EQ(posted.size(), 1u);

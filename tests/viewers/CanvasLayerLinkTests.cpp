@@ -83,7 +83,9 @@ class CanvasLayerLinkTest : public ClipTest {
     FilmClass::SetLayerLinkServices(FilmClass::LayerLinkServices{
         [](const FilmClass&) { return gListed; }, [](const FilmClass&) { return gFollowed; },
         [](FilmClass&, CompLayer* layer) { gLinked.push_back(layer); }});
-    mDoc = new ClipDoc(nullptr, ClipRef(mClip.get()));
+    mLent.Lend(&mClipDoc);
+    mRoot.LendServices(&mLent);
+    mDoc = new ClipDoc(&mRoot, ClipRef(mClip.get()));
     mCanvas = dynamic_cast<FilmClass*>(mDoc->GetView());
     ASSERT_NE(mCanvas, nullptr);
     mCanvas->AddListener(&mHeard);
@@ -117,6 +119,10 @@ class CanvasLayerLinkTest : public ClipTest {
   std::vector<CompLayer*> mMainLayers;
   CompLayer* mAltLayer = nullptr;
   Finder mFinder;
+  // The document's chain: its root lends what the application would.
+  ClipDocServices mClipDoc;
+  ServiceSet mLent;
+  LCommander mRoot;
   ClipDoc* mDoc = nullptr;
   FilmClass* mCanvas = nullptr;
   Heard mHeard;
@@ -231,8 +237,8 @@ TEST_F(CanvasLayerLinkTest, TheChosenLinkIsKeptWithTheLayoutAndBackWhenTheWindow
       {"None", 1, ClipViewLayout::LayerLink::kNone, true, -1},
   };
   gFollowed = mMainLayers[0];
-  SetClipDocServices(ClipDocServices{nullptr, nullptr, nullptr,
-                                     [](const Clip&) -> Handle { return gKeptLayout; }});
+  mClipDoc =
+      ClipDocServices{nullptr, nullptr, nullptr, [](const Clip&) -> Handle { return gKeptLayout; }};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.item != 0) Choose(c.item);
@@ -243,7 +249,7 @@ TEST_F(CanvasLayerLinkTest, TheChosenLinkIsKeptWithTheLayoutAndBackWhenTheWindow
     EXPECT_EQ(layout.layerLink, c.kept);
     delete mDoc;
     gKeptLayout = block;
-    mDoc = new ClipDoc(nullptr, ClipRef(mClip.get()));
+    mDoc = new ClipDoc(&mRoot, ClipRef(mClip.get()));
     mCanvas = dynamic_cast<FilmClass*>(mDoc->GetView());
     ASSERT_NE(mCanvas, nullptr);
     mCanvas->SyncLayerLink();
@@ -265,7 +271,7 @@ TEST_F(CanvasLayerLinkTest, TheChosenLinkIsKeptWithTheLayoutAndBackWhenTheWindow
   std::unique_ptr<CompLayer> removed =
       mMainGraph->GetNodeGraph().RemoveLayer(mMainLayers[3]->GetObjectID());
   gKeptLayout = block;
-  mDoc = new ClipDoc(nullptr, ClipRef(mClip.get()));
+  mDoc = new ClipDoc(&mRoot, ClipRef(mClip.get()));
   mCanvas = dynamic_cast<FilmClass*>(mDoc->GetView());
   ASSERT_NE(mCanvas, nullptr);
   EXPECT_TRUE(mCanvas->IsLayerLinkChosen());
@@ -273,7 +279,6 @@ TEST_F(CanvasLayerLinkTest, TheChosenLinkIsKeptWithTheLayoutAndBackWhenTheWindow
   EXPECT_EQ(Title(), "shot");
   gKeptLayout = nullptr;
   DisposeHandle(block);
-  SetClipDocServices(ClipDocServices{});
 }
 
 TEST_F(CanvasLayerLinkTest, ThePopupStandsAboveTheVerticalBar) {

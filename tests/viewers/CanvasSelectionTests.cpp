@@ -202,7 +202,6 @@ class CanvasSelectionTest : public ClipTest {
   void SetUp() override {
     ClipTest::SetUp();
     mProject.reset();
-    SetFilmDocServices(FilmDocServices{});
     CanvasClipboard::Clear();
     mProjectDoc = new ProjectDoc(&mApp, "canvas.cpj");
   }
@@ -519,7 +518,7 @@ TEST_F(CanvasSelectionTest, WithOneChannelShownTheFloatingSelectionMovesThatChan
   auto at = [&](const std::vector<UInt8>& bytes, SInt32 h, SInt32 v, int byte) {
     return bytes[size_t(v) * size_t(rowBytes) + size_t(h) * 4 + size_t(byte)];
   };
-  const UInt8 background = UInt8(GetCanvasSecondColor().red >> 8);
+  const UInt8 background = UInt8(GetCanvasSecondColor(canvas).red >> 8);
   for (SInt32 v = 0; v < 48; ++v)
     for (SInt32 h = 0; h < 64; ++h) {
       for (int byte : {0, 1, 3})
@@ -546,7 +545,7 @@ TEST_F(CanvasSelectionTest, OnATransparentClipTheFloatingSelectionCarriesAndLays
   FilmDoc& doc = OpenFilm(8, 64, 48, true);
   FilmClass& canvas = Canvas(doc);
   const SInt32 rowBytes = Frame(doc)->GetRowBytes();
-  const RGBColor back = GetCanvasSecondColor();
+  const RGBColor back = GetCanvasSecondColor(canvas);
   const UInt8 hole[4] = {UInt8(back.blue >> 8), UInt8(back.green >> 8), UInt8(back.red >> 8), 0};
   auto at = [&](const std::vector<UInt8>& bytes, SInt32 h, SInt32 v, int byte) {
     return bytes[size_t(v) * size_t(rowBytes) + size_t(h) * 4 + size_t(byte)];
@@ -729,7 +728,10 @@ TEST_F(CanvasSelectionTest, PasteFloaterRangeWritesEveryFrameOfTheRangeAsOneStep
 }
 
 TEST_F(CanvasSelectionTest, CutFillsTheSelectionOrTheFrameWithTheSecondColour) {
-  SetCanvasServices(CanvasServices{[] { return RGBColor{0x1000, 0x2000, 0x3000}; }});
+  CanvasServices second{[] { return RGBColor{0x1000, 0x2000, 0x3000}; }};
+  ServiceSet lent;
+  lent.Lend(&second);
+  mApp.LendServices(&lent);
   struct Case {
     bool select;
     bool floating;
@@ -755,7 +757,7 @@ TEST_F(CanvasSelectionTest, CutFillsTheSelectionOrTheFrameWithTheSecondColour) {
     EXPECT_EQ(PortBytes(Frame(doc)), before) << "undone, select " << c.select;
     EXPECT_EQ(canvas.HasFloatingSelection(), c.floating) << "undone: the selection as it was";
   }
-  SetCanvasServices(CanvasServices{});
+  mApp.LendServices(nullptr);
 }
 
 }  // namespace

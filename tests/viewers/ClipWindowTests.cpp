@@ -40,6 +40,8 @@ class ClipWindowTest : public ClipTest {
     mClip = std::make_unique<Clip>("shot", Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, 5},
                                    kPixelFormatBGRA, 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF,
                                    false, false, 1.0, false);
+    mLent.Lend(&mPlatform);
+    mRoot.LendServices(&mLent);
   }
   void TearDown() override {
     delete mDoc;
@@ -48,7 +50,7 @@ class ClipWindowTest : public ClipTest {
     ClipTest::TearDown();
   }
   ClipDoc& Open() {
-    mDoc = new ClipDoc(nullptr, ClipRef(mClip.get()));
+    mDoc = new ClipDoc(&mRoot, ClipRef(mClip.get()));
     return *mDoc;
   }
   static EventRecord Key(UInt8 character) {
@@ -58,6 +60,10 @@ class ClipWindowTest : public ClipTest {
   }
 
   std::unique_ptr<Clip> mClip;
+  // The document's chain: its root lends what the program's platform would.
+  ClipWindowPlatform mPlatform;
+  ServiceSet mLent;
+  LCommander mRoot;
   ClipDoc* mDoc = nullptr;
 };
 
@@ -85,10 +91,10 @@ std::vector<std::pair<LWindow*, bool>> gRegistered;
 
 TEST_F(ClipWindowTest, EachNewWindowIsGivenToTheDropRegistrarOnceShown) {
   gRegistered.clear();
-  SetClipWindowDropRegistrar(
-      [](LWindow& window) { gRegistered.emplace_back(&window, window.IsVisible()); });
+  mPlatform.registerDrops = [](LWindow& window) {
+    gRegistered.emplace_back(&window, window.IsVisible());
+  };
   ClipDoc& doc = Open();
-  SetClipWindowDropRegistrar(nullptr);
   ASSERT_EQ(gRegistered.size(), 1u);
   EXPECT_EQ(gRegistered[0].first, doc.GetWindow());
   EXPECT_TRUE(gRegistered[0].second) << "registered before it showed";
@@ -376,7 +382,7 @@ struct HideScreenCalls {
 // the canvas colour back.
 TEST_F(ClipWindowTest, HideScreenShowsTheImageAloneAndComesBackAsItWas) {
   HideScreenCalls::calls.clear();
-  SetHideScreenPlacement(HideScreenCalls::Place);
+  mPlatform.hideScreen = HideScreenCalls::Place;
   SetHideScreenCanvasColor(RGBColor{0, 0, 0x8000});
   ClipDoc& doc = Open();
   AWindow& window = *doc.GetWindow();
@@ -417,7 +423,6 @@ TEST_F(ClipWindowTest, HideScreenShowsTheImageAloneAndComesBackAsItWas) {
   delete mDoc;
   mDoc = nullptr;
   EXPECT_EQ(HideScreenCalls::calls, (std::vector<bool>{true, false, true, false}));
-  SetHideScreenPlacement(nullptr);
   SetHideScreenCanvasColor(RGBColor{0, 0, 0});
 }
 

@@ -102,15 +102,16 @@ class CompWindowTest : public ClipTest {
     mFront = &graph.AddLayer(std::make_unique<CompLayer>(&mFrontClip));
     SetLayerPosition(*mFront, 120, 50, graph.GetCurrentTime());
     gDropped = &mDropClip;
-    SetCompClipFinder([](const ObjectID& id) -> ClipFrameSource* {
+    mServices.clipFinder = [](const ObjectID& id) -> ClipFrameSource* {
       return id == gDropped->GetClipID() ? gDropped : nullptr;
-    });
-    mDoc = new CompViewDoc(nullptr, *mComposition);
+    };
+    mLent.Lend(&mServices);
+    mRoot.LendServices(&mLent);
+    mDoc = new CompViewDoc(&mRoot, *mComposition);
     mView = mDoc->GetCompView();
   }
   void TearDown() override {
     delete mDoc;
-    SetCompClipFinder(nullptr);
     SetFallbackUndoCommander(nullptr);
     SetParameterFinder(nullptr);
     SetNodeGraphFinder(nullptr);
@@ -154,6 +155,15 @@ class CompWindowTest : public ClipTest {
   UndoDocument mUndo;
   CompLayer* mBack = nullptr;
   CompLayer* mFront = nullptr;
+  // The document's chain: its root lends what the application would (the fixture's clip finder
+  // stays whatever else a test lends).
+  void UseServices(CompViewDocServices services) {
+    services.clipFinder = mServices.clipFinder;
+    mServices = services;
+  }
+  CompViewDocServices mServices;
+  ServiceSet mLent;
+  LCommander mRoot;
   CompViewDoc* mDoc = nullptr;
   CompView* mView = nullptr;
   std::unique_ptr<StPxlAccess<UInt32>> pixels;
@@ -554,8 +564,7 @@ struct Nudged {
 
 // The digits set the brush opacity; the paint keys choose the paint channel and its button's mode.
 TEST_F(CompWindowTest, DigitsSetTheBrushOpacityAndThePaintKeysThePaintChannel) {
-  SetCompViewDocServices(
-      CompViewDocServices{[](SInt32 percent) { gBrushOpacity = percent; }, nullptr});
+  UseServices(CompViewDocServices{[](SInt32 percent) { gBrushOpacity = percent; }, nullptr});
   struct Case {
     UInt8 character;
     UInt16 modifiers;
@@ -588,7 +597,7 @@ TEST_F(CompWindowTest, DigitsSetTheBrushOpacityAndThePaintKeysThePaintChannel) {
     EXPECT_EQ(button.GetMode(), PaintButtonModeForChannel(paint)) << int(k.character);
   }
   EXPECT_FALSE(mUndo.attachment->GetStack().CanUndo()) << "a key posted an undo step";
-  SetCompViewDocServices(CompViewDocServices{});
+  UseServices(CompViewDocServices{});
 }
 
 // While the super clone takes the arrows, its source moves by image pixels and no layer does.
@@ -618,11 +627,11 @@ TEST_F(CompWindowTest, FrameKeysGoOnToTheProjectWithTheirModifiers) {
 }
 
 TEST_F(CompWindowTest, ArrowKeysMoveTheSuperCloneSourceWhileItTakesThem) {
-  SetCompViewDocServices(CompViewDocServices{nullptr, [](const FilmClass&, float dx, float dy) {
-                                               if (!gSuperClone.take) return false;
-                                               gSuperClone.dx += dx, gSuperClone.dy += dy;
-                                               return true;
-                                             }});
+  UseServices(CompViewDocServices{nullptr, [](const FilmClass&, float dx, float dy) {
+                                    if (!gSuperClone.take) return false;
+                                    gSuperClone.dx += dx, gSuperClone.dy += dy;
+                                    return true;
+                                  }});
   Graph().SelectOnlyLayer(mFront);
   const Time t = Graph().GetCurrentTime();
   const double x = PlaceLayer(*mFront, t).position.x;
@@ -636,7 +645,7 @@ TEST_F(CompWindowTest, ArrowKeysMoveTheSuperCloneSourceWhileItTakesThem) {
   gSuperClone.take = false;
   mDoc->HandleKeyPress(Key(29));
   EXPECT_NEAR(PlaceLayer(*mFront, t).position.x, x + 1, 1e-3);
-  SetCompViewDocServices(CompViewDocServices{});
+  UseServices(CompViewDocServices{});
 }
 
 // F1 to F4 (their key codes) reach the super clone's source handler and are taken when it takes
@@ -644,10 +653,12 @@ TEST_F(CompWindowTest, ArrowKeysMoveTheSuperCloneSourceWhileItTakesThem) {
 TEST_F(CompWindowTest, FunctionKeysOneToFourChooseTheSuperCloneSources) {
   static std::vector<int> offered;
   offered.clear();
-  SetCloneSourceKeyHandler([](UInt8 keyCode) {
+  FilmKeyRoutes keys;
+  keys.cloneSourceKey = [](UInt8 keyCode) {
     offered.push_back(keyCode);
     return keyCode == 0x7A || keyCode == 0x78 || keyCode == 0x63 || keyCode == 0x76;
-  });
+  };
+  mLent.Lend(&keys);
   auto functionKey = [](UInt8 keyCode) {
     EventRecord event = Key(0x10);  // the character of a function key
     event.message |= UInt32(keyCode) << 8;
@@ -655,16 +666,15 @@ TEST_F(CompWindowTest, FunctionKeysOneToFourChooseTheSuperCloneSources) {
   };
   for (UInt8 keyCode : {0x7A, 0x78, 0x63, 0x76})
     EXPECT_TRUE(mDoc->HandleKeyPress(functionKey(keyCode))) << int(keyCode);
-  SetCompViewDocServices(
-      CompViewDocServices{[](SInt32 percent) { gBrushOpacity = percent; }, nullptr});
+  UseServices(CompViewDocServices{[](SInt32 percent) { gBrushOpacity = percent; }, nullptr});
   gBrushOpacity = -1;
   EventRecord digit = Key('5');
   digit.message |= UInt32(0x17) << 8;  // the 5 key's code
   EXPECT_TRUE(mDoc->HandleKeyPress(digit));
   EXPECT_EQ(gBrushOpacity, 50) << "a key the handler left did not go on";
   EXPECT_EQ(offered, (std::vector<int>{0x7A, 0x78, 0x63, 0x76, 0x17}));
-  SetCloneSourceKeyHandler(nullptr);
-  SetCompViewDocServices(CompViewDocServices{});
+  mLent.Lend<FilmKeyRoutes>(nullptr);
+  UseServices(CompViewDocServices{});
 }
 
 // A picker that answers as told and keeps what it was asked.
@@ -728,7 +738,7 @@ TEST_F(CompWindowTest, AClosingWindowKeepsItsStateAndItsCompositionsNextWindowTa
     kept = next;
   };
   services.savedViewStates = [] { return kept; };
-  SetCompViewDocServices(services);
+  UseServices(services);
 
   mView->SetZoom(2.0f, true, false, true, true);
   mView->SetDisplayChannel(kDisplayRed, false);
@@ -748,7 +758,7 @@ TEST_F(CompWindowTest, AClosingWindowKeepsItsStateAndItsCompositionsNextWindowTa
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(MergeOpenCompViewStates(kept), nullptr) << "no window open: the kept block as it is";
 
-  mDoc = new CompViewDoc(nullptr, *mComposition);
+  mDoc = new CompViewDoc(&mRoot, *mComposition);
   mView = mDoc->GetCompView();
   EXPECT_EQ(mView->GetZoom(), 2.0f);
   EXPECT_EQ(mView->GetDisplayChannel(), kDisplayRed);
@@ -762,7 +772,7 @@ TEST_F(CompWindowTest, AClosingWindowKeepsItsStateAndItsCompositionsNextWindowTa
   CorvaxCompGraph other;
   other.SetName("other");
   other.SetBounds(Rect{0, 0, 100, 160});
-  auto* second = new CompViewDoc(nullptr, other);
+  auto* second = new CompViewDoc(&mRoot, other);
   EXPECT_EQ(second->GetCompView()->GetZoom(), 1.0f);
   EXPECT_EQ(second->GetCompView()->GetPaintChannel(), kPaintRGB);
   // Changed, its state goes beside the first composition's (closed unchanged it would keep none).
@@ -770,7 +780,7 @@ TEST_F(CompWindowTest, AClosingWindowKeepsItsStateAndItsCompositionsNextWindowTa
   delete second;
   EXPECT_EQ(ReadCompViewStates(kept).size(), 2u);
 
-  SetCompViewDocServices(CompViewDocServices{});
+  UseServices(CompViewDocServices{});
   DisposeHandle(kept);
   kept = nullptr;
 }
@@ -791,10 +801,10 @@ TEST_F(CompWindowTest, AWindowClosedUnchangedHandsTheProjectNoState) {
     kept = next;
   };
   services.savedViewStates = [] { return kept; };
-  SetCompViewDocServices(services);
+  UseServices(services);
   delete mDoc;
   const auto reopen = [this] {
-    mDoc = new CompViewDoc(nullptr, *mComposition);
+    mDoc = new CompViewDoc(&mRoot, *mComposition);
     mView = mDoc->GetCompView();
     mView->Draw(nullptr);
   };
@@ -821,9 +831,9 @@ TEST_F(CompWindowTest, AWindowClosedUnchangedHandsTheProjectNoState) {
   mView->SetZoom(1.0f, true, false, true, true);
   delete mDoc;
   EXPECT_EQ(handed, 2) << "a change of the kept state";
-  mDoc = new CompViewDoc(nullptr, *mComposition);
+  mDoc = new CompViewDoc(&mRoot, *mComposition);
   mView = mDoc->GetCompView();
-  SetCompViewDocServices(CompViewDocServices{});
+  UseServices(CompViewDocServices{});
   DisposeHandle(kept);
   kept = nullptr;
 }
@@ -836,14 +846,14 @@ TEST_F(CompWindowTest, ADamagedKeptStateIsSaidAndTheWindowOpensAsNew) {
   std::memcpy(*damaged, bytes, 4);
   CompViewDocServices services;
   services.savedViewStates = [] { return damaged; };
-  SetCompViewDocServices(services);
+  UseServices(services);
   RecordingBoxes boxes;
   SetMessageBoxService(&boxes);
   delete mDoc;
-  mDoc = new CompViewDoc(nullptr, *mComposition);
+  mDoc = new CompViewDoc(&mRoot, *mComposition);
   mView = mDoc->GetCompView();
   SetMessageBoxService(nullptr);
-  SetCompViewDocServices(CompViewDocServices{});
+  UseServices(CompViewDocServices{});
   DisposeHandle(damaged);
   damaged = nullptr;
   EXPECT_EQ(mView->GetZoom(), 1.0f);
@@ -994,7 +1004,7 @@ bool gCapsLock = false;
 // Caps Lock holds the rendering back: a change shows only as the red frame 10 pixels inside the
 // view until Caps Lock is released, when the frame is rendered and the red frame goes.
 TEST_F(CompWindowResolutionTest, CapsLockHoldsTheRenderingBackAndFramesAPendingChangeInRed) {
-  SetCompViewDocServices(CompViewDocServices{nullptr, nullptr, [] { return gCapsLock; }});
+  UseServices(CompViewDocServices{nullptr, nullptr, [] { return gCapsLock; }});
   const Rect frame = mView->GetFrameRect();
   auto markerShown = [&] {
     mView->DrawSelf();
@@ -1028,7 +1038,7 @@ TEST_F(CompWindowResolutionTest, CapsLockHoldsTheRenderingBackAndFramesAPendingC
   const Rect moved = BlueInPort();
   EXPECT_EQ(moved.left, PortOf(16, 64).h);
   EXPECT_EQ(moved.top, PortOf(16, 64).v);
-  SetCompViewDocServices(CompViewDocServices{});
+  UseServices(CompViewDocServices{});
 }
 
 // The Info palette reads the pixel under the mouse where the reduced frame keeps it: at half

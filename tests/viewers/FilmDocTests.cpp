@@ -71,9 +71,14 @@ class FilmDocTest : public ClipTest {
     ClipTest::SetUp();
     gShift = gControl = gAlt = false;
     gFileCommands.clear();
-    SetFilmDocServices(
+    mFilm =
         FilmDocServices{[] { return gShift; }, [] { return gControl; }, [] { return gAlt; },
-                        [](const Clip&, CommandT command) { gFileCommands.push_back(command); }});
+                        [](const Clip&, CommandT command) { gFileCommands.push_back(command); }};
+    mLent.Lend(&mFilm);
+    mLent.Lend(&mClipDoc);
+    mLent.Lend(&mKeys);
+    mLent.Lend(&mImage);
+    mRoot.LendServices(&mLent);
     mClip = MakeClip();
     mClip->SetInOutRange(ClipFrameRange{false, 2, 4});
   }
@@ -81,7 +86,6 @@ class FilmDocTest : public ClipTest {
     for (FilmDoc* doc : mDocs) delete doc;
     mDocs.clear();
     mClip.reset();
-    SetFilmDocServices(FilmDocServices{});
     ClipTest::TearDown();
   }
   static std::unique_ptr<Clip> MakeClip() {
@@ -90,7 +94,7 @@ class FilmDocTest : public ClipTest {
                                   false, false, 1.0, false);
   }
   FilmDoc& Open(Clip& clip) {
-    mDocs.push_back(new FilmDoc(nullptr, ClipRef(&clip)));
+    mDocs.push_back(new FilmDoc(&mRoot, ClipRef(&clip)));
     return *mDocs.back();
   }
   FilmDoc& Open() { return Open(*mClip); }
@@ -111,12 +115,19 @@ class FilmDocTest : public ClipTest {
     return {bool(enabled), usesMark && mark != 0};
   }
 
+  // The films' chain: its root lends the services the application would.
+  FilmDocServices mFilm;
+  ClipDocServices mClipDoc;
+  FilmKeyRoutes mKeys;
+  FilmImageCommands mImage;
+  ServiceSet mLent;
+  LCommander mRoot;
   std::unique_ptr<Clip> mClip;
   std::vector<FilmDoc*> mDocs;
 };
 
 TEST_F(FilmDocTest, OpeningAClipWindowMakesAFilmWithItsCanvas) {
-  ClipDoc* doc = OpenClipWindow(ClipRef(mClip.get()), nullptr);
+  ClipDoc* doc = OpenClipWindow(ClipRef(mClip.get()), &mRoot);
   auto* film = dynamic_cast<FilmDoc*>(doc);
   ASSERT_NE(film, nullptr);
   mDocs.push_back(film);
@@ -256,11 +267,11 @@ TEST_F(FilmDocTest, SelectionCommandsFollowTheSelectionAndTheEraseKeyGoesToTheIm
   std::vector<CommandT> taken;
   static std::vector<CommandT>* sTaken;
   sTaken = &taken;
-  SetFilmImageCommands(FilmImageCommands{[](FilmClass&, CommandT command) {
-                                           sTaken->push_back(command);
-                                           return command == cmd_EraseSelectionKey;
-                                         },
-                                         nullptr, nullptr});
+  mImage = FilmImageCommands{[](FilmClass&, CommandT command) {
+                               sTaken->push_back(command);
+                               return command == cmd_EraseSelectionKey;
+                             },
+                             nullptr, nullptr};
   FilmDoc& doc = Open();
   FilmClass& canvas = *doc.GetFilmClass();
   auto outline = [&] { return canvas.GetSelection().GetOutlineRect(); };
@@ -315,7 +326,7 @@ TEST_F(FilmDocTest, SelectionCommandsFollowTheSelectionAndTheEraseKeyGoesToTheIm
   taken.clear();
   EXPECT_TRUE(doc.HandleKeyPress(Key(8)));
   EXPECT_EQ(taken, std::vector<CommandT>{cmd_EraseSelectionKey});
-  SetFilmImageCommands(FilmImageCommands{});
+  mImage = FilmImageCommands{};
 }
 
 // Select None on a floating selection that was moved drops it and leaves no selection: Select
@@ -338,8 +349,14 @@ TEST_F(FilmDocTest, SpaceAndTheInOutKeysGoToThePlayerWithoutControl) {
   static std::vector<int> sPlays, sInOut;
   sPlays.clear();
   sInOut.clear();
-  SetPlaybackKeyHandler([](bool shift) { sPlays.push_back(shift ? 1 : 0); });
-  SetInOutKeyHandler([](UInt8 character) { sInOut.push_back(character); });
+  mKeys.playbackKey = [](bool shift) {
+    sPlays.push_back(shift ? 1 : 0);
+    return true;
+  };
+  mKeys.inOutKey = [](UInt8 character) {
+    sInOut.push_back(character);
+    return true;
+  };
   FilmDoc& doc = Open();
   EXPECT_TRUE(doc.HandleKeyPress(Key(' ')));
   gShift = true;
@@ -352,9 +369,12 @@ TEST_F(FilmDocTest, SpaceAndTheInOutKeysGoToThePlayerWithoutControl) {
   doc.HandleKeyPress(Key('-'));
   EXPECT_EQ(sPlays, (std::vector<int>{0, 1}));
   EXPECT_EQ(sInOut, (std::vector<int>{'-', '='}));
-  SetPlaybackKeyHandler(nullptr);
-  SetInOutKeyHandler(nullptr);
-  EXPECT_FALSE(OfferPlaybackKey(false)) << "no player";
+  // Without a player the keys are used all the same.
+  mKeys = FilmKeyRoutes{};
+  gControl = false;
+  EXPECT_TRUE(doc.HandleKeyPress(Key(' ')));
+  EXPECT_TRUE(doc.HandleKeyPress(Key('-')));
+  EXPECT_EQ(sPlays.size(), 2u);
 }
 
 // The digits go to the tool's handler, which answers whether it used them; with Ctrl they are
@@ -369,7 +389,7 @@ TEST_F(FilmDocTest, DigitsGoToTheToolsHandlerButNotWithControl) {
                              sDigits.push_back(digit);
                              return sUsed;
                            }};
-  SetFilmDocServices(services);
+  mFilm = services;
   FilmDoc& doc = Open();
   EXPECT_TRUE(doc.HandleKeyPress(Key('5')));
   EXPECT_TRUE(doc.HandleKeyPress(Key('0')));
@@ -911,17 +931,17 @@ TEST_F(FilmDocTest, TheCloneAndRotosplineKeysComeBeforeTheSelection) {
     sLog.push_back("clone " + std::to_string(dx) + "," + std::to_string(dy));
     return sCloneTool;
   };
-  SetFilmDocServices(services);
+  mFilm = services;
   FilmClass::SetCurveKeyHook([](FilmClass&, UInt8 character, bool) {
     if (character != 8 && (character < 28 || character > 31)) return false;
     sLog.push_back("curves " + std::to_string(character));
     return sCurvesTake;
   });
-  SetFilmImageCommands(FilmImageCommands{[](FilmClass&, CommandT command) {
-                                           sLog.push_back("image " + std::to_string(command));
-                                           return true;
-                                         },
-                                         nullptr, nullptr});
+  mImage = FilmImageCommands{[](FilmClass&, CommandT command) {
+                               sLog.push_back("image " + std::to_string(command));
+                               return true;
+                             },
+                             nullptr, nullptr};
   FilmDoc& doc = Open();
   FilmClass& canvas = *doc.GetFilmClass();
 
@@ -972,7 +992,7 @@ TEST_F(FilmDocTest, TheCloneAndRotosplineKeysComeBeforeTheSelection) {
   EXPECT_TRUE(doc.ObeyCommand(cmd_SavePaths, nullptr));
   EXPECT_EQ(sLog, std::vector<std::string>{"save paths"});
   FilmClass::SetCurveKeyHook(nullptr);
-  SetFilmImageCommands(FilmImageCommands{});
+  mImage = FilmImageCommands{};
 }
 
 // A clip set "Transparent" takes no RGBA painting: its menu item is off and unmarked, and the
@@ -1040,9 +1060,9 @@ TEST_F(FilmDocTest, AClosingFilmKeepsItsLayoutAndTheNextWindowTakesItOn) {
     if (kept != nullptr) DisposeHandle(kept);
     kept = block;
   };
-  SetFilmDocServices(services);
+  mFilm = services;
 
-  FilmDoc* film = new FilmDoc(nullptr, ClipRef(mClip.get()));
+  FilmDoc* film = new FilmDoc(&mRoot, ClipRef(mClip.get()));
   ClipView& view = *film->GetView();
   view.SetZoom(2.0f, true, false, true, true);
   view.ToggleCanvas();
@@ -1068,10 +1088,9 @@ TEST_F(FilmDocTest, AClosingFilmKeepsItsLayoutAndTheNextWindowTakesItOn) {
   EXPECT_EQ(layout.bounds.right - layout.bounds.left, width);
   EXPECT_EQ(layout.bounds.bottom - layout.bounds.top, height);
 
-  SetClipDocServices(
-      ClipDocServices{nullptr, nullptr, nullptr, [](const Clip&) -> Handle { return kept; }});
+  mClipDoc = ClipDocServices{nullptr, nullptr, nullptr, [](const Clip&) -> Handle { return kept; }};
   FilmDoc& again = Open();
-  SetClipDocServices(ClipDocServices{});
+  mClipDoc = ClipDocServices{};
   ClipView& reopened = *again.GetView();
   EXPECT_EQ(reopened.GetZoom(), 2.0f);
   EXPECT_TRUE(reopened.IsCanvasShown());

@@ -57,15 +57,20 @@ bool DefaultIsProject(const FSSpec& file) {
   return FSpGetFInfo(&file, &info) == noErr && info.fdType == kProjectType;
 }
 
-BinTableServices gServices;
-
-Clip* Import(const FSSpec& file) {
-  return gServices.importFile != nullptr ? gServices.importFile(file) : DefaultImport(file);
+const BinTableServices& ServicesOf(const LCommander& table) {
+  static const BinTableServices kNone;
+  const BinTableServices* lent = table.FindService<BinTableServices>();
+  return lent != nullptr ? *lent : kNone;
 }
 
-bool IsProject(const FSSpec& file) {
-  return gServices.isProjectFile != nullptr ? gServices.isProjectFile(file)
-                                            : DefaultIsProject(file);
+Clip* Import(const LCommander& table, const FSSpec& file) {
+  const BinTableServices& services = ServicesOf(table);
+  return services.importFile != nullptr ? services.importFile(file) : DefaultImport(file);
+}
+
+bool IsProject(const LCommander& table, const FSSpec& file) {
+  const BinTableServices& services = ServicesOf(table);
+  return services.isProjectFile != nullptr ? services.isProjectFile(file) : DefaultIsProject(file);
 }
 
 // The clips of a drag of clip rows; empty unless every item is one.
@@ -90,8 +95,6 @@ bool DroppedFile(const SDragItem& item, FSSpec& out) {
 }
 
 }  // namespace
-
-void SetBinTableServices(const BinTableServices& services) { gServices = services; }
 
 CB_RowTable::CB_RowTable(const SPaneInfo& info, LCommander* superCommander)
     : CRowTable(info, kRowHeight, kTopLevelIndent), LCommander(superCommander) {
@@ -370,7 +373,7 @@ bool CB_RowTable::HandleKeyPress(const EventRecord& event) {
 bool CB_RowTable::ItemIsAcceptable(const SDragItem& item) {
   FSSpec file{};
   if (!DroppedFile(item, file)) return false;
-  if (GetIOTypeList().FindTypeForFile(file) == nullptr || IsProject(file)) return false;
+  if (GetIOTypeList().FindTypeForFile(file) == nullptr || IsProject(*this, file)) return false;
   return mDoc == nullptr || !mDoc->GetProject()->GetRootBin().ContainsFile(file);
 }
 
@@ -410,7 +413,7 @@ bool CB_RowTable::ReceiveDragItems(const SDragData& drag) {
   for (const SDragItem& item : drag.items) {
     FSSpec file{};
     if (!DroppedFile(item, file)) continue;
-    std::unique_ptr<Clip> clip(Import(file));
+    std::unique_ptr<Clip> clip(Import(*this, file));
     if (clip == nullptr) continue;
     Clip& added = *clip;
     if (!mDoc->GetProject()->AddClip(ClipRef(clip.get()))) continue;

@@ -34,12 +34,12 @@ enum : MessageT { msg_BinColumnsChanged = 205 };
 
 // What the table asks of the program: importing a dropped file as a clip (which the caller owns;
 // null once the failure has been said) and whether a file is a project file. The defaults read
-// the file with the media importers and say nothing, and take 'cpr ' files as projects.
+// the file with the media importers and say nothing, and take 'cpr ' files as projects. Found up
+// the table's commander chain.
 struct BinTableServices {
   Clip* (*importFile)(const FSSpec& file) = nullptr;
   bool (*isProjectFile)(const FSSpec& file) = nullptr;
 };
-void SetBinTableServices(const BinTableServices& services);
 
 class CB_RowTable : public CRowTable, public LBroadcaster, public LCommander, public LDropArea {
  public:

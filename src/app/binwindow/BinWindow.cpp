@@ -30,8 +30,6 @@ constexpr SInt16 kSortButtonWidth = 16;
 constexpr SInt16 kTableTop = 101;
 constexpr SInt16 kSortSmallToBig = 24004, kSortBigToSmall = 24005;
 
-CommandT gCloseCommand = 0;
-
 void PlacePane(LPane* pane, SInt32 left, SInt32 top, SInt32 width, SInt32 height) {
   if (pane == nullptr) return;
   const Rect frame = pane->GetFrameRect();
@@ -424,8 +422,6 @@ void CB_RootView::LayOutPanes() {
 
 // ---- window
 
-void SetBinWindowCloseCommand(CommandT command) { gCloseCommand = command; }
-
 CB_RootView* CB_Window::GetRootView() const {
   for (LPane* pane : GetSubPanes())
     if (auto* root = dynamic_cast<CB_RootView*>(pane)) return root;
@@ -445,8 +441,9 @@ void CB_Window::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
 }
 
 void CB_Window::DoClose() {
-  if (gCloseCommand != 0 && GetSuperCommander() != nullptr) {
-    GetSuperCommander()->ProcessCommand(gCloseCommand, nullptr);
+  const BinWindowServices* lent = FindService<BinWindowServices>();
+  if (lent != nullptr && lent->closeCommand != 0 && GetSuperCommander() != nullptr) {
+    GetSuperCommander()->ProcessCommand(lent->closeCommand, nullptr);
     return;
   }
   LWindow::DoClose();

@@ -151,7 +151,11 @@ class CB_Window : public LWindow {
   void DoClose() override;
   CB_RootView* GetRootView() const;
 };
-void SetBinWindowCloseCommand(CommandT command);
+// The command the window's close box sends its document's chain instead of closing (0: it closes),
+// found up its commander chain.
+struct BinWindowServices {
+  CommandT closeCommand = 0;
+};
 
 // Makes the document's bin window from 24010, lists its clips and shows it.
 CB_Window* MakeBinWindow(ProjectDoc* doc);

@@ -135,13 +135,14 @@ MessageT RunDialog(StDialogHandler& handler, LEditText& first) {
 
 }  // namespace
 
+bool PressCloneSourceKey(UInt8 keyCode) { return CloneSourceKey(keyCode); }
+
 CloneView::CloneView(const SPaneInfo& info) : LView(info) { gView = this; }
 
 CloneView::~CloneView() {
   if (gView == this) {
     gView = nullptr;
     SetSuperCloneObserver(nullptr);
-    SetCloneSourceKeyHandler(nullptr);
     FilmClass::SetOverlayHook(FilmClass::OverlayHook{}, FilmClass::kSuperCloneOverlay);
   }
 }
@@ -194,7 +195,6 @@ void CloneView::FinishCreateSelf() {
                                                    },
                                                    DrawSuperCloneOverlay},
                             FilmClass::kSuperCloneOverlay);
-  SetCloneSourceKeyHandler(CloneSourceKey);
   ShowTarget();
   StartIdling();
 }

@@ -89,6 +89,9 @@ void RegisterSuperCloneClasses();
 
 // The source row (0 to 3) a function key (its Mac key code) chooses: F1 to F4; -1 for any other.
 SInt32 CloneSourceKeyRow(UInt8 keyCode);
+// A film or composition window's function key: F1 to F4 press the palette's source buttons (not
+// under the rotospline tool); false when the palette is not there or the key is not one of them.
+bool PressCloneSourceKey(UInt8 keyCode);
 
 // True while the canvas shows the target clip with "Display Source Overlay" on (or Shift and Alt
 // held, or a Shift+Alt drag running) and the super clone is the tool: the canvas then shows, at

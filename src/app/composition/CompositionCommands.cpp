@@ -6,6 +6,7 @@
 
 #include "app/clipui/CompDialogs.h"
 #include "app/composition/CompositionContext.h"
+#include "app/composition/CompositionWindows.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
 #include "app/project/ProjectDoc.h"
@@ -120,17 +121,28 @@ Handle StoreOpenCompViewStates(Handle stored) {
 
 void InstallCompositionServices(const CompositionContext& context) {
   // The graph, parameter and clip finders come with the open project (ProjectLinks).
-  SetCompClipFinder(FindLayerClip);
-  SetEffectOverlayMaker(MakeCustomUIOverlay);
   CLayerTimelineTable::SetClipFinder(FindLayerClip);
   SetCompositionWindowOpener(OpenUnderProject);
-  SetLayerClipWindowOpener(
-      [show = context.showLayerRotosplines](NodeGraph& graph, CompLayer& layer) {
-        OpenLayerClipWindow(graph, layer, show);
-      });
-  SetCompViewDocServices(CompViewDocServices{SetToolOpacity, context.nudgeSuperCloneSource,
-                                             IsCapsLockOn, KeepCompViewState, SavedCompViewStates});
   SetCompositionViewStateSource(StoreOpenCompViewStates);
+}
+
+std::shared_ptr<LayerDialogs> CompositionLayerDialogs(const CompositionContext& context) {
+  auto dialogs = std::make_shared<LayerDialogs>();
+  dialogs->openLayerClip = [show = context.showLayerRotosplines](NodeGraph& graph,
+                                                                 CompLayer& layer) {
+    OpenLayerClipWindow(graph, layer, show);
+  };
+  LendCompositionWindowDialogs(*dialogs, context);
+  return dialogs;
+}
+
+std::shared_ptr<CompViewDocServices> CompositionViewServices(const CompositionContext& context) {
+  auto services = std::make_shared<CompViewDocServices>(
+      CompViewDocServices{SetToolOpacity, context.nudgeSuperCloneSource, IsCapsLockOn,
+                          KeepCompViewState, SavedCompViewStates});
+  services->clipFinder = FindLayerClip;
+  services->overlayMaker = MakeCustomUIOverlay;
+  return services;
 }
 
 CorvaxCompGraph* CurrentComposition() {
@@ -459,7 +471,8 @@ bool IsLayerMenuCommand(CommandT command) {
          (command >= cmd_ResolutionMenu && command <= cmd_EighthResolution);
 }
 
-bool FindLayerMenuStatus(CommandT command, bool& enabled, bool& checked) {
+bool FindLayerMenuStatus(const LCommander* chain, CommandT command, bool& enabled, bool& checked) {
+  const LayerDialogs& dialogs = LayerDialogsOf(chain);
   enabled = checked = false;
   if (!IsLayerMenuCommand(command)) return false;
   CorvaxCompGraph* composition = nullptr;
@@ -473,7 +486,7 @@ bool FindLayerMenuStatus(CommandT command, bool& enabled, bool& checked) {
     checked = graph.GetResolutionExponent() == SInt32(command - cmd_FullResolution);
   } else if (CompLayer* layer = CurrentLayerOf(selected)) {
     enabled = command == cmd_ActivatePaintLayer || command == cmd_Duplicate ||
-              IsLayerMessageCarriedOut(LayerMessageOfMenuCommand(command));
+              IsLayerMessageCarriedOut(dialogs, LayerMessageOfMenuCommand(command));
     // A track moves a layer that shows a clip, and needs a tracker somewhere in the project.
     if (command == cmd_Stabilize || command == cmd_MatchMove)
       enabled = enabled && layer->GetInputNode().GetClip() != nullptr && GetTrackerCount() > 0;
@@ -492,7 +505,8 @@ SInt32 DuplicateItemString() {
   return DuplicatesEffects(selected) ? 912 : 904;
 }
 
-bool ApplyLayerMenuCommand(CommandT command) {
+bool ApplyLayerMenuCommand(const LCommander* chain, CommandT command) {
+  const LayerDialogs& dialogs = LayerDialogsOf(chain);
   CorvaxCompGraph* composition = nullptr;
   std::vector<CompLayer*> selected;
   if (!IsLayerMenuCommand(command) || !FrontLayerSelection(composition, selected)) return false;
@@ -523,7 +537,7 @@ bool ApplyLayerMenuCommand(CommandT command) {
     if (graph.GetPaintLayer() != layer)
       post(MakePaintLayerAction(&graph, layer->GetObjectID(), true));
   } else if (CompLayer* layer = CurrentLayerOf(selected)) {
-    LayerMessageCommander carrier(graph, post);
+    LayerMessageCommander carrier(graph, post, dialogs);
     carrier.ObeyCommand(LayerMessageOfMenuCommand(command), layer);
   } else {
     return false;
@@ -592,8 +606,9 @@ bool HandleProjectKey(const Project* project, const EventRecord& event) {
   const UInt8 character = UInt8(event.message & 0xFF);
   const bool control = (event.modifiers & cmdKey) != 0;
   const bool shift = (event.modifiers & shiftKey) != 0;
+  const FilmKeyRoutes& routes = FilmKeyRoutesOf(ProjectDocument());
   if (character == '+' || character == '-' || character == '=') {
-    OfferInOutKey(character);
+    if (routes.inOutKey != nullptr) routes.inOutKey(character);
     return true;
   }
   CompView* view = ProjectCompositionView(project);
@@ -625,7 +640,7 @@ bool HandleProjectKey(const Project* project, const EventRecord& event) {
     case ' ':
       if (control || view == nullptr) return false;
       view->BecomeFrontmost();
-      OfferPlaybackKey(shift);
+      if (routes.playbackKey != nullptr) routes.playbackKey(shift);
       return true;
     default:
       return false;
@@ -634,4 +649,6 @@ bool HandleProjectKey(const Project* project, const EventRecord& event) {
 
 }  // namespace
 
-void InstallProjectKeys() { SetProjectKeyHandler(HandleProjectKey); }
+bool TakeProjectKey(const Project* project, const EventRecord& event) {
+  return HandleProjectKey(project, event);
+}

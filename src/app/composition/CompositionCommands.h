@@ -6,10 +6,14 @@
 // project.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/classlib/LCommander.h"
+
+struct CompViewDocServices;
+struct LayerDialogs;
 
 struct CompositionContext;
 class CorvaxCompGraph;
@@ -34,6 +38,12 @@ enum : CommandT {
 // composition window. The context's palette lists the layer whose clip window opens; its super
 // clone nudge takes a composition window's arrows.
 void InstallCompositionServices(const CompositionContext& context);
+// What the composition windows find up their commander chain: the keys' answers, the kept view
+// states, the dragged clips' finder and the effects' on-screen controls. Shared, so that who holds
+// it (the application's services) need not see the compositing engine's headers.
+std::shared_ptr<CompViewDocServices> CompositionViewServices(const CompositionContext& context);
+// The layer and key commands' dialogs the composition windows and timelines find up their chain.
+std::shared_ptr<LayerDialogs> CompositionLayerDialogs(const CompositionContext& context);
 // The composition the composition commands act on: that of the window in front when it is a
 // composition window, else of the composition view activated last, else the project's first;
 // null without one.
@@ -120,8 +130,9 @@ bool ApplyTransferModeCommand(CommandT command);
 // to 8384 Eighth, checked at the composition's), one undo step when it changes. The status is false
 // for another command.
 bool IsLayerMenuCommand(CommandT command);
-bool FindLayerMenuStatus(CommandT command, bool& enabled, bool& checked);
-bool ApplyLayerMenuCommand(CommandT command);
+// The layer commands' dialogs are those lent up the chain of `chain` (the application).
+bool FindLayerMenuStatus(const LCommander* chain, CommandT command, bool& enabled, bool& checked);
+bool ApplyLayerMenuCommand(const LCommander* chain, CommandT command);
 // The message string Duplicate's item shows for the selection in front: 912 "Duplicate
 // Effect(s)" when a selected layer has a selected effect, else 904 "Duplicate Layer(s)".
 SInt32 DuplicateItemString();
@@ -130,4 +141,5 @@ SInt32 DuplicateItemString();
 // End show its first and last frame, Page Up and Down, Z and X step its time a frame (Control
 // reverses the Page keys; the ends wrap), Space plays it; '+', '-' and '=' set the shown clip's in
 // or out point through the player, with or without a composition window.
-void InstallProjectKeys();
+// The project document's handler of them (ProjectDocHooks::keys); true when used.
+bool TakeProjectKey(const Project* project, const EventRecord& event);

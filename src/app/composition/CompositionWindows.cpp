@@ -2,6 +2,8 @@
 
 // Without a screen there is no window to open.
 void InstallCompositionWindows(const CompositionContext&) {}
+void LendCompositionWindowHooks(ProjectDocHooks&) {}
+void LendCompositionWindowDialogs(LayerDialogs&, const CompositionContext&) {}
 void OpenTimelineWindow(CorvaxCompGraph&) {}
 bool TimelineWindowExists(const CorvaxCompGraph&) { return false; }
 CorvaxCompGraph* FrontTimelineComposition() { return nullptr; }

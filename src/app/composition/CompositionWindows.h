@@ -17,6 +17,15 @@ class LPane;
 // The context's super commander above the dialogs a timeline opens, its tracking context under
 // the tracker dialogs of the layer context menu.
 void InstallCompositionWindows(const CompositionContext& context);
+// The project document's composition window hooks: the timelines open with their compositions,
+// say whether they are open and close with the document.
+struct ProjectDocHooks;
+void LendCompositionWindowHooks(ProjectDocHooks& hooks);
+// The layer and key commands' dialogs a timeline and a composition window run (the value
+// dialogs, Replace Layer's, Apply Tracker's, the curve editor's viewer); the context's tracking
+// context under the tracker dialogs. Without a screen: none.
+struct LayerDialogs;
+void LendCompositionWindowDialogs(LayerDialogs& dialogs, const CompositionContext& context);
 
 // A timeline for the composition, replacing the one it had; other compositions keep theirs.
 void OpenTimelineWindow(CorvaxCompGraph& composition);

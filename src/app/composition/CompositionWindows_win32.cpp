@@ -286,43 +286,57 @@ bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selec
 
 }  // namespace
 
+void LendCompositionWindowHooks(ProjectDocHooks& hooks) {
+  hooks.openComposition = &OpenTimeline;
+  hooks.compositionIsOpen = &CompositionWindowIsOpen;
+  hooks.closeCompositions = &CloseTimeline;
+}
+
+void LendCompositionWindowDialogs(LayerDialogs& dialogs, const CompositionContext& context) {
+  // The layer context menu's value dialogs: 4 decimals, as the composition's commands give.
+  dialogs.fixedValue = [](const std::string& name, Fixed minimum, Fixed maximum, Fixed& value,
+                          bool percent) {
+    Str255 title;
+    StdStringToPStr(name, title);
+    return RunFixedValueDialog(title, minimum, maximum, value, 4, percent);
+  };
+  dialogs.integerValue = [](const std::string& name, SInt32 minimum, SInt32 maximum,
+                            SInt32& value) {
+    Str255 title;
+    StdStringToPStr(name, title);
+    return RunIntegerValueDialog(title, minimum, maximum, value);
+  };
+  dialogs.angleValue = [](const std::string& name, Fixed& value) {
+    Str255 title;
+    StdStringToPStr(name, title);
+    return RunAngleValueDialog(title, value, 4);
+  };
+  dialogs.pointValue = [](const Parameter& parameter, const DialogFrames& frames,
+                          Point2D<float>& value) {
+    return RunPointValueDialog(parameter, frames, value);
+  };
+  dialogs.scaleValue = [](Parameter& parameter, const DialogFrames& frames, Point2D<float> minimum,
+                          Point2D<float> maximum, Point2D<float>& value) {
+    return RunLockedPairValueDialog(parameter, frames, minimum, maximum, value);
+  };
+  dialogs.applyTracker = [tracking = context.tracking](AppliedTrackerSettings& settings,
+                                                       UInt32 mode) {
+    return RunApplyTrackerDialog(settings, mode, false, tracking);
+  };
+  dialogs.curveViewer = &ViewParameterCurves;
+  dialogs.layerClip = [context](NodeGraph& graph) -> ClipFrameSource* {
+    auto* composition = dynamic_cast<CorvaxCompGraph*>(graph.GetComposition());
+    return composition != nullptr ? ChooseLayerClip(*composition, context) : nullptr;
+  };
+}
+
 void InstallCompositionWindows(const CompositionContext& context) {
-  SetCompositionWindowHooks(&OpenTimeline, &CompositionWindowIsOpen, &CloseTimeline);
   SetProjectUndoneHook([] {
     for (const auto& t : gTimelines)
       if (t->window != nullptr) t->window->FollowUndo();
   });
   SetCompositionWindowsCloser(&CloseWindowsOf);
   SetFrontTimelineQuery(&FrontTimeline);
-  // The layer context menu's value dialogs: 4 decimals, as the composition's commands give.
-  SetFixedValueEditor(
-      [](const std::string& name, Fixed minimum, Fixed maximum, Fixed& value, bool percent) {
-        Str255 title;
-        StdStringToPStr(name, title);
-        return RunFixedValueDialog(title, minimum, maximum, value, 4, percent);
-      });
-  SetIntegerValueEditor([](const std::string& name, SInt32 minimum, SInt32 maximum, SInt32& value) {
-    Str255 title;
-    StdStringToPStr(name, title);
-    return RunIntegerValueDialog(title, minimum, maximum, value);
-  });
-  SetAngleValueEditor([](const std::string& name, Fixed& value) {
-    Str255 title;
-    StdStringToPStr(name, title);
-    return RunAngleValueDialog(title, value, 4);
-  });
-  SetPointValueEditor(
-      [](const Parameter& parameter, const DialogFrames& frames, Point2D<float>& value) {
-        return RunPointValueDialog(parameter, frames, value);
-      });
-  SetScaleValueEditor([](Parameter& parameter, const DialogFrames& frames, Point2D<float> minimum,
-                         Point2D<float> maximum, Point2D<float>& value) {
-    return RunLockedPairValueDialog(parameter, frames, minimum, maximum, value);
-  });
-  SetApplyTrackerChooser(
-      [tracking = context.tracking](AppliedTrackerSettings& settings, UInt32 mode) {
-        return RunApplyTrackerDialog(settings, mode, false, tracking);
-      });
   InstallTrackerIntegratorDialogs(context.tracking);
   // A tracker dragged from the palette is found again in the project's clip by its place.
   TimelineWindow::SetTrackerFinder([](const ObjectID& clipID, SInt32 index) {
@@ -331,15 +345,10 @@ void InstallCompositionWindows(const CompositionContext& context) {
     const MultiTrackers* set = clip != nullptr ? FindClipTrackers(*clip) : nullptr;
     return set != nullptr && set->FetchItemAt(index) != nullptr;
   });
-  SetParameterCurveViewer(&ViewParameterCurves);
   // A project saved with the curve editor open opens it again, over its composition's curves.
   SetTimelineStateHooks(&CaptureTimelineState, &ApplyTimelineState);
   SetCurveEditorStateHooks(&CaptureCurveEditorState, [](const ProjectWindowState& state) {
     if (ShowCurveEditorWindow()) PlaceCurveEditor(state.GetBounds());
-  });
-  SetLayerClipChooser([context](NodeGraph& graph) -> ClipFrameSource* {
-    auto* composition = dynamic_cast<CorvaxCompGraph*>(graph.GetComposition());
-    return composition != nullptr ? ChooseLayerClip(*composition, context) : nullptr;
   });
 }
 

@@ -59,12 +59,15 @@ void ShowCurveEditor(const std::vector<KeyframedParameter*>& parameters,
         GetCurveEditorUsesOpenGL(), gMDIClientWindow, changed);
     gCurveEditor->GetView().GetAxis().SetTimeBase(std::move(frameAt), std::move(frameStart));
     gCurveEditor->SetCaptionNamer(std::move(captionOf));
-    gCurveMenuCommander =
-        std::make_unique<KeyframeMessageCommander>([changed](std::unique_ptr<UndoAction> action) {
+    // The application's dialogs, found up the project document's chain.
+    const LayerDialogs& dialogs = LayerDialogsOf(ProjectDocument());
+    gCurveMenuCommander = std::make_unique<KeyframeMessageCommander>(
+        [changed](std::unique_ptr<UndoAction> action) {
           if (ProjectDoc* doc = ProjectDocument()) doc->PostAction(action.release());
-        });
-    gCurveMenu =
-        std::make_unique<CurveViewCMAttachment>(gCurveEditor->GetView(), gCurveMenuCommander.get());
+        },
+        dialogs);
+    gCurveMenu = std::make_unique<CurveViewCMAttachment>(gCurveEditor->GetView(),
+                                                         gCurveMenuCommander.get(), dialogs);
     gCurveEditor->SetContextClickHandler([changed](const SMouseDownEvent& event) {
       gCurveMenu->ShowContextMenu(event);
       // After any item: the other views show the keys (and their selection) as they are now.

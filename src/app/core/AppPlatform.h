@@ -11,6 +11,7 @@
 
 class ProjectDoc;
 class PlugInScanSystem;
+class ServiceSet;
 struct WindowStateRecord;
 
 // A floating palette as the application's commands see it: it exists once built and can be shown
@@ -68,6 +69,9 @@ class AppPlatform {
   virtual void* GetFrameWindow() const = 0;
   // What the plug-in scan reads the "Plug-ins" folder through; null where no library can be read.
   virtual PlugInScanSystem* GetPlugInFiles() { return nullptr; }
+  // Lends the platform's own services (its part of the clip windows ...) with the application's;
+  // none here: the windows do without.
+  virtual void LendServices(ServiceSet& /*services*/) {}
 };
 
 // A platform without a screen: palettes that only remember being shown, no bin window.

@@ -30,6 +30,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UWindowLayers.h"
 #include "ui/color/ColorPaletteViews.h"
+#include "viewers/clip/ClipWindow.h"
 #include "win32/DropAreaBridge_win32.h"
 #include "win32/NativeWindows_win32.h"
 #include "win32/WindowProcs_win32.h"
@@ -264,7 +265,8 @@ class AppPlugInFiles : public Win32PlugInFiles {
 Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder)
     : mInstance(instance),
       mProgramFolder(std::move(programFolder)),
-      mPlugInFiles(std::make_unique<AppPlugInFiles>()) {
+      mPlugInFiles(std::make_unique<AppPlugInFiles>()),
+      mClipWindows(std::make_unique<ClipWindowPlatform>(Win32ClipWindowPlatform())) {
   WindowPlacementHooks hooks;
   hooks.desktopSize = DesktopSize;
   hooks.moveWindowTo = MoveWindowTo;
@@ -283,6 +285,8 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
 }
 
 void* Win32AppPlatform::GetFrameWindow() const { return gFrameWindow; }
+
+void Win32AppPlatform::LendServices(ServiceSet& services) { services.Lend(mClipWindows.get()); }
 
 Win32AppPlatform::~Win32AppPlatform() {
   InstallDocumentQuestions(false);

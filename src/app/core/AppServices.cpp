@@ -13,10 +13,12 @@
 #include "app/clipui/ClipPanels.h"
 #include "app/composition/CompositionCommands.h"
 #include "app/composition/CompositionWindows.h"
+#include "app/core/AppPlatform.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/CompositionFamily.h"
 #include "app/core/StartupServices.h"
+#include "app/filmimage/FilmImageFamily.h"
 #include "app/prefs/CineonDialogs.h"
 #include "app/prefs/CompressionSettingsDialog.h"
 #include "app/project/BinItems.h"
@@ -52,6 +54,7 @@
 #include "media/FormatPlugIns.h"
 #include "media/SaveJob.h"
 #include "platform/classlib/LControl.h"
+#include "platform/classlib/ServiceSet.h"
 #include "player/PlayerPane.h"
 #include "ui/UIControls.h"
 #include "viewers/clip/CanvasTools.h"
@@ -120,21 +123,6 @@ void InstallAppServices() {
   // Composition undo steps and clip drops find their objects in the open project.
   InstallCompositionServices(ProgramCompositionContext());
   InstallCompositionWindows(ProgramCompositionContext());
-  InstallProjectKeys();
-  // A clip window opens where the clip's bin item says it last was.
-  SetClipDocServices(ClipDocServices{
-      IsAltKeyDown,
-      [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
-        return RunSingleValueDialog(title, label, value);
-      },
-      PlaceIconWindow,
-      [](const Clip& clip) -> Handle {
-        Project* project = CurrentProject();
-        ClipBinItem* item =
-            project != nullptr ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
-        return item != nullptr ? item->GetWindowState() : nullptr;
-      }});
-  // Film windows read the modifier keys as the keyboard has them and save through the bin.
   // "Cursor matches brush": the paint tools' brush outline follows the pointer over the canvas.
   FilmClass::SetBrushOutlineServices(FilmClass::BrushOutlineServices{
       [] {
@@ -144,67 +132,7 @@ void InstallAppServices() {
                tool != kToolFXBrush && !(tool == kToolWireRemoval && GetWireRemovalOptions().seam);
       },
       [] { return GetBrushSize(); }});
-  FilmDocServices films{
-      IsShiftKeyDown,
-      IsControlKeyDown,
-      IsAltKeyDown,
-      [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); },
-      [](UInt8 digit) {
-        // Under the rotospline tool the digits are its mode buttons (the palette
-        // took the ones it has); the motion tool's pick its list's mode and go on
-        // as unused.
-        const ToolId tool = ToolRegistry::Get().GetCurrentTool();
-        if (tool == kToolCurve && !IsAltKeyDown()) return true;
-        if (tool == kToolMotionTrack) {
-          MotionTrackListView* list = MotionTrackListView::Get();
-          if (list == nullptr)
-            ThrowLException(kNilPointerError, "motion tracker palette: no tracker list");
-          list->SelectListMode(digit - '0');
-          return false;
-        }
-        SetToolOpacity(digit == '0' ? 100 : (digit - '0') * 10);
-        return true;
-      },
-      [](FilmClass& canvas) {
-        if (!canvas.HasClip()) return false;
-        SetSuperCloneTarget(&canvas.GetClip());
-        const SuperCloneSettings* s = GetTargetSuperCloneSettings();
-        const bool shown = s != nullptr && !s->overlayShown;
-        SetSuperCloneOverlayShown(shown);
-        return shown;
-      },
-      [] {
-        if (GetZoetropeApp() != nullptr) GetZoetropeApp()->ListenToMessage(msg_SavePaths, nullptr);
-      },
-      [](SInt32 dx, SInt32 dy) {
-        if (ToolRegistry::Get().GetCurrentTool() != kToolSuperClone) return false;
-        // As under the Shift+Alt drag, the offset goes against the key so that
-        // the source overlay moves with it.
-        float h = 0, v = 0;
-        if (GetSuperCloneOffset(h, v)) SetSuperCloneOffset(h - float(dx), v - float(dy));
-        return true;
-      }};
-  // A film's window layout goes to its clip's bin item, for the next opening.
-  films.keepWindowState = [](const Clip& clip, Handle block) {
-    Project* project = CurrentProject();
-    ClipBinItem* item =
-        project != nullptr ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
-    if (item != nullptr)
-      item->SetWindowState(block);
-    else
-      DisposeHandle(block);
-  };
-  SetFilmDocServices(films);
-  // The canvas's lifts and cuts leave the second paint colour.
-  SetCanvasServices(CanvasServices{[]() -> RGBColor {
-    const ColorSettings* colors = GetZoetropeApp() ? GetZoetropeApp()->GetColorSettings() : nullptr;
-    return colors != nullptr ? colors->GetBackColor() : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
-  }});
   InstallNewClipServices();
-  // Files dropped on the bin import as File > Import Footage does; closing the bin window makes a
-  // new project.
-  SetBinTableServices(BinTableServices{NewFootageClipOrSay, IsProjectFileSpec});
-  SetBinWindowCloseCommand(cmd_NewProject);
   ToolRegistryServices toolServices{IsControlKeyDown, IsAltKeyDown, PressToolButton};
   toolServices.shiftKeyDown = IsShiftKeyDown;
   toolServices.spaceKeyDown = IsSpaceKeyDown;
@@ -297,6 +225,124 @@ void InstallAppServices() {
     return RunCineonSetupDialog(footage, s, over);
   });
 }
+
+struct AppServices::Owned {
+  ClipDocServices clipDoc;
+  FilmDocServices film;
+  CanvasServices canvas;
+  BinTableServices binTable;
+  BinWindowServices binWindow;
+  FilmKeyRoutes filmKeys;
+  FilmImageCommands filmImage;
+  ProjectDocHooks projectDoc;
+  std::shared_ptr<CompViewDocServices> compView;
+  std::shared_ptr<LayerDialogs> layerDialogs;
+  ServiceSet lent;
+};
+
+AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
+    : mOwned(std::make_unique<Owned>()) {
+  // A clip window opens where the clip's bin item says it last was.
+  mOwned->clipDoc = ClipDocServices{
+      IsAltKeyDown,
+      [](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
+        return RunSingleValueDialog(title, label, value);
+      },
+      PlaceIconWindow,
+      [](const Clip& clip) -> Handle {
+        Project* project = CurrentProject();
+        ClipBinItem* item =
+            project != nullptr ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
+        return item != nullptr ? item->GetWindowState() : nullptr;
+      }};
+  // Film windows read the modifier keys as the keyboard has them and save through the bin.
+  FilmDocServices& films = mOwned->film;
+  films = FilmDocServices{
+      IsShiftKeyDown,
+      IsControlKeyDown,
+      IsAltKeyDown,
+      [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); },
+      [](UInt8 digit) {
+        // Under the rotospline tool the digits are its mode buttons (the palette
+        // took the ones it has); the motion tool's pick its list's mode and go on
+        // as unused.
+        const ToolId tool = ToolRegistry::Get().GetCurrentTool();
+        if (tool == kToolCurve && !IsAltKeyDown()) return true;
+        if (tool == kToolMotionTrack) {
+          MotionTrackListView* list = MotionTrackListView::Get();
+          if (list == nullptr)
+            ThrowLException(kNilPointerError, "motion tracker palette: no tracker list");
+          list->SelectListMode(digit - '0');
+          return false;
+        }
+        SetToolOpacity(digit == '0' ? 100 : (digit - '0') * 10);
+        return true;
+      },
+      [](FilmClass& canvas) {
+        if (!canvas.HasClip()) return false;
+        SetSuperCloneTarget(&canvas.GetClip());
+        const SuperCloneSettings* s = GetTargetSuperCloneSettings();
+        const bool shown = s != nullptr && !s->overlayShown;
+        SetSuperCloneOverlayShown(shown);
+        return shown;
+      },
+      [] {
+        if (GetZoetropeApp() != nullptr) GetZoetropeApp()->ListenToMessage(msg_SavePaths, nullptr);
+      },
+      [](SInt32 dx, SInt32 dy) {
+        if (ToolRegistry::Get().GetCurrentTool() != kToolSuperClone) return false;
+        // As under the Shift+Alt drag, the offset goes against the key so that
+        // the source overlay moves with it.
+        float h = 0, v = 0;
+        if (GetSuperCloneOffset(h, v)) SetSuperCloneOffset(h - float(dx), v - float(dy));
+        return true;
+      }};
+  // A film's window layout goes to its clip's bin item, for the next opening.
+  films.keepWindowState = [](const Clip& clip, Handle block) {
+    Project* project = CurrentProject();
+    ClipBinItem* item =
+        project != nullptr ? project->GetRootBin().FindClipItem(clip.GetObjectID()) : nullptr;
+    if (item != nullptr)
+      item->SetWindowState(block);
+    else
+      DisposeHandle(block);
+  };
+  // The canvas's lifts and cuts leave the second paint colour.
+  mOwned->canvas = CanvasServices{[]() -> RGBColor {
+    const ColorSettings* colors = GetZoetropeApp() ? GetZoetropeApp()->GetColorSettings() : nullptr;
+    return colors != nullptr ? colors->GetBackColor() : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+  }};
+  mOwned->lent.Lend(&mOwned->clipDoc);
+  mOwned->lent.Lend(&mOwned->film);
+  mOwned->lent.Lend(&mOwned->canvas);
+  // Files dropped on the bin import as File > Import Footage does; closing the bin window makes a
+  // new project.
+  mOwned->binTable = BinTableServices{NewFootageClipOrSay, IsProjectFileSpec};
+  mOwned->binWindow.closeCommand = cmd_NewProject;
+  mOwned->lent.Lend(&mOwned->binTable);
+  mOwned->lent.Lend(&mOwned->binWindow);
+  // Composition windows: their keys, kept states, dropped clips and effect controls.
+  mOwned->compView = CompositionViewServices(ProgramCompositionContext());
+  mOwned->lent.Lend(mOwned->compView.get());
+  // The layer and key commands' dialogs.
+  mOwned->layerDialogs = CompositionLayerDialogs(ProgramCompositionContext());
+  mOwned->lent.Lend(mOwned->layerDialogs.get());
+  // A film's keys go on to the palettes that are there, its image commands to the command table.
+  mOwned->filmKeys = FilmKeyRoutes{PlayerPane::TakeInOutKey, PlayerPane::TakePlaybackKey,
+                                   TakeRotosplineFunctionKey, PressCloneSourceKey};
+  mOwned->filmImage = CanvasCommandRoute(commands);
+  mOwned->lent.Lend(&mOwned->filmKeys);
+  mOwned->lent.Lend(&mOwned->filmImage);
+  // The project document's keys, and its compositions' timelines.
+  mOwned->projectDoc.keys = TakeProjectKey;
+  LendCompositionWindowHooks(mOwned->projectDoc);
+  mOwned->lent.Lend(&mOwned->projectDoc);
+  platform.LendServices(mOwned->lent);
+}
+
+AppServices::~AppServices() = default;
+
+const ServiceSet& AppServices::Lent() const { return mOwned->lent; }
 
 void UninstallAppServices() {
   SetRecordedStrokesListener(nullptr);

@@ -1,6 +1,30 @@
 #pragma once
 
+#include <memory>
+
 #include "app/core/EffectControls.h"
+
+class AppPlatform;
+class CommandTable;
+class ServiceSet;
+
+// What the application lends the commanders and views under it (the clip and film windows' keys,
+// dialogs and saved layouts ...): one object built at start-up, which the application lends up its
+// commander chain before anything under it is made; each window finds its own there. The
+// platform's own services (its part of the clip windows) are lent with them, and the films' image
+// commands routed to the application's command table, which must outlive the object.
+class AppServices {
+ public:
+  AppServices(AppPlatform& platform, const CommandTable& commands);
+  ~AppServices();
+  AppServices(const AppServices&) = delete;
+  AppServices& operator=(const AppServices&) = delete;
+  const ServiceSet& Lent() const;
+
+ private:
+  struct Owned;
+  std::unique_ptr<Owned> mOwned;
+};
 
 // What the layers below the application ask of it (windows to open, dialogs to run, the paint
 // colours, the front document ...): one set, installed once at start-up before any step that may

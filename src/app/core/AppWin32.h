@@ -14,6 +14,8 @@
 #include "app/shell/PrefsSettings.h"
 #include "platform/classlib/LApplication.h"
 
+struct ClipWindowPlatform;
+
 // The frame's keyboard accelerators for one message: first as an MDI system key through the MDI
 // client, otherwise through the accelerator table for the frame window. True when consumed.
 bool TranslateFrameAccelerators(MSG* message);
@@ -64,6 +66,7 @@ class Win32AppPlatform : public AppPlatform {
   std::string GetProgramFolder() const override { return mProgramFolder; }
   void* GetFrameWindow() const override;
   PlugInScanSystem* GetPlugInFiles() override { return mPlugInFiles.get(); }
+  void LendServices(ServiceSet& services) override;
 
   HWND GetBinWindow() const;
 
@@ -75,6 +78,7 @@ class Win32AppPlatform : public AppPlatform {
   ProjectDoc* mShownFor = nullptr;  // compared only
   std::vector<ScreenRect> mStartPaletteFrames;
   std::unique_ptr<PlugInScanSystem> mPlugInFiles;
+  std::unique_ptr<ClipWindowPlatform> mClipWindows;
 };
 
 // Enables the frame, puts the visible floating windows back on top and activates the front

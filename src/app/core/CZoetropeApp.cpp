@@ -225,11 +225,12 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   mProgress = std::make_unique<OperationProgress>(this);
   InstallOperationProgress(mProgress.get());
   // What the layers below ask of the application, before anything that may ask it.
+  mServices = std::make_unique<AppServices>(platform, mCommands);
+  LendServices(&mServices->Lent());
   InstallAppServices();
   RegisterFilmImageCommands(mCommands, ProgramFilmImageContext());
   RegisterTrackingCommands(mCommands, ProgramTrackingContext());
   RegisterCompositionCommands(mCommands, *this);
-  InstallCanvasCommandRoute(mCommands);
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
@@ -320,7 +321,6 @@ CZoetropeApp::~CZoetropeApp() {
     SetWindowStateCapture(nullptr);
   }
   SetRecordedStrokesListener(nullptr);
-  SetFilmImageCommands(FilmImageCommands{});
   SetPaletteBrushSource(PaletteBrushSource{});
   ForgetPalettePanes();
   for (Palette palette : kDeleteOrder) mPalettes[size_t(palette)].reset();
@@ -344,7 +344,6 @@ CZoetropeApp::~CZoetropeApp() {
   mColorSettings.reset();
   UninstallAppServices();
   if (gZoetropeApp == this) gZoetropeApp = nullptr;
-  SetFilmImageCommands(FilmImageCommands{});  // routed to the table going with this object
 }
 
 void CZoetropeApp::ForgetProjectDoc() { ForgetProjectDocument(); }
@@ -554,7 +553,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       }
       if (IsLayerMenuCommand(command)) {
         try {
-          ApplyLayerMenuCommand(command);
+          ApplyLayerMenuCommand(this, command);
         } catch (...) {
           if (!ReportCaughtException(FailureHandler::Command)) throw;
         }
@@ -770,7 +769,7 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       }
       // A mode goes on the selected layers of the composition window or timeline in front.
       bool enabled = false, checked = false;
-      if (FindLayerMenuStatus(command, enabled, checked)) {
+      if (FindLayerMenuStatus(this, command, enabled, checked)) {
         outEnabled = enabled;
         // The submenu's title carries no mark, nor does Duplicate, whose text follows the
         // selection.

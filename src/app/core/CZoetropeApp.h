@@ -224,6 +224,15 @@ class CZoetropeApp : public LDocApplication,
   std::unique_ptr<OperationProgress> mProgress;
   std::unique_ptr<MonitorLUT> mMonitorLUT;
   CommandTable mCommands;
+  // Lent up the chain; routes to mCommands, so goes before it, after every commander under the
+  // application (the palettes below go first).
+  std::unique_ptr<class AppServices> mServices;
+  // Takes the services back from the chain just before mServices goes: the commanders the class
+  // library deletes after the members (after a start that fails part way) then find none.
+  struct LentServicesGuard {
+    LCommander* app;
+    ~LentServicesGuard() { app->LendServices(nullptr); }
+  } mLentServicesGuard{this};
   bool mTabletPresent = false;
   FloatingWindowCommander* mFloatingCommander = nullptr;  // a subcommander: deleted with the chain
   std::array<std::unique_ptr<PaletteWindow>, kPaletteCount> mPalettes;

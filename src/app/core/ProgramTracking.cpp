@@ -30,9 +30,11 @@ TrackingContext ProgramTrackingContext() {
     return RunPathResizeDialog(choice, question);
   };
   context.targetFrontDocument = [] { SwitchTargetToFrontDocument(); };
-  context.obeyLayerCommand = [](CommandT command) { ApplyLayerMenuCommand(command); };
+  context.obeyLayerCommand = [](CommandT command) {
+    ApplyLayerMenuCommand(GetZoetropeApp(), command);
+  };
   context.layerCommandStatus = [](CommandT command, bool& enabled, bool& checked) {
-    FindLayerMenuStatus(command, enabled, checked);
+    FindLayerMenuStatus(GetZoetropeApp(), command, enabled, checked);
   };
   context.canvasCurves = [](const FilmClass& canvas) -> MultiCurves* {
     CompLayer* layer = FindCanvasRotoLayer(canvas);

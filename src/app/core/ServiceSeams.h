@@ -1,12 +1,13 @@
 #pragma once
 
-// Every global setter through which a higher layer lends a lower one a service, in one place. The
-// program installs them once: the application's set in AppServices.cpp, the rest from the start-up
-// modules, the open project and the Windows side named below. Tests call them to stand in a fake.
-// The using-declarations only list them: a setter renamed or gone stops this header compiling.
+// Every global setter through which a higher layer still lends a lower one a service, in one place:
+// those read by code that no commander reaches. What the windows and views need instead travels
+// up their commander chain (AppServices, LCommander::FindService). The program installs these
+// once: the application's set in AppServices.cpp, the rest from the start-up modules, the open
+// project and the Windows side named below. Tests call them to stand in a fake. The
+// using-declarations only list them: a setter renamed or gone stops this header compiling.
 
 #include "anim/ParameterValue.h"
-#include "app/binwindow/BinTable.h"
 #include "app/binwindow/BinWindow.h"
 #include "app/brushes/FXBrushOptionsDialog.h"
 #include "app/clipui/ClipPanels.h"
@@ -50,35 +51,25 @@
 #include "platform/toolbox/SystemColors.h"
 #include "player/PlayerPane.h"
 #include "roto/MultiCurves.h"
-#include "timeline/LayerCommands.h"
 #include "timeline/TimelineTable.h"
 #include "ui/UIControls.h"
 #include "ui/color/ColorPaletteViews.h"
-#include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipView.h"
-#include "viewers/clip/ClipViewLayout.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/clip/FilmDoc.h"
-#include "viewers/comp/CompView.h"
-#include "viewers/comp/EffectOverlay.h"
 
 // clang-format off
 namespace service_seams {
 
 // The application's set (AppServices.cpp).
-using ::SetClipDocServices;             // a clip window's keys, value dialog and saved placement
 using ::SetClipLoadAsker;               // the load dialog before a clip's window opens
 using ::SetClipViewerServices;          // a clip's open windows, player and load progress
 using ::SetClipWindowCloser;            // a bin clip's window closes
 using ::SetClipWindowOpener;            // a bin clip opens its window under the project
 using ::SetEvalPlayerStopper;           // a composition render stopped with Escape stops the player
-using ::SetBinTableServices;            // files dropped on the bin: footage or a project
-using ::SetBinWindowCloseCommand;       // the command closing the bin window sends
-using ::SetCanvasServices;              // the colour a lift or cut leaves behind
 using ::SetCineonOutputDialog;          // the Cineon output settings dialog
 using ::SetCineonSetupDialog;           // the Cineon footage setup dialog
 using ::SetCompressionSettingsDialog;   // an export's compression dialog
-using ::SetFilmDocServices;             // a film window's keys, file commands and saved layout
 using ::SetFormatPlugInSource;          // the file-type table's plug-in rows
 using ::SetFormatPlugInWindowQuery;     // whether a clip window is in front for a format plug-in
 using ::SetFrontDocumentSwitch;         // Return in a palette field goes back to the document
@@ -98,28 +89,20 @@ using ::SetToolRegistryServices;        // the keys, pen and tool buttons the to
 // The application's start-up modules.
 using ::InstallOperationProgress;       // the progress windows (CZoetropeApp)
 using ::SetClipSaveServices;            // a clip's saves run as save jobs (ClipSaveJobs)
-using ::SetCompClipFinder;              // a composition's clips by id (CompositionCommands)
 using ::SetDecorativePicturesShown;     // the panels' pictures as preferred (ClipCommands)
-using ::SetEffectOverlayMaker;          // an effect's own on-screen controls (CompositionCommands)
 using ::SetNewClipServices;             // New Clip's dialogs (ClipCommands)
 using ::SetRecordedStrokeListHooks;     // undo of the recorded strokes list (RecordedStrokes)
 using ::SetSelectionToolClick;          // the selection tool's click (StartupServices)
 using ::SetStdCompressionDialog;        // the compression dialog (CompressionSettingsDialog)
 using ::SetColorPaletteServices;        // the Color palette's colours (ClassPalettes)
 using ::SetCompositionViewStateSource;  // their states at a save (CompositionCommands)
-using ::SetCompositionWindowHooks;      // its timeline opens, closes (CompositionWindows)
 using ::SetProjectUndoneHook;           // its timelines follow an undo (CompositionWindows)
 using ::SetCompositionWindowOpener;     // it opens under the project (CompositionCommands)
 using ::SetCompositionWindowsCloser;    // its windows close with it (CompositionWindows)
-using ::SetCompViewDocServices;         // a composition window's keys (CompositionCommands)
 using ::SetCurveEditorParameterFinder;  // a dragged parameter row by id (CurveEditorWindows)
 using ::SetCurveEditorStateHooks;       // the curve editor's state (CompositionWindows)
-using ::SetFixedValueEditor;            // a timeline value's dialog (CompositionWindows)
 using ::SetFrontTimelineQuery;          // the front timeline (CompositionWindows)
-using ::SetIntegerValueEditor;          // a whole timeline value's dialog (CompositionWindows)
-using ::SetLayerClipWindowOpener;       // a layer's clip window (CompositionCommands)
 using ::SetPaletteStateSource;          // the Effects Controls palette's state at a save
-using ::SetProjectKeyHandler;           // the keys the project document takes (CompositionCommands)
 using ::SetSplineKeyFinder;             // the player's keys under the Curve tool (RotosplineTool)
 using ::SetTimelineStateHooks;          // the timeline's state in the project (CompositionWindows)
 using ::SetWindowStateCapture;          // the windows' states for the preferences at shut-down
@@ -141,7 +124,6 @@ using ::SetWindowPlacementHooks;        // where windows are placed on screen
 #ifdef _WIN32
 using ::SetNativeHintFinder;            // a hint pane outside class-library windows
 #endif
-using ::SetClipWindowFrameHooks;        // a clip window's frame
 using ::SetColorPickerSource;           // the system colour picker
 using ::SetDragTrackingHooks;           // drag and drop between windows
 using ::SetKeyToggleSource;             // Caps Lock and the other toggles

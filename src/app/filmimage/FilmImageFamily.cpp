@@ -842,8 +842,8 @@ void RegisterFilmImageCommands(CommandTable& table, const FilmImageContext& cont
       });
 }
 
-void InstallCanvasCommandRoute(const CommandTable& table) {
-  SetFilmImageCommands(FilmImageCommands{
+FilmImageCommands CanvasCommandRoute(const CommandTable& table) {
+  return FilmImageCommands{
       [&table](FilmClass& canvas, CommandT command) { return table.ObeyOnCanvas(canvas, command); },
       [&table](FilmClass& canvas, CommandT command, Boolean& enabled) {
         CommandStatus status;
@@ -856,5 +856,5 @@ void InstallCanvasCommandRoute(const CommandTable& table) {
         CommandStatus status;
         status.name = outName;
         return table.FindCanvasStatus(canvas, command, status);
-      }});
+      }};
 }

@@ -12,6 +12,8 @@
 #include "imageops/composite/MathIter.h"
 #include "platform/classlib/LCommander.h"
 
+struct FilmImageCommands;
+
 class AppliedTracker;
 class CommandTable;
 class FilmClass;
@@ -82,8 +84,8 @@ float StepRotosplinePointValue(CommandT command);
 void RegisterFilmImageCommands(CommandTable& table, const FilmImageContext& context);
 
 // The film document's image commands routed to the table's canvas commands; the table must
-// outlive the route (SetFilmImageCommands with none ends it).
-void InstallCanvasCommandRoute(const CommandTable& table);
+// outlive the route.
+FilmImageCommands CanvasCommandRoute(const CommandTable& table);
 
 // False for a command that is not an image command (Select All: none of the rotosplines' points).
 bool ObeyFilmImageCommand(FilmClass& canvas, CommandT command, const FilmImageContext& context);

@@ -32,15 +32,12 @@ const unsigned char kProjectExtension[] = "\x04.cpj";
 
 ProjectDoc* gProjectDocument = nullptr;
 SInt32 gUntitledProjects = 0;
-CompositionWindowOpener gCompositionOpener = nullptr;
-CompositionWindowQuery gCompositionIsOpen = nullptr;
 bool (*gPaletteStateSource)(PluginPaletteState&) = nullptr;
 bool (*gCurveEditorStateSource)(ProjectWindowState&) = nullptr;
 void (*gCurveEditorReopen)(const ProjectWindowState&) = nullptr;
 bool (*gTimelineStateSource)(TimelineWindowState&) = nullptr;
 void (*gTimelineStateApply)(const TimelineWindowState&) = nullptr;
 bool (*gBinStateSource)(const ProjectDoc&, BinWindowState&) = nullptr;
-CompositionWindowCloser gCompositionCloser = nullptr;
 Handle (*gCompViewStateSource)(Handle) = nullptr;
 void (*gProjectUndone)() = nullptr;
 
@@ -82,12 +79,13 @@ bool SameBytes(Handle a, Handle b) {
 
 ProjectDoc* ProjectDocument() { return gProjectDocument; }
 
-void SetCompositionWindowHooks(CompositionWindowOpener opener, CompositionWindowQuery isOpen,
-                               CompositionWindowCloser closer) {
-  gCompositionOpener = opener;
-  gCompositionIsOpen = isOpen;
-  gCompositionCloser = closer;
+namespace {
+const ProjectDocHooks& HooksOf(const LCommander& doc) {
+  static const ProjectDocHooks kNone;
+  const ProjectDocHooks* lent = doc.FindService<ProjectDocHooks>();
+  return lent != nullptr ? *lent : kNone;
 }
+}  // namespace
 
 void SetProjectUndoneHook(void (*undone)()) { gProjectUndone = undone; }
 
@@ -138,7 +136,7 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
 }
 
 ProjectDoc::~ProjectDoc() {
-  if (gCompositionCloser) gCompositionCloser();
+  if (CompositionWindowCloser close = HooksOf(*this).closeCompositions) close();
   if (gProjectDocument == this) gProjectDocument = nullptr;
   if (GetFallbackUndoCommander() == this) SetFallbackUndoCommander(nullptr);
   // The documents under this one (composition and clip windows) show the project's compositions
@@ -183,14 +181,9 @@ void ProjectDoc::SetProjectName(const std::string& name) {
   mBinWindowTitle = name;
 }
 
-namespace {
-ProjectKeyHandler gProjectKeys = nullptr;
-}  // namespace
-
-void SetProjectKeyHandler(ProjectKeyHandler handler) { gProjectKeys = handler; }
-
 bool ProjectDoc::HandleKeyPress(const EventRecord& event) {
-  if (gProjectKeys != nullptr && gProjectKeys(mProject, event)) return true;
+  if (ProjectKeyHandler keys = HooksOf(*this).keys; keys != nullptr && keys(mProject, event))
+    return true;
   return LDocument::HandleKeyPress(event);
 }
 
@@ -484,7 +477,7 @@ void ProjectDoc::Resolve(StreamableObject*, bool) {
   for (CorvaxCompGraph* composition : reopen) {
     mProject->BroadcastMessage(msg_CompositionAdded, composition);
     OpenCompositionWindow(*composition);
-    if (gCompositionOpener) gCompositionOpener(*composition);
+    if (CompositionWindowOpener open = HooksOf(*this).openComposition) open(*composition);
   }
   if (mTimelineState && gTimelineStateApply) gTimelineStateApply(*mTimelineState);
   if (mCurveEditorState && gCurveEditorReopen) gCurveEditorReopen(*mCurveEditorState);
@@ -503,8 +496,9 @@ void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   mProject->GetRootBin().CollectCompItems(items);
   bool anyOpen = false;
   for (CompBinItem* item : items) {
-    const bool open = gCompositionIsOpen != nullptr && item->GetComposition() != nullptr &&
-                      gCompositionIsOpen(*item->GetComposition());
+    const CompositionWindowQuery isOpen = HooksOf(*this).compositionIsOpen;
+    const bool open =
+        isOpen != nullptr && item->GetComposition() != nullptr && isOpen(*item->GetComposition());
     item->SetWindowOpen(open);
     anyOpen = anyOpen || open;
   }

@@ -185,21 +185,24 @@ void SetCompositionViewStateSource(Handle (*source)(Handle stored));
 void SetTimelineStateHooks(bool (*source)(TimelineWindowState& out),
                            void (*apply)(const TimelineWindowState& state));
 
-// The compositions' windows, as the viewers install them: the opener runs for each composition
-// whose window a project file read says was open (the first composition for a file older than
-// the composition items' open flags), the query says whether a composition's window is open now,
-// which a save writes into its bin item, and the closer runs when the document goes, before its
-// compositions. Null for any removes it.
 // The keys the project's windows leave (the composition window's frame keys, Space, the in/out
 // keys), handled by the application above this layer; false: not used, they go on up.
 using ProjectKeyHandler = bool (*)(const Project* project, const EventRecord& event);
-void SetProjectKeyHandler(ProjectKeyHandler handler);
-
 using CompositionWindowOpener = void (*)(CorvaxCompGraph& composition);
 using CompositionWindowQuery = bool (*)(const CorvaxCompGraph& composition);
 using CompositionWindowCloser = void (*)();
-void SetCompositionWindowHooks(CompositionWindowOpener opener, CompositionWindowQuery isOpen,
-                               CompositionWindowCloser closer = nullptr);
+// What the document finds up its commander chain (the application lends it): its keys, and the
+// compositions' windows as the viewers have them: the opener runs for each composition whose
+// window a project file read says was open (the first composition for a file older than the
+// composition items' open flags), the query says whether a composition's window is open now,
+// which a save writes into its bin item, and the closer runs when the document goes, before its
+// compositions. Each unset does nothing (no window open).
+struct ProjectDocHooks {
+  ProjectKeyHandler keys = nullptr;
+  CompositionWindowOpener openComposition = nullptr;
+  CompositionWindowQuery compositionIsOpen = nullptr;
+  CompositionWindowCloser closeCompositions = nullptr;
+};
 // What the viewers do once Undo, Undo Step or Redo Step has run on the project: its windows show
 // the change at once, not at their next look. Null removes it.
 void SetProjectUndoneHook(void (*undone)());

@@ -431,18 +431,16 @@ SInt16 CurveTypePictureID(SInt32 splineType) {
   return splineType == kSplineBezier ? kBezierTypePicture : kOtherTypePicture;
 }
 
+bool TakeRotosplineFunctionKey(UInt8 keyCode) { return RotosplineFunctionKey(keyCode); }
+
 PathListView::PathListView(const SPaneInfo& info) : LView(info) {
   gList = this;
   gMergeWithAlpha = false;
   gInvertAll = false;
-  SetFunctionKeyHandler(RotosplineFunctionKey);
 }
 
 PathListView::~PathListView() {
-  if (gList == this) {
-    gList = nullptr;
-    SetFunctionKeyHandler(nullptr);
-  }
+  if (gList == this) gList = nullptr;
 }
 
 PathListView* PathListView::GetInstance() { return gList; }

@@ -63,6 +63,10 @@ constexpr PaneIDT kCurveTypePane = 'Ctyp';
 constexpr SInt16 kBezierTypePicture = 18013, kOtherTypePicture = 18012;
 SInt16 CurveTypePictureID(SInt32 splineType);
 
+// A film window's function key under the rotospline tool: the palette's command it stands for;
+// false when the palette is not there or the tool is another.
+bool TakeRotosplineFunctionKey(UInt8 keyCode);
+
 // Rows dragged by their names are dropped on the list: onto another row the dragged curve takes
 // that row's place in the set (the rows between move up or down), below the rows it goes last.
 class PathListView : public LView, public LListener, public LPeriodical, public LDropArea {

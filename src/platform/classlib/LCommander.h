@@ -13,6 +13,7 @@
 
 #include "platform/classlib/LAction.h"
 #include "platform/classlib/LAttachment.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/toolbox/MacTypes.h"
 
 using CommandT = SInt32;
@@ -95,6 +96,18 @@ class LCommander : public virtual LAttachable {
   // finalizes it and deletes it.
   virtual void PostAction(LAction* action);
 
+  // The services this commander lends to the commanders and views under it (not owned; null lends
+  // none). What is made under a commander finds each service up the chain, the nearest lender
+  // first, the way a step to undo is posted: a test stands its fakes in on a root of its own.
+  void LendServices(const ServiceSet* services) { mServices = services; }
+  template <class Service>
+  Service* FindService() const {
+    for (const LCommander* c = this; c != nullptr; c = c->mSuperCommander)
+      if (c->mServices != nullptr)
+        if (Service* service = c->mServices->template Find<Service>()) return service;
+    return nullptr;
+  }
+
   virtual bool AllowSubRemoval(LCommander* sub);
   // Subcommanders first, then AttemptQuitSelf; false as soon as one refuses.
   virtual bool AttemptQuit(SInt32 saveOption);
@@ -118,6 +131,7 @@ class LCommander : public virtual LAttachable {
   bool IsInChainOf(const LCommander* commander) const;
 
   LCommander* mSuperCommander = nullptr;
+  const ServiceSet* mServices = nullptr;
   std::vector<LCommander*> mSubCommanders;
   bool mOnDuty = false;
 };

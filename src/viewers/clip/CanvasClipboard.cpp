@@ -14,8 +14,6 @@ std::map<OSType, std::vector<UInt8>>& Flavours() {
   return flavours;
 }
 
-CanvasClipboard::SystemExport gExport = nullptr;
-
 // A picture handle owned for a scope.
 struct OwnedPicture {
   PicHandle pic;
@@ -34,11 +32,11 @@ PicHandle PictureOf(const std::vector<UInt8>& bytes) {
 
 namespace CanvasClipboard {
 
-void PutPicture(const GrPortPtr& pixels, const Rect& area) {
+void PutPicture(const GrPortPtr& pixels, const Rect& area, SystemExport toSystem) {
   std::vector<UInt8> bytes = PictureBytes(pixels, area);
   Flavours().clear();
   Flavours()[kClipboardPicture] = std::move(bytes);
-  if (gExport != nullptr) gExport(pixels, area);
+  if (toSystem != nullptr) toSystem(pixels, area);
 }
 
 void Put(OSType flavour, std::vector<UInt8> bytes) { Flavours()[flavour] = std::move(bytes); }
@@ -51,8 +49,6 @@ const std::vector<UInt8>* Get(OSType flavour) {
 }
 
 void Clear() { Flavours().clear(); }
-
-void SetSystemExport(SystemExport exporter) { gExport = exporter; }
 
 }  // namespace CanvasClipboard
 

@@ -14,19 +14,18 @@ constexpr OSType kClipboardMatte = 'MATT';
 
 namespace CanvasClipboard {
 
+// The system side: 32-bit pixels and the area to give. Null: nothing leaves the program.
+using SystemExport = void (*)(const GrPortPtr& pixels, const Rect& area);
+
 // Empties the clipboard, then holds the picture of `area` of the pixels and gives them to the
-// system clipboard.
-void PutPicture(const GrPortPtr& pixels, const Rect& area);
+// system clipboard through `toSystem` (the platform's, which a canvas finds with its window's).
+void PutPicture(const GrPortPtr& pixels, const Rect& area, SystemExport toSystem = nullptr);
 // Adds a flavour beside the picture.
 void Put(OSType flavour, std::vector<UInt8> bytes);
 bool Has(OSType flavour);
 // The flavour's bytes, or null.
 const std::vector<UInt8>* Get(OSType flavour);
 void Clear();
-
-// The system side: 32-bit pixels and the area to give. Null: nothing leaves the program.
-using SystemExport = void (*)(const GrPortPtr& pixels, const Rect& area);
-void SetSystemExport(SystemExport exporter);
 
 }  // namespace CanvasClipboard
 
@@ -38,4 +37,4 @@ Rect PictureBytesFrame(const std::vector<UInt8>& bytes);
 void DrawPictureBytes(const std::vector<UInt8>& bytes, const GrPortPtr& port, const Rect& rect);
 
 // Windows: copied pixels also go to the Windows clipboard (CanvasClipboard_win32.cpp).
-void InstallWin32CanvasClipboard();
+CanvasClipboard::SystemExport Win32CanvasExport();

@@ -65,4 +65,4 @@ void ExportToWindows(const GrPortPtr& pixels, const Rect& area) {
 
 }  // namespace
 
-void InstallWin32CanvasClipboard() { CanvasClipboard::SetSystemExport(ExportToWindows); }
+CanvasClipboard::SystemExport Win32CanvasExport() { return ExportToWindows; }

@@ -1,12 +1,12 @@
 #include "viewers/clip/CanvasTools.h"
 
 #include "platform/classlib/LPane.h"
+#include "platform/classlib/LWindow.h"
 #include "ui/buttons/PictureButtons.h"
 
 namespace {
 
 CanvasTool gTool = CanvasTool::kNone;
-CanvasServices gServices;
 
 class ToolButtonListener : public LListener {
  public:
@@ -29,9 +29,9 @@ LListener& GetCanvasToolButtonListener() {
   return *listener;
 }
 
-void SetCanvasServices(const CanvasServices& services) { gServices = services; }
-
-RGBColor GetCanvasSecondColor() {
-  return gServices.secondColor != nullptr ? gServices.secondColor()
-                                          : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+RGBColor GetCanvasSecondColor(const LPane& canvas) {
+  const LWindow* window = canvas.GetWindow();
+  const CanvasServices* lent = window != nullptr ? window->FindService<CanvasServices>() : nullptr;
+  return lent != nullptr && lent->secondColor != nullptr ? lent->secondColor()
+                                                         : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
 }

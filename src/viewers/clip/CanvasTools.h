@@ -19,10 +19,9 @@ void SetCanvasTool(CanvasTool tool);
 // button's kNone.
 LListener& GetCanvasToolButtonListener();
 
-// The second paint colour (what lifting a selection leaves behind and Cut fills with). Unset:
-// white.
+// The second paint colour (what lifting a selection leaves behind and Cut fills with), found up the
+// commander chain of the canvas's window. Unset: white.
 struct CanvasServices {
   RGBColor (*secondColor)() = nullptr;
 };
-void SetCanvasServices(const CanvasServices& services);
-RGBColor GetCanvasSecondColor();
+RGBColor GetCanvasSecondColor(const LPane& canvas);

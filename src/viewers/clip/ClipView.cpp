@@ -199,7 +199,7 @@ void ClipView::ResizeWindowForImage() {
   const SInt32 height = std::max(zoomed.Height() + besideV, kMinWindowHeight);
   const SInt32 w = std::min<SInt32>(width, 16000), h = std::min<SInt32>(height, 16000);
   // The window's layout then resizes the view.
-  if (ClipWindowPlacement place = GetClipWindowPlacement())
+  if (ClipWindowPlacement place = ClipWindowPlatformOf(*window).place)
     if (place(*window, w, h)) return;
   window->ResizeWindowTo(SInt16(w), SInt16(h));
 }

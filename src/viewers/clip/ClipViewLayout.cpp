@@ -13,10 +13,9 @@
 #include "platform/toolbox/MacMemory.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewGeometry.h"
+#include "viewers/clip/ClipWindow.h"
 
 namespace {
-
-ClipWindowFrameHooks gFrameHooks;
 
 constexpr SInt32 kBigEndianBlock = 1;
 constexpr SInt32 kLastDisplayChannel = 6;
@@ -39,10 +38,9 @@ SInt32 ReadInRange(LStream& stream, const char* field, SInt32 last) {
 
 }  // namespace
 
-void SetClipWindowFrameHooks(const ClipWindowFrameHooks& hooks) { gFrameHooks = hooks; }
-
 ClipViewLayout::ClipViewLayout(const ClipView& view, const LWindow& window) {
-  if (gFrameHooks.get == nullptr || !gFrameHooks.get(window, bounds))
+  const ClipWindowFrameHooks& frame = ClipWindowPlatformOf(window).frame;
+  if (frame.get == nullptr || !frame.get(window, bounds))
     bounds = Rect{0, 0, window.GetHeight(), window.GetWidth()};
   const ClipViewGeometry& g = view.GetGeometry();
   scrollV = SInt16(g.GetScrollV());
@@ -86,7 +84,8 @@ void ClipViewLayout::ApplyTo(ClipView& view, LWindow& window) const {
   } else {
     view.DeleteViewerRegion();
   }
-  if (gFrameHooks.set == nullptr || !gFrameHooks.set(window, bounds))
+  const ClipWindowFrameHooks& frame = ClipWindowPlatformOf(window).frame;
+  if (frame.set == nullptr || !frame.set(window, bounds))
     window.ResizeWindowTo(SInt16(bounds.right - bounds.left), SInt16(bounds.bottom - bounds.top));
   view.ScrollTo(scrollH, scrollV);
   view.LayOut();

@@ -68,10 +68,10 @@ Handle WriteClipViewLayoutBlock(const ClipView& view, const LWindow& window);
 void ReadClipViewLayoutBlock(Handle block, ClipViewLayout& out);
 
 // Where the platform keeps the window: its content rectangle in the area's coordinates, read
-// and set (the setter keeps the window inside the area). Unset (the host): the bounds are the
-// content size at (0, 0), and applying them only sizes the window.
+// and set (the setter keeps the window inside the area); part of what the platform lends a clip
+// window (ClipWindowPlatform). Unset (the host): the bounds are the content size at (0, 0), and
+// applying them only sizes the window.
 struct ClipWindowFrameHooks {
   bool (*get)(const LWindow& window, Rect& contentBounds) = nullptr;
   bool (*set)(LWindow& window, const Rect& contentBounds) = nullptr;
 };
-void SetClipWindowFrameHooks(const ClipWindowFrameHooks& hooks);

@@ -37,10 +37,6 @@ constexpr PaneIDT kScrollBarV = 'SbrV';
 constexpr SInt16 kBar = 16;    // a scroll bar's thickness
 constexpr SInt16 kStrip = 16;  // the bottom strip's height
 
-ClipDocServices gServices;
-ClipWindowPlacement gPlacement = nullptr;
-ClipWindowDropRegistrar gDropRegistrar = nullptr;
-HideScreenPlacement gHideScreenPlacement = nullptr;
 RGBColor gHideScreenCanvas{0, 0, 0};
 
 // What Hide Screen takes away: the bars and the strip's controls (the composition window's
@@ -54,7 +50,17 @@ std::vector<ClipDoc*>& OpenDocs() {
   return docs;
 }
 
-bool AltDown() { return gServices.altKeyDown && gServices.altKeyDown(); }
+// What the application lends the document up its commander chain; none: every answer the default.
+const ClipDocServices& ServicesOf(const LCommander& doc) {
+  static const ClipDocServices kNone;
+  const ClipDocServices* lent = doc.FindService<ClipDocServices>();
+  return lent != nullptr ? *lent : kNone;
+}
+
+bool AltDown(const LCommander& doc) {
+  const ClipDocServices& services = ServicesOf(doc);
+  return services.altKeyDown && services.altKeyDown();
+}
 
 // The paint channel a Windows > Paint command chooses, or -1 for another command. Alpha is the
 // first alpha index here; the display it is chosen under may make it the second.
@@ -95,17 +101,17 @@ LPane* MakeFilmClass(const SViewRecord& r, const SViewContext& c) {
 
 }  // namespace
 
-void SetClipDocServices(const ClipDocServices& services) { gServices = services; }
-void SetClipWindowPlacement(ClipWindowPlacement placement) { gPlacement = placement; }
-ClipWindowPlacement GetClipWindowPlacement() { return gPlacement; }
-void SetClipWindowDropRegistrar(ClipWindowDropRegistrar registrar) { gDropRegistrar = registrar; }
+const ClipWindowPlatform& ClipWindowPlatformOf(const LCommander& commander) {
+  static const ClipWindowPlatform kNone;
+  const ClipWindowPlatform* lent = commander.FindService<ClipWindowPlatform>();
+  return lent != nullptr ? *lent : kNone;
+}
 
 void AWindow::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
   LWindow::ResizeFrameBy(dWidth, dHeight);
   LayOutPanes();
 }
 
-void SetHideScreenPlacement(HideScreenPlacement placement) { gHideScreenPlacement = placement; }
 const RGBColor& GetHideScreenCanvasColor() { return gHideScreenCanvas; }
 void SetHideScreenCanvasColor(const RGBColor& color) { gHideScreenCanvas = color; }
 
@@ -123,7 +129,8 @@ void AWindow::ToggleHideScreen() {
     view->SetCanvasColor(mSavedCanvasColor);
   }
   mScreenHidden = entering;
-  if (gHideScreenPlacement != nullptr) gHideScreenPlacement(*this, entering, mSavedFrame);
+  if (HideScreenPlacement place = ClipWindowPlatformOf(*this).hideScreen)
+    place(*this, entering, mSavedFrame);
   // The platform may have left the size alone (the same size, or none to change).
   LayOutPanes();
   view->LayOut();
@@ -212,7 +219,8 @@ ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip, ResID windowID
     }
   // Where the window was and how it showed the clip when it last closed. A damaged record is
   // said, and the window opens as new.
-  if (Handle saved = gServices.savedWindowState ? gServices.savedWindowState(c) : nullptr) {
+  const ClipDocServices& services = ServicesOf(*this);
+  if (Handle saved = services.savedWindowState ? services.savedWindowState(c) : nullptr) {
     try {
       ClipViewLayout layout;
       ReadClipViewLayoutBlock(saved, layout);
@@ -227,7 +235,8 @@ ClipDoc::ClipDoc(LCommander* superCommander, const ClipRef& clip, ResID windowID
   OpenDocs().push_back(this);
   mWindow->Show();
   // Shown first: the registrar needs the native window.
-  if (gDropRegistrar != nullptr) gDropRegistrar(*mWindow);
+  if (ClipWindowDropRegistrar registrar = ClipWindowPlatformOf(*this).registerDrops)
+    registrar(*mWindow);
   mWindow->Select();
 }
 
@@ -398,7 +407,8 @@ void ClipDoc::MinimizeToIcon() {
                       kIconWindowPaneID);
     pane->SetSourceView(mView);
     pane->AddListener(&mIconListener);
-    if (gServices.placeIconWindow != nullptr) gServices.placeIconWindow(*icon, index);
+    const ClipDocServices& services = ServicesOf(*this);
+    if (services.placeIconWindow != nullptr) services.placeIconWindow(*icon, index);
     mIconWindow = icon.release();
   }
   if (!mIconWindow->IsVisible()) mIconWindow->Show();
@@ -438,10 +448,10 @@ bool ClipDoc::ObeyCommand(CommandT command, void* ioParam) {
   }
   switch (command) {
     case cmd_ZoomIn:
-      mView->SetZoom(2.0f, false, true, true, AltDown());
+      mView->SetZoom(2.0f, false, true, true, AltDown(*this));
       return true;
     case cmd_ZoomOut:
-      mView->SetZoom(0.5f, false, true, true, AltDown());
+      mView->SetZoom(0.5f, false, true, true, AltDown(*this));
       return true;
     case cmd_Zoom100:
       mView->ZoomTo100();
@@ -457,8 +467,9 @@ bool ClipDoc::ObeyCommand(CommandT command, void* ioParam) {
       Str255 title, label;
       GetAppStringCopy(234, title);
       GetAppStringCopy(235, label);
-      if (gServices.askValue && gServices.askValue(title, label, percent))
-        mView->SetZoom(VariableZoomFactor(percent), true, true, false, AltDown());
+      const ClipDocServices& services = ServicesOf(*this);
+      if (services.askValue && services.askValue(title, label, percent))
+        mView->SetZoom(VariableZoomFactor(percent), true, true, false, AltDown(*this));
       return true;
     }
     case cmd_ShowCanvas:

@@ -20,6 +20,8 @@
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LWindow.h"
+#include "viewers/clip/CanvasClipboard.h"
+#include "viewers/clip/ClipViewLayout.h"
 
 class ClipView;
 class FilmClass;
@@ -74,9 +76,6 @@ struct HideScreenFrame {
 // noting in `saved` what it changes; leaving, it puts back what `saved` holds. Unset (the host):
 // the window stays where it is.
 using HideScreenPlacement = void (*)(LWindow& window, bool enter, HideScreenFrame& saved);
-void SetHideScreenPlacement(HideScreenPlacement placement);
-// The Windows layer's (ClipWindow_win32.cpp), installed by the program's entry.
-void InstallWin32HideScreenPlacement();
 
 // The canvas colour around the image of a window in Hide Screen mode (black at first); the
 // eyedropper's canvas colour chooser sets it while a window is in that mode.
@@ -199,11 +198,11 @@ class ClipDoc : public LCommander {
 // Whether the clip's frames are 32 bits deep: only those show single channels and fields.
 bool ClipIs32Bit(const Clip& clip);
 
-// What the clip document asks of the application: whether Alt is down (the Fixed Window commands)
-// and Variable Zoom's single-value dialog (title, label, value in and out; true on OK). The
-// defaults: Alt up, the dialog cancelled.
-// And where a new icon window goes: `index` counts the icon windows made before it. Without it
-// the icon window stays where the resource puts it.
+// What the clip document asks of the application, found up its commander chain: whether Alt is down
+// (the Fixed Window commands) and Variable Zoom's single-value dialog (title, label, value in and
+// out; true on OK). The defaults: Alt up, the dialog cancelled. And where a new icon window goes:
+// `index` counts the icon windows made before it. Without it the icon window stays where the
+// resource puts it.
 struct ClipDocServices {
   bool (*altKeyDown)() = nullptr;
   bool (*askValue)(ConstStr255Param title, ConstStr255Param label, SInt32& value) = nullptr;
@@ -212,20 +211,29 @@ struct ClipDocServices {
   // null: a new window takes it on before it shows.
   Handle (*savedWindowState)(const Clip& clip) = nullptr;
 };
-void SetClipDocServices(const ClipDocServices& services);
 
 // Sizes a window to a content size where the platform keeps windows (the MDI client): true when
 // it did. Without one, or when it answers false, the window is resized where it is.
 using ClipWindowPlacement = bool (*)(LWindow& window, SInt32 contentWidth, SInt32 contentHeight);
-void SetClipWindowPlacement(ClipWindowPlacement placement);
-ClipWindowPlacement GetClipWindowPlacement();
 // Makes a newly shown clip window a target for drops from other programs (pictures dropped on the
 // canvas); without one only the program's own drags reach its drop areas.
 using ClipWindowDropRegistrar = void (*)(LWindow& window);
-void SetClipWindowDropRegistrar(ClipWindowDropRegistrar registrar);
-// The Windows layer's placement and its OLE drop registrar (ClipWindow_win32.cpp), installed by the
-// program's entry.
-void InstallWin32ClipWindowPlacement();
+
+// The platform's part of a clip window, found up the window's commander chain (the program's
+// platform lends it with the application's services); each unset part does as said above.
+struct ClipWindowPlatform {
+  ClipWindowPlacement place = nullptr;
+  ClipWindowDropRegistrar registerDrops = nullptr;
+  HideScreenPlacement hideScreen = nullptr;
+  ClipWindowFrameHooks frame;
+  // Copied pixels also go to the system's clipboard.
+  CanvasClipboard::SystemExport exportPicture = nullptr;
+};
+// What the platform lends the window under `commander`; all unset when none is lent.
+const ClipWindowPlatform& ClipWindowPlatformOf(const LCommander& commander);
+// The Windows layer's: the MDI client's placement and frame, Hide Screen there and the OLE drop
+// registrar (ClipWindow_win32.cpp).
+ClipWindowPlatform Win32ClipWindowPlatform();
 
 // The clip's open document, or null.
 ClipDoc* FindClipDoc(const Clip& clip);

@@ -127,11 +127,13 @@ bool SetContentInMDIClient(LWindow& window, const Rect& bounds) {
 
 }  // namespace
 
-void InstallWin32HideScreenPlacement() { SetHideScreenPlacement(HideScreenInMDIClient); }
-
-void InstallWin32ClipWindowPlacement() {
-  SetClipWindowPlacement(PlaceInMDIClient);
+ClipWindowPlatform Win32ClipWindowPlatform() {
+  ClipWindowPlatform platform;
+  platform.place = PlaceInMDIClient;
   // Picture files dropped from the desktop reach the canvas's drop area, as files reach the bin's.
-  SetClipWindowDropRegistrar([](LWindow& window) { AttachDropTarget(&window); });
-  SetClipWindowFrameHooks(ClipWindowFrameHooks{GetContentInMDIClient, SetContentInMDIClient});
+  platform.registerDrops = [](LWindow& window) { AttachDropTarget(&window); };
+  platform.hideScreen = HideScreenInMDIClient;
+  platform.frame = ClipWindowFrameHooks{GetContentInMDIClient, SetContentInMDIClient};
+  platform.exportPicture = Win32CanvasExport();
+  return platform;
 }

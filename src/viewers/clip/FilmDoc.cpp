@@ -9,39 +9,37 @@
 
 namespace {
 
-FilmDocServices gServices;
-FilmImageCommands gImageCommands;
-InOutKeyHandler gInOutKeys = nullptr;
-PlaybackKeyHandler gPlaybackKey = nullptr;
-FunctionKeyHandler gFunctionKey = nullptr;
-FunctionKeyHandler gCloneSourceKey = nullptr;
-
 bool Down(bool (*key)()) { return key != nullptr && key(); }
+
+// What the application lends the film: its image commands; none: the film's own commands only.
+const FilmImageCommands& ImageCommandsOf(const LCommander& film) {
+  static const FilmImageCommands kNone;
+  const FilmImageCommands* lent = film.FindService<FilmImageCommands>();
+  return lent != nullptr ? *lent : kNone;
+}
+
+bool ObeyImageCommand(const LCommander& film, FilmClass& canvas, CommandT command) {
+  const FilmImageCommands& image = ImageCommandsOf(film);
+  return image.obey != nullptr && image.obey(canvas, command);
+}
+
+// What the application lends the film up its commander chain; none: every answer the default.
+const FilmDocServices& ServicesOf(const LCommander& film) {
+  static const FilmDocServices kNone;
+  const FilmDocServices* lent = film.FindService<FilmDocServices>();
+  return lent != nullptr ? *lent : kNone;
+}
 
 constexpr UInt16 kCheckMark = 0x12;
 constexpr UInt8 kSavePathsKey = 0xA7;  // Alt+S
 
 }  // namespace
 
-void SetFilmDocServices(const FilmDocServices& services) { gServices = services; }
-const FilmDocServices& GetFilmDocServices() { return gServices; }
-void SetFilmImageCommands(const FilmImageCommands& commands) { gImageCommands = commands; }
-void SetInOutKeyHandler(InOutKeyHandler handler) { gInOutKeys = handler; }
-bool OfferInOutKey(UInt8 character) {
-  if (gInOutKeys == nullptr) return false;
-  gInOutKeys(character);
-  return true;
-}
-void SetPlaybackKeyHandler(PlaybackKeyHandler handler) { gPlaybackKey = handler; }
-void SetFunctionKeyHandler(FunctionKeyHandler handler) { gFunctionKey = handler; }
-void SetCloneSourceKeyHandler(FunctionKeyHandler handler) { gCloneSourceKey = handler; }
-bool HandleCloneSourceKey(UInt8 keyCode) {
-  return gCloneSourceKey != nullptr && gCloneSourceKey(keyCode);
-}
-bool OfferPlaybackKey(bool shift) {
-  if (gPlaybackKey == nullptr) return false;
-  gPlaybackKey(shift);
-  return true;
+const FilmKeyRoutes& FilmKeyRoutesOf(const LCommander* commander) {
+  static const FilmKeyRoutes kNone;
+  const FilmKeyRoutes* lent =
+      commander != nullptr ? commander->FindService<FilmKeyRoutes>() : nullptr;
+  return lent != nullptr ? *lent : kNone;
 }
 
 bool ClipIsPaintable(const Clip& clip) {
@@ -63,10 +61,11 @@ FilmDoc::~FilmDoc() {
 }
 
 void FilmDoc::SaveWindowState() {
+  const FilmDocServices& services = ServicesOf(*this);
   FilmClass* canvas = GetFilmClass();
-  if (canvas == nullptr || !canvas->HasClip() || gServices.keepWindowState == nullptr) return;
+  if (canvas == nullptr || !canvas->HasClip() || services.keepWindowState == nullptr) return;
   Handle block = CaptureWindowState();
-  if (block != nullptr) gServices.keepWindowState(canvas->GetClip(), block);
+  if (block != nullptr) services.keepWindowState(canvas->GetClip(), block);
 }
 
 void FilmDoc::ListenToModeButton(MessageT message, SInt32 mode) {
@@ -87,17 +86,18 @@ FilmClass* FilmDoc::GetFilmClass() {
 }
 
 bool FilmDoc::HandleKeyPress(const EventRecord& event) {
+  const FilmDocServices& services = ServicesOf(*this);
   const UInt8 character = UInt8(event.message & 0xFF);
   if (character == kSavePathsKey) {
-    if (gServices.savePaths != nullptr) gServices.savePaths();
+    if (services.savePaths != nullptr) services.savePaths();
     return true;
   }
   if (HandleFunctionKey(UInt8((event.message >> 8) & 0xFF))) return true;
   FilmClass* canvas = GetFilmClass();
   if (canvas == nullptr) return ClipDoc::HandleKeyPress(event);
-  const bool shift = Down(gServices.shiftKeyDown);
-  const bool control = Down(gServices.controlKeyDown);
-  const bool alt = Down(gServices.altKeyDown);
+  const bool shift = Down(services.shiftKeyDown);
+  const bool control = Down(services.controlKeyDown);
+  const bool alt = Down(services.altKeyDown);
   if (canvas->OfferKeyToHook(character, shift)) return true;
 
   auto goTo = [&](bool inOut, bool last) {
@@ -108,10 +108,10 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
     canvas->ShowFrame(last ? range.last : range.first, 0);
     return true;
   };
-  if (character >= 28 && character <= 31 && gServices.nudgeCloneSource != nullptr) {
+  if (character >= 28 && character <= 31 && services.nudgeCloneSource != nullptr) {
     const SInt32 step = (character == 28 || character == 30 ? -1 : 1) * (shift ? 10 : 1);
     const bool sideways = character == 28 || character == 29;
-    if (gServices.nudgeCloneSource(sideways ? step : 0, sideways ? 0 : step)) {
+    if (services.nudgeCloneSource(sideways ? step : 0, sideways ? 0 : step)) {
       canvas->Refresh();
       return true;
     }
@@ -175,11 +175,13 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
     case '+':
     case '=':
       if (control) break;
-      OfferInOutKey(character);
+      if (const FilmKeyRoutes& routes = FilmKeyRoutesOf(this); routes.inOutKey != nullptr)
+        routes.inOutKey(character);
       return true;
     case ' ':
       if (control) break;
-      OfferPlaybackKey(shift);
+      if (const FilmKeyRoutes& routes = FilmKeyRoutesOf(this); routes.playbackKey != nullptr)
+        routes.playbackKey(shift);
       return true;
     case 'O':
     case 'o':
@@ -188,7 +190,7 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
       return true;
     case 0xAF:  // Alt+O, and with Shift
     case 0xBF:
-      if (gServices.toggleCloneOverlay != nullptr) gServices.toggleCloneOverlay(*canvas);
+      if (services.toggleCloneOverlay != nullptr) services.toggleCloneOverlay(*canvas);
       canvas->Refresh();
       return true;
     case 0x60:
@@ -204,17 +206,19 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
   }
   if (character >= '0' && character <= '9') {
     if (control) return false;
-    if (gServices.digitKey != nullptr) return gServices.digitKey(character);
+    if (services.digitKey != nullptr) return services.digitKey(character);
   }
   return ClipDoc::HandleKeyPress(event);
 }
 
 bool FilmDoc::HandleFunctionKey(UInt8 keyCode) {
-  if (gFunctionKey != nullptr && gFunctionKey(keyCode)) return true;
-  return HandleCloneSourceKey(keyCode);
+  const FilmKeyRoutes& routes = FilmKeyRoutesOf(this);
+  if (routes.functionKey != nullptr && routes.functionKey(keyCode)) return true;
+  return routes.cloneSourceKey != nullptr && routes.cloneSourceKey(keyCode);
 }
 
 bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
+  const FilmDocServices& services = ServicesOf(*this);
   try {
     FilmClass* canvas = GetFilmClass();
     switch (command) {
@@ -256,9 +260,7 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
         return true;
       case cmd_SelectAll:
         ThrowIfNil(canvas);
-        if (canvas->HasClip() && gImageCommands.obey != nullptr &&
-            gImageCommands.obey(*canvas, command))
-          return true;
+        if (canvas->HasClip() && ObeyImageCommand(*this, *canvas, command)) return true;
         canvas->SelectAll();
         return true;
       case cmd_HideSelection:
@@ -286,10 +288,10 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
       case cmd_FilmSaveCopyAs:
       case cmd_FilmRevert:
         ThrowIfNil(canvas);
-        if (gServices.fileCommand != nullptr) gServices.fileCommand(canvas->GetClip(), command);
+        if (services.fileCommand != nullptr) services.fileCommand(canvas->GetClip(), command);
         return true;
       case cmd_SavePaths:
-        if (gServices.savePaths != nullptr) gServices.savePaths();
+        if (services.savePaths != nullptr) services.savePaths();
         return true;
       // Accepted so that nothing above answers them.
       case 109:
@@ -302,8 +304,7 @@ bool FilmDoc::ObeyCommand(CommandT command, void* ioParam) {
       case 'BGop':
         return true;
       default:
-        if (canvas != nullptr && canvas->HasClip() && gImageCommands.obey != nullptr &&
-            gImageCommands.obey(*canvas, command))
+        if (canvas != nullptr && canvas->HasClip() && ObeyImageCommand(*this, *canvas, command))
           return true;
         return ClipDoc::ObeyCommand(command, ioParam);
     }
@@ -390,12 +391,13 @@ void FilmDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     case cmd_PaintRGBA:
       ClipDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
       break;
-    default:
-      if (gImageCommands.status != nullptr && gImageCommands.status(*canvas, command, outEnabled)) {
-        if (gImageCommands.name != nullptr && outName != nullptr)
-          gImageCommands.name(*canvas, command, outName);
+    default: {
+      const FilmImageCommands& image = ImageCommandsOf(*this);
+      if (image.status != nullptr && image.status(*canvas, command, outEnabled)) {
+        if (image.name != nullptr && outName != nullptr) image.name(*canvas, command, outName);
         break;
       }
       ClipDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
+    }
   }
 }

@@ -43,10 +43,10 @@ constexpr MessageT msg_FrameTimePreview = 'AniS';
 // The display channel that shows RGBA (cmd 13115).
 constexpr SInt32 kDisplayRGBA = 5;
 
-// What the film document asks of the application: the modifier keys as the keyboard has them now
-// (not as an event recorded them), and the file commands of a clip, which go through its item in
-// the project's bin (Save, Save As, Save A Copy As, Revert; nothing when the clip has no item).
-// Unset questions answer "up" and do nothing.
+// What the film document asks of the application, found up its commander chain: the modifier keys
+// as the keyboard has them now (not as an event recorded them), and the file commands of a clip,
+// which go through its item in the project's bin (Save, Save As, Save A Copy As, Revert; nothing
+// when the clip has no item). Unset questions answer "up" and do nothing.
 struct FilmDocServices {
   bool (*shiftKeyDown)() = nullptr;
   bool (*controlKeyDown)() = nullptr;
@@ -65,47 +65,39 @@ struct FilmDocServices {
   // The film goes: its window's layout block (the callee takes it) for the clip's next opening.
   void (*keepWindowState)(const Clip& clip, Handle block) = nullptr;
 };
-void SetFilmDocServices(const FilmDocServices& services);
-const FilmDocServices& GetFilmDocServices();
 
-// '-', '+' and '=' without Ctrl in a film window: the player palette sets the clip's in point
-// ('-') or out point at the current frame. The player installs it while it exists; without it the
-// keys are used and do nothing.
-using InOutKeyHandler = void (*)(UInt8 character);
-void SetInOutKeyHandler(InOutKeyHandler handler);
-// The in/out key given to the handler; false when none is installed.
-bool OfferInOutKey(UInt8 character);
-
-// Space without Ctrl in a film or project window: the player palette starts or stops the play
-// (Shift: the in/out range) once the space bar is up. The player installs it while it exists.
-using PlaybackKeyHandler = void (*)(bool shift);
-void SetPlaybackKeyHandler(PlaybackKeyHandler handler);
-// The space key given to the handler; false when none is installed.
-bool OfferPlaybackKey(bool shift);
-
-// A function key (its Mac key code, F1 0x7A ...) in a film window: the palette command it stands
-// for with the current tool; true when the key was used. The rotospline palette installs it while
-// it exists.
-using FunctionKeyHandler = bool (*)(UInt8 keyCode);
-void SetFunctionKeyHandler(FunctionKeyHandler handler);
-// Offered the function keys the handler above leaves: the Super Clone palette installs it (F1 to
-// F4 choose its master source).
-void SetCloneSourceKeyHandler(FunctionKeyHandler handler);
-// The key offered to that handler (a composition window takes F1 to F4 so, too); true when used.
-bool HandleCloneSourceKey(UInt8 keyCode);
+// The keys a film window hands on to the palettes, found up its commander chain (the application
+// lends them, routed to the palettes that exist); each answers whether a palette took the key.
+// Unset, or with no palette to take it, the in/out keys and Space are used and do nothing, a
+// function key goes on.
+struct FilmKeyRoutes {
+  // '-', '+' and '=' without Ctrl in a film or project window: the player palette sets the clip's
+  // in point ('-') or out point at the current frame.
+  bool (*inOutKey)(UInt8 character) = nullptr;
+  // Space without Ctrl in a film or project window: the player palette starts or stops the play
+  // (Shift: the in/out range) once the space bar is up.
+  bool (*playbackKey)(bool shift) = nullptr;
+  // A function key (its Mac key code, F1 0x7A ...) in a film window: the rotospline palette's
+  // command it stands for with the current tool.
+  bool (*functionKey)(UInt8 keyCode) = nullptr;
+  // The function keys the rotospline palette leaves, in a film or composition window: F1 to F4
+  // choose the Super Clone palette's master source.
+  bool (*cloneSourceKey)(UInt8 keyCode) = nullptr;
+};
+// What is lent up the chain of `commander`; all unset when none.
+const FilmKeyRoutes& FilmKeyRoutesOf(const LCommander* commander);
 
 // The image commands of a film (the Calculate menu: inversion, flips, filters ..., Edit > Fill and
 // Clear, the erase key), which run the image operations above this layer: the application
 // installs them, routed to its command table. obey answers whether it took the command; status
 // whether it knows it, setting enabled. Select All is offered to obey first (the rotospline tool
-// selects its points).
+// selects its points). Found up the film's commander chain.
 struct FilmImageCommands {
   std::function<bool(FilmClass& canvas, CommandT command)> obey;
   std::function<bool(FilmClass& canvas, CommandT command, Boolean& enabled)> status;
   // The menu item's name for a command whose name follows the program's state.
   std::function<bool(FilmClass& canvas, CommandT command, StringPtr outName)> name;
 };
-void SetFilmImageCommands(const FilmImageCommands& commands);
 
 class FilmDoc : public ClipDoc {
  public:

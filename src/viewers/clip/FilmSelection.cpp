@@ -23,6 +23,7 @@
 #include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
+#include "viewers/clip/ClipWindow.h"
 #include "viewers/clip/FloatingMoves.h"
 #include "viewers/clip/InfoView.h"
 
@@ -314,7 +315,7 @@ bool FilmClass::FloatSelection(bool keepSource) {
   if (!mSelection.IsCommitted()) return false;
   GrPortPtr frame = CurrentFrame();
   UInt8 background[4];
-  FrameBytes(frame, GetCanvasSecondColor(), background);
+  FrameBytes(frame, GetCanvasSecondColor(*this), background);
   auto* action = new CanvasSelectionAction(*this, GetCurrentFrame(), kSelectionMove);
   try {
     // A Transparent clip's lift takes every channel and carries its selection in the lifted
@@ -507,9 +508,13 @@ void FilmClass::Copy() {
 
 void FilmClass::PutOnClipboard(bool asShown) {
   GrPortPtr frame = CurrentFrame();
+  // The platform's export to the system clipboard, lent with its part of the window.
+  const LWindow* window = GetWindow();
+  const CanvasClipboard::SystemExport toSystem =
+      window != nullptr ? ClipWindowPlatformOf(*window).exportPicture : nullptr;
   if (mSelection.IsFloating()) {
     const GrPortPtr& mask = mSelection.GetFloatingMask();
-    CanvasClipboard::PutPicture(mSelection.GetFloatingPixels(), SelectedBounds(mask));
+    CanvasClipboard::PutPicture(mSelection.GetFloatingPixels(), SelectedBounds(mask), toSystem);
     CanvasClipboard::Put(kClipboardMatte, PictureBytes(mask, mask->Bounds()));
     return;
   }
@@ -532,7 +537,7 @@ void FilmClass::PutOnClipboard(bool asShown) {
     }
   }
   const GrPortPtr& mask = mSelection.GetMask();
-  CanvasClipboard::PutPicture(pixels, mask ? SelectedBounds(mask) : frame->Bounds());
+  CanvasClipboard::PutPicture(pixels, mask ? SelectedBounds(mask) : frame->Bounds(), toSystem);
   CanvasClipboard::Put(kClipboardMatte,
                        mask ? PictureBytes(mask, mask->Bounds()) : std::vector<UInt8>());
 }
@@ -547,7 +552,7 @@ void FilmClass::Cut() {
       mSelection.Clear();
     } else {
       UInt8 colour[4];
-      FrameBytes(frame, GetCanvasSecondColor(), colour);
+      FrameBytes(frame, GetCanvasSecondColor(*this), colour);
       FillThroughMask(frame, mSelection.GetMask(), colour);
     }
     action->Finish(*this);

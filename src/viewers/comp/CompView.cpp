@@ -36,9 +36,6 @@
 
 namespace {
 
-CompClipFinder gClipFinder = nullptr;
-CompViewDocServices gDocServices;
-
 // The overlay colour each "Set ... Color..." item asks for, and its prompt.
 struct OverlayColorItem {
   SInt32 item;
@@ -116,7 +113,12 @@ std::vector<CompLayer*> AllLayers(const NodeGraph& graph) {
 
 }  // namespace
 
-void SetCompClipFinder(CompClipFinder finder) { gClipFinder = finder; }
+const CompViewDocServices& CompViewServicesOf(const LCommander* commander) {
+  static const CompViewDocServices kNone;
+  const CompViewDocServices* lent =
+      commander != nullptr ? commander->FindService<CompViewDocServices>() : nullptr;
+  return lent != nullptr ? *lent : kNone;
+}
 
 CompView::CompView(const SPaneInfo& info) : FilmClass(info) {
   CompViewOverlayColorMgr::GetInstance().AddListener(this);
@@ -459,7 +461,8 @@ void CompView::DrawSelf() {
 }
 
 void CompView::CheckRenderSuspension() {
-  const bool capsLock = gDocServices.isCapsLockOn != nullptr && gDocServices.isCapsLockOn();
+  const CompViewDocServices& services = CompViewServicesOf(GetWindow());
+  const bool capsLock = services.isCapsLockOn != nullptr && services.isCapsLockOn();
   if (capsLock == mRenderSuspended) return;
   mRenderSuspended = capsLock;
   // Released: what changed meanwhile is rendered (and the red frame goes).
@@ -484,7 +487,7 @@ void CompView::SyncEffectOverlays() {
           old->layer = nullptr;
           continue;
         }
-        EffectOverlayMaker maker = GetEffectOverlayMaker();
+        EffectOverlayMaker maker = CompViewServicesOf(GetWindow()).overlayMaker;
         now.push_back(EffectOverlayEntry{&layer, effect, effect->GetObjectID(),
                                          maker ? maker(layer, *effect) : nullptr});
       }
@@ -875,6 +878,7 @@ class CompViewCMAttachment : public MenuContextAttachment {
     const Time t = graph.GetCurrentTime();
     const std::vector<CompLayer*> selected = graph.GetSelectedLayers();
     const bool trackers = GetTrackerCount() > 0;
+    const LayerDialogs& dialogs = LayerDialogsOf(mView);
     if (mView.mShowEffects) {
       const std::vector<CompLayer*> layers = AllLayers(graph);
       for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
@@ -882,7 +886,7 @@ class CompViewCMAttachment : public MenuContextAttachment {
         const std::vector<KeyframedParameter*> points = EffectPointParameters(**layer);
         for (auto point = points.rbegin(); point != points.rend(); ++point)
           if (HitTestPointControl(space.ToView(PointValueAt(**point, t)), where)) {
-            AddContext(std::make_unique<KeyframedParameterContext>(**point, trackers));
+            AddContext(std::make_unique<KeyframedParameterContext>(**point, trackers, dialogs));
             return;
           }
         for (auto point = points.rbegin(); point != points.rend(); ++point)
@@ -901,12 +905,12 @@ class CompViewCMAttachment : public MenuContextAttachment {
         if (hit.key >= 0 && hit.key < position.GetKeyframeCount())
           AddContext(std::make_unique<KeyframeContext>(*position.GetKeyframes()[size_t(hit.key)],
                                                        position));
-        AddContext(std::make_unique<KeyframedParameterContext>(position, trackers));
+        AddContext(std::make_unique<KeyframedParameterContext>(position, trackers, dialogs));
         return;
       }
     }
     if (CompLayer* layer = FindLayerAt(graph, view, where)) {
-      AddContext(std::make_unique<LayerContext>(*layer, trackers));
+      AddContext(std::make_unique<LayerContext>(*layer, trackers, dialogs));
       return;
     }
     AddContext(std::make_unique<CompContext>(&composition));
@@ -945,8 +949,9 @@ void CompView::ContextClick(SMouseDownEvent& event) {
     Refresh();
   };
   ToWindowChain up(dynamic_cast<LCommander*>(GetWindow()));
-  LayerMessageCommander layers(graph, post, &up);
-  KeyframeMessageCommander keys(post, &layers);
+  const LayerDialogs& dialogs = LayerDialogsOf(*this);
+  LayerMessageCommander layers(graph, post, dialogs, &up);
+  KeyframeMessageCommander keys(post, dialogs, &layers);
   CompViewCMAttachment menu(*this, &keys);
   menu.ShowContextMenu(event);
   Refresh();
@@ -969,13 +974,14 @@ void CompView::SpendTime(const EventRecord&) {
 bool CompView::ItemIsAcceptable(const SDragItem& item) { return item.flavor == kClipRowDragFlavor; }
 
 void CompView::EnterDropArea(const SDragData& drag) {
-  if (mDropRecognised || !gClipFinder) return;
+  const CompClipFinder clipFinder = CompViewServicesOf(GetWindow()).clipFinder;
+  if (mDropRecognised || !clipFinder) return;
   for (const SDragItem& item : drag.items) {
     ObjectID id;
     if (item.flavor != kClipRowDragFlavor ||
         !DecodeClipRowDrag(item.data.data(), item.data.size(), id))
       continue;
-    ClipFrameSource* clip = gClipFinder(id);
+    ClipFrameSource* clip = clipFinder(id);
     if (clip == nullptr) continue;
     clip->GetFrameSize(&mDropClipWidth, &mDropClipHeight);
     mDropRecognised = true;
@@ -1038,8 +1044,9 @@ bool CompView::ReceiveDragItems(const SDragData& drag) {
 }
 
 bool CompView::DropClip(const ObjectID& clipID, DPoint viewPoint) {
-  if (!mComposition || !gClipFinder) return false;
-  ClipFrameSource* clip = gClipFinder(clipID);
+  const CompViewDocServices& services = CompViewServicesOf(GetWindow());
+  if (!mComposition || !services.clipFinder) return false;
+  ClipFrameSource* clip = services.clipFinder(clipID);
   if (!clip) return false;
   NodeGraph& graph = mComposition->GetNodeGraph();
   const ClipViewGeometry& g = GetGeometry();
@@ -1065,7 +1072,8 @@ CompViewDoc::CompViewDoc(LCommander* superCommander, CorvaxCompGraph& compositio
   ShowTitle();
   // How the window showed the composition when it last closed. A damaged record is said, and the
   // window opens as new.
-  if (Handle saved = gDocServices.savedViewStates ? gDocServices.savedViewStates() : nullptr) {
+  const CompViewDocServices& services = CompViewServicesOf(this);
+  if (Handle saved = services.savedViewStates ? services.savedViewStates() : nullptr) {
     try {
       CompViewState state;
       if (FindCompViewState(saved, composition.GetObjectID(), state))
@@ -1141,9 +1149,8 @@ void CompViewDoc::ListenToMessage(MessageT message, void*) {
   }
 }
 
-void SetCompViewDocServices(const CompViewDocServices& services) { gDocServices = services; }
-
 bool CompViewDoc::HandleKeyPress(const EventRecord& event) {
+  const CompViewDocServices& services = CompViewServicesOf(this);
   const UInt8 character = UInt8(event.message & 0xFF);
   const bool control = (event.modifiers & cmdKey) != 0;
   const bool shift = (event.modifiers & shiftKey) != 0;
@@ -1151,7 +1158,9 @@ bool CompViewDoc::HandleKeyPress(const EventRecord& event) {
   const SInt32 step = shift ? 10 : 1;
   // F1 to F4 choose the super clone's sources here as in a film window; other function keys go
   // on to the class library.
-  if (HandleCloneSourceKey(UInt8((event.message >> 8) & 0xFF))) return true;
+  const FilmKeyRoutes& routes = FilmKeyRoutesOf(this);
+  if (routes.cloneSourceKey != nullptr && routes.cloneSourceKey(UInt8((event.message >> 8) & 0xFF)))
+    return true;
   switch (character) {
     case 3:  // Enter
       return true;
@@ -1190,8 +1199,8 @@ bool CompViewDoc::HandleKeyPress(const EventRecord& event) {
       break;
   }
   if (character >= '0' && character <= '9') {
-    if (gDocServices.setBrushOpacity != nullptr)
-      gDocServices.setBrushOpacity(character == '0' ? 100 : (character - '0') * 10);
+    if (services.setBrushOpacity != nullptr)
+      services.setBrushOpacity(character == '0' ? 100 : (character - '0') * 10);
     return true;
   }
   return ClipDoc::HandleKeyPress(event);
@@ -1215,10 +1224,11 @@ bool CompViewDoc::AllowSubRemoval(LCommander* sub) {
 }
 
 void CompViewDoc::NudgeByArrow(SInt32 dx, SInt32 dy) {
+  const CompViewDocServices& services = CompViewServicesOf(this);
   CompView* view = GetCompView();
   if (view == nullptr) return;
-  if (gDocServices.nudgeSuperCloneSource != nullptr &&
-      gDocServices.nudgeSuperCloneSource(*view, float(dx), float(dy))) {
+  if (services.nudgeSuperCloneSource != nullptr &&
+      services.nudgeSuperCloneSource(*view, float(dx), float(dy))) {
     view->DrawNow();
     return;
   }
@@ -1234,12 +1244,13 @@ void CompViewDoc::NudgeByArrow(SInt32 dx, SInt32 dy) {
 }
 
 void CompViewDoc::KeepViewState() {
-  if (gDocServices.keepViewState == nullptr) return;
+  const CompViewDocServices& services = CompViewServicesOf(this);
+  if (services.keepViewState == nullptr) return;
   CompViewState state;
   try {
     std::vector<UInt8> bytes = ViewStateBytes(state);
     if (bytes.empty() || bytes == mHeldState) return;
-    gDocServices.keepViewState(state);
+    services.keepViewState(state);
     mHeldState = std::move(bytes);
   } catch (...) {
     // A window that closes keeps no state rather than staying open.

@@ -48,8 +48,8 @@ enum : SInt32 {
 
 // Where the composition view finds a dragged clip row's clip again, and the frame source a layer
 // of it reads (null when the project has no such clip).
+// Part of what the application lends (CompViewDocServices).
 using CompClipFinder = ClipFrameSource* (*)(const ObjectID& clipID);
-void SetCompClipFinder(CompClipFinder finder);
 
 class CPicturePopupButton;
 class CompViewState;
@@ -223,14 +223,19 @@ class CompOutputClip {
 // closing window hands its state to `keepViewState`; a new window asks `savedViewStates` for the
 // kept block (the caller's, null for none) and takes on its composition's state. Unset: nothing is
 // kept and every window opens as new.
+// And the dragged clips' finder and the effects' on-screen controls of the views (unset: no clip
+// is dropped, no effect shows controls). All found up the window's commander chain.
 struct CompViewDocServices {
   void (*setBrushOpacity)(SInt32 percent) = nullptr;
   bool (*nudgeSuperCloneSource)(const FilmClass& canvas, float dx, float dy) = nullptr;
   bool (*isCapsLockOn)() = nullptr;
   void (*keepViewState)(const CompViewState& state) = nullptr;
   Handle (*savedViewStates)() = nullptr;
+  CompClipFinder clipFinder = nullptr;
+  EffectOverlayMaker overlayMaker = nullptr;
 };
-void SetCompViewDocServices(const CompViewDocServices& services);
+// What is lent up the chain of `commander` (the view's window, the document); all unset when none.
+const CompViewDocServices& CompViewServicesOf(const LCommander* commander);
 
 class CompViewDoc : private CompOutputClip, public ClipDoc, public LListener {
  public:

@@ -1,15 +1,6 @@
 #include "viewers/comp/EffectOverlay.h"
 
-namespace {
-
-EffectOverlayMaker gMaker = nullptr;
-
-}  // namespace
-
 CompEffectOverlay::~CompEffectOverlay() = default;
-
-void SetEffectOverlayMaker(EffectOverlayMaker maker) { gMaker = maker; }
-EffectOverlayMaker GetEffectOverlayMaker() { return gMaker; }
 
 DPoint EffectOverlayPlace::LayerToView(DPoint q) const {
   return {m[0][0] * q.x + m[0][1] * q.y + m[0][2], m[1][0] * q.x + m[1][1] * q.y + m[1][2]};

@@ -56,8 +56,6 @@ class CompEffectOverlay {
 };
 
 // Makes the overlay of a layer's effect; null for an effect without controls in the composition
-// window.
+// window. The application lends it with the composition windows' services (CompViewDocServices).
 using EffectOverlayMaker = std::unique_ptr<CompEffectOverlay> (*)(CompLayer& layer,
                                                                   LayerEffectNode& effect);
-void SetEffectOverlayMaker(EffectOverlayMaker maker);
-EffectOverlayMaker GetEffectOverlayMaker();

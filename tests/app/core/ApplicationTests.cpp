@@ -811,8 +811,16 @@ TEST_F(AppTest, TheProjectWindowsKeysStepTheCompositionWindowAndReachThePlayer) 
   static std::vector<int> sInOut, sPlays;
   sInOut.clear();
   sPlays.clear();
-  SetInOutKeyHandler([](UInt8 character) { sInOut.push_back(character); });
-  SetPlaybackKeyHandler([](bool shift) { sPlays.push_back(shift); });
+  FilmKeyRoutes* keys = local.app.FindService<FilmKeyRoutes>();
+  ASSERT_NE(keys, nullptr);
+  keys->inOutKey = [](UInt8 character) {
+    sInOut.push_back(character);
+    return true;
+  };
+  keys->playbackKey = [](bool shift) {
+    sPlays.push_back(shift);
+    return true;
+  };
   // The bin's table scrolls with Home, End and the Page keys and passes Home and End on; the
   // project takes every key its table or its other windows leave.
   auto press = [&](UInt8 character, UInt16 modifiers = 0) {
@@ -855,8 +863,6 @@ TEST_F(AppTest, TheProjectWindowsKeysStepTheCompositionWindowAndReachThePlayer) 
   EXPECT_EQ(sPlays, std::vector<int>{1});
   EXPECT_EQ(ClipView::GetFrontmost(), &view) << "Space makes the composition view the player's";
   delete compDoc;
-  SetInOutKeyHandler(nullptr);
-  SetPlaybackKeyHandler(nullptr);
 }
 
 // A save takes in the open composition window's state: closed after the save unchanged, the
@@ -960,9 +966,9 @@ TEST_F(AppTest, TrackerDigitsMagnifyTheSelectedTrackersAndRotosplineFunctionKeys
   CZoetropeApp local(windows, std::string());
   // The keys go with no modifier, whatever the machine's keyboard holds (under Wine an earlier
   // program's key may still be down in the server).
-  FilmDocServices keys = GetFilmDocServices();
-  keys.shiftKeyDown = keys.controlKeyDown = keys.altKeyDown = nullptr;
-  SetFilmDocServices(keys);
+  FilmDocServices* keys = local.FindService<FilmDocServices>();
+  ASSERT_NE(keys, nullptr);
+  keys->shiftKeyDown = keys->controlKeyDown = keys->altKeyDown = nullptr;
   Project& project = *ProjectDocument()->GetProject();
   Clip* clip = NewSmallClip("a");
   ASSERT_TRUE(project.AddClip(ClipRef(clip)));

@@ -289,10 +289,15 @@ TEST_F(ApplyTrackerDialogTest, TheLayerMenuItemsNeedALayerWithAClipAndATracker) 
   CompLayer& without = graph.AddLayer(std::make_unique<CompLayer>(nullptr));
   gShownComposition = &composition;
   SetFrontTimelineQuery(&ShownTimeline);
-  SetApplyTrackerChooser([](AppliedTrackerSettings&, UInt32) { return false; });
-  auto status = [](CommandT command) {
+  // The menu's status asks the dialogs lent up the application's chain.
+  LayerDialogs dialogs;
+  ServiceSet lent;
+  lent.Lend(&dialogs);
+  LCommander app;
+  app.LendServices(&lent);
+  auto status = [&app](CommandT command) {
     bool enabled = true, checked = true;
-    EXPECT_TRUE(FindLayerMenuStatus(command, enabled, checked)) << command;
+    EXPECT_TRUE(FindLayerMenuStatus(&app, command, enabled, checked)) << command;
     EXPECT_FALSE(checked);
     return enabled;
   };
@@ -322,14 +327,13 @@ TEST_F(ApplyTrackerDialogTest, TheLayerMenuItemsNeedALayerWithAClipAndATracker) 
       }
     }
     if (c.chooser)
-      SetApplyTrackerChooser([](AppliedTrackerSettings&, UInt32) { return false; });
+      dialogs.applyTracker = [](AppliedTrackerSettings&, UInt32) { return false; };
     else
-      SetApplyTrackerChooser(nullptr);
+      dialogs.applyTracker = nullptr;
     graph.SelectOnlyLayer(c.selected);
     EXPECT_EQ(status(8340), c.enabled);
     EXPECT_EQ(status(8341), c.enabled);
   }
-  SetApplyTrackerChooser(nullptr);
   SetFrontTimelineQuery(nullptr);
   gShownComposition = nullptr;
 }

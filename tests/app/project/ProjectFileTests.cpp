@@ -179,9 +179,15 @@ TEST_F(ProjectFile, VersionsTwoToFourReadAndWriteBackAsFour) {
 TEST_F(ProjectFile, EachCompositionReopensTheWindowItHadOpen) {
   static std::vector<std::string> opened;
   opened.clear();
-  SetCompositionWindowHooks([](CorvaxCompGraph& c) { opened.push_back(c.GetName()); },
-                            [](const CorvaxCompGraph& c) { return c.GetName() != "B"; });
-  auto* doc = new ProjectDoc(nullptr, "three.cpj");
+  // The documents' chain lends the viewers' hooks.
+  ProjectDocHooks hooks;
+  hooks.openComposition = [](CorvaxCompGraph& c) { opened.push_back(c.GetName()); };
+  hooks.compositionIsOpen = [](const CorvaxCompGraph& c) { return c.GetName() != "B"; };
+  ServiceSet lent;
+  lent.Lend(&hooks);
+  LCommander root;
+  root.LendServices(&lent);
+  auto* doc = new ProjectDoc(&root, "three.cpj");
   for (const char* name : {"A", "B", "C"}) {
     auto* comp = new CorvaxCompGraph();
     comp->SetName(name);
@@ -190,7 +196,7 @@ TEST_F(ProjectFile, EachCompositionReopensTheWindowItHadOpen) {
   doc->SetFileSpec(dir.Spec("three.cpj"));
   doc->DoSave();
   delete doc;
-  doc = ProjectDoc::OpenFile(dir.Spec("three.cpj"), nullptr);
+  doc = ProjectDoc::OpenFile(dir.Spec("three.cpj"), &root);
   EXPECT_EQ(opened, (std::vector<std::string>{"A", "C"}));
   std::vector<CompBinItem*> items;
   doc->GetProject()->GetRootBin().CollectCompItems(items);
@@ -208,13 +214,12 @@ TEST_F(ProjectFile, EachCompositionReopensTheWindowItHadOpen) {
     SCOPED_TRACE(file.name);
     opened.clear();
     dir.Write(file.name, Golden(file.name));
-    delete ProjectDoc::OpenFile(dir.Spec(file.name), nullptr);
+    delete ProjectDoc::OpenFile(dir.Spec(file.name), &root);
     ASSERT_EQ(opened.size(), file.reopened);
     if (file.reopened != 0) {
       EXPECT_EQ(opened[0], "Comp 1");
     }
   }
-  SetCompositionWindowHooks(nullptr, nullptr);
 }
 
 // The composition windows' states: a save stores and writes what the windows' source gives (so

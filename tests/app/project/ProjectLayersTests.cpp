@@ -37,7 +37,9 @@ class ProjectLayers : public ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    doc = new ProjectDoc(nullptr, "layers.cpj");
+    mLent.Lend(&mHooks);
+    mRoot.LendServices(&mLent);
+    doc = new ProjectDoc(&mRoot, "layers.cpj");
     Project* project = doc->GetProject();
     for (const char* name : {"Shot A", "Shot B"}) {
       auto* clip = new Clip();
@@ -64,12 +66,16 @@ class ProjectLayers : public ProjectTest {
     doc->SetFileSpec(dir.Spec("layers"));
     doc->DoSave();
     delete doc;
-    doc = ProjectDoc::OpenFile(dir.Spec("layers.cpj"), nullptr);
+    doc = ProjectDoc::OpenFile(dir.Spec("layers.cpj"), &mRoot);
     comp = doc->GetProject()->GetFirstComposition();
     ASSERT_NE(comp, nullptr);
   }
 
   TempDir dir;
+  // The documents' chain: its root lends the viewers' hooks.
+  ProjectDocHooks mHooks;
+  ServiceSet mLent;
+  LCommander mRoot;
   ProjectDoc* doc = nullptr;
   CorvaxCompGraph* comp = nullptr;
   std::vector<Clip*> clips;
@@ -315,15 +321,14 @@ TEST_F(ProjectLayers, TheCompositionWindowFlagFollowsTheViewersAndReopens) {
   static int opened = 0;
   static bool open = true;
   opened = 0;
-  SetCompositionWindowHooks([](CorvaxCompGraph&) { ++opened; },
-                            [](const CorvaxCompGraph&) { return open; });
+  mHooks.openComposition = [](CorvaxCompGraph&) { ++opened; };
+  mHooks.compositionIsOpen = [](const CorvaxCompGraph&) { return open; };
   comp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(Source(0)));
   Reopen();
   EXPECT_EQ(opened, 1);
   open = false;
   Reopen();
   EXPECT_EQ(opened, 1);
-  SetCompositionWindowHooks(nullptr, nullptr);
 }
 
 TEST_F(ProjectLayers, ALayerOfAClipNoLongerInTheProjectIsDamage) {

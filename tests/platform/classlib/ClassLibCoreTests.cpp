@@ -456,3 +456,37 @@ TEST(Arrays, OneBasedItemsInsertRemoveAndFind) {
 }
 
 }  // namespace
+
+// A service is found up the chain, the nearest lender of its type first; a commander moved under
+// another chain finds that chain's.
+TEST(Commanders, AServiceIsFoundUpTheChainNearestFirst) {
+  struct Colour {
+    int value;
+  };
+  struct Keys {
+    int value;
+  };
+  std::vector<std::string> log;
+  Cmd root(log, "root", nullptr), other(log, "other", nullptr);
+  auto* middle = new Cmd(log, "middle", &root);
+  auto* leaf = new Cmd(log, "leaf", middle);
+  Colour rootColour{1}, middleColour{2}, otherColour{3};
+  Keys rootKeys{4};
+  ServiceSet rootSet, middleSet, otherSet;
+  rootSet.Lend(&rootColour);
+  rootSet.Lend(&rootKeys);
+  middleSet.Lend(&middleColour);
+  otherSet.Lend(&otherColour);
+  EXPECT_EQ(leaf->FindService<Colour>(), nullptr);
+  root.LendServices(&rootSet);
+  middle->LendServices(&middleSet);
+  other.LendServices(&otherSet);
+  EXPECT_EQ(leaf->FindService<Colour>(), &middleColour);
+  EXPECT_EQ(leaf->FindService<Keys>(), &rootKeys);
+  EXPECT_EQ(root.FindService<Colour>(), &rootColour);
+  middle->LendServices(nullptr);
+  EXPECT_EQ(leaf->FindService<Colour>(), &rootColour);
+  middle->SetSuperCommander(&other);
+  EXPECT_EQ(leaf->FindService<Colour>(), &otherColour);
+  EXPECT_EQ(leaf->FindService<Keys>(), nullptr);
+}
