@@ -72,6 +72,7 @@ using ::SetClipViewerServices;          // a clip's open windows, player and loa
 using ::SetClipWindowCloser;            // a bin clip's window closes
 using ::SetClipWindowOpener;            // a bin clip opens its window under the project
 using ::SetEvalPlayerStopper;           // a composition render stopped with Escape stops the player
+using ::SetEvalStopAsker;               // a long composition render's window and its Stop
 using ::SetAviCompressorChoiceStore;    // the AVI compressor the preferences remember
 using ::SetAviCompressorDialog;         // the system's AVI compressor dialog
 using ::SetBinTableServices;            // files dropped on the bin: footage or a project

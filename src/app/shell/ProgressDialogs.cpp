@@ -209,6 +209,13 @@ bool ProgressModalTime::StopPressed() {
   return message == msg_OK || message == msg_Cancel;
 }
 
+bool ProgressModalTime::StopAsked(UInt32 elapsedTicks) {
+  if (!GetDialog()->IsVisible()) return false;
+  if (elapsedTicks == kRunsElapsed) elapsedTicks = TickCount() - mMeter.GetStartTick();
+  if (mShowTimes) SetPaneText(*mElapsed, FormatProgressTicks(elapsedTicks));
+  return StopPressed();
+}
+
 bool ProgressModalTime::DiskSaysStop() {
   const SInt32 state = gDiskSpace != nullptr ? gDiskSpace() : CacheFile::CheckDiskSpace();
   if (state == kDiskStateFine) return false;
