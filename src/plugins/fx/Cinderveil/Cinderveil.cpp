@@ -5,6 +5,7 @@
 // matrix (stretched along its motion, turned, motion-blurred by the host when the shutter is open).
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/ChannelBuffer.h"
+#include "plugins/AELib/FixedMath.h"
 #include "plugins/AELib/FrameBuffer.h"
 #include "plugins/AELib/GlobalMgr.h"
 #include "plugins/AELib/ParamDefBuilder.h"
@@ -67,7 +68,7 @@ PF_Pixel MixPixel(PF_Pixel p, PF_Pixel q, int64_t w) {
   return PF_Pixel{Mix(p.alpha, q.alpha, w), Mix(p.red, q.red, w), Mix(p.green, q.green, w),
                   Mix(p.blue, q.blue, w)};
 }
-int32_t Index(double x) { return std::clamp(int32_t(x * 255), 0, 255); }
+int32_t Index(double x) { return ClampedTrunc(x * 255, 0, 255); }
 
 // The colour of one particle pixel of shaped noise value `value`.
 PF_Pixel ParticleColour(double value, const Particle& p, int32_t mode, const PF_Pixel* birth,
@@ -84,7 +85,7 @@ PF_Pixel ParticleColour(double value, const Particle& p, int32_t mode, const PF_
       const int32_t i = Index(1 - double(p.age));
       const int64_t w = int32_t(double(p.mapColourBlend) * 65536);
       PF_Pixel c = MixPixel(birth[i], death[i], w);
-      c.alpha = uint8_t(std::clamp(int32_t(c.alpha * value), 0, 255));
+      c.alpha = uint8_t(ClampedTrunc(c.alpha * value, 0, 255));
       return c;
     }
     default: {
@@ -330,7 +331,7 @@ class Cinderveil : public AEPlugin {
           double M = 1;
           if (age < p.fadeIn) M = age / double(p.fadeIn);
           if (1 - age < p.fadeOut) M *= (1 - age) / double(p.fadeOut);
-          colour.alpha = uint8_t(std::clamp(int32_t(a1 * M), 0, 255));
+          colour.alpha = uint8_t(ClampedTrunc(a1 * M, 0, 255));
           if (better)
             sprite.PlotPixel(j, i, colour, kPlotReplace);
           else
