@@ -65,6 +65,7 @@ bool OperationProgress::RenderStopAsked(unsigned long ran) {
       StdStringToPStr("Rendering", title);
       mRender = std::make_unique<StProgressModalTime>(true, title, 1, 1, 1, mSuper,
                                                       kProgressShowTimes | kProgressNoPerItem);
+      if (ProgressModalTime* dialog = mRender->GetDialog()) dialog->HideCounts();
     }
     shown = mRender->GetDialog();
   }

@@ -216,6 +216,11 @@ bool ProgressModalTime::StopAsked(UInt32 elapsedTicks) {
   return StopPressed();
 }
 
+void ProgressModalTime::HideCounts() {
+  for (PaneIDT id : {kMinPane, kValuePane, kMaxPane, kRemainingPane, kRemainingLabel})
+    if (LPane* pane = GetDialog()->FindPaneByID(id)) pane->Hide();
+}
+
 bool ProgressModalTime::DiskSaysStop() {
   const SInt32 state = gDiskSpace != nullptr ? gDiskSpace() : CacheFile::CheckDiskSpace();
   if (state == kDiskStateFine) return false;

@@ -103,6 +103,9 @@ class ProgressModalTime : public StDialogHandler {
   // brought up to date (`elapsedTicks`, or the window's own with kRunsElapsed); true when Stop
   // (or Escape) answered. Nothing moves on.
   bool StopAsked(UInt32 elapsedTicks);
+  // For a run of one item of unknown length: no counts and no remaining time, the elapsed time,
+  // the bar and Stop left.
+  void HideCounts();
 
   const ProgressMeter& GetMeter() const { return mMeter; }
 
