@@ -124,20 +124,25 @@ function(vistrel_use_gtest_pch target)
   endforeach()
 endfunction()
 
-# vistrel_fuzz(NAME n SOURCES ... [LIBS ...] CORPUS dir-or-file...)
+# vistrel_fuzz(NAME n SOURCES ... [LIBS ...] CORPUS dir-or-file... [MUTATIONS m])
 # With libFuzzer (clang) a real fuzzer; otherwise a replay program that runs the seed corpus (every
 # file of each folder, and each file named) and a fixed-seed mutation sweep, registered with CTest:
 # on host under the sanitizers, on the Windows builds under Wine, where sizes and counts are those
-# of the build (a 32-bit size_t wraps where a 64-bit one does not).
+# of the build (a 32-bit size_t wraps where a 64-bit one does not). MUTATIONS sets the sweep's
+# mutations per seed (2000 unless given), for a target whose inputs are costly.
 function(vistrel_fuzz)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;CORPUS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;MUTATIONS" "SOURCES;LIBS;CORPUS" ${ARGN})
   if(VISTREL_LIBFUZZER)
     add_executable(${F_NAME} ${F_SOURCES})
     target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   else()
     add_executable(${F_NAME} ${F_SOURCES} ${VISTREL_ROOT}/tests/fuzz/FuzzReplayMain.cpp)
-    add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_CORPUS})
+    set(sweep)
+    if(F_MUTATIONS)
+      set(sweep --mutations=${F_MUTATIONS})
+    endif()
+    add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${sweep} ${F_CORPUS})
     if(F_NAME IN_LIST VISTREL_TWIN_TESTS)
       set_tests_properties(${F_NAME} PROPERTIES LABELS twin)
     endif()

@@ -11,6 +11,8 @@
 
 namespace {
 void (*gPlayerStopper)() = nullptr;
+bool (*gStopAsker)(unsigned long) = nullptr;
+void (*gRequestEnded)() = nullptr;
 // Windows virtual-key numbers, as the Toolbox layer's key state takes them.
 constexpr int kEscapeKey = 0x1B;
 constexpr int kAltKey = 0x12;
@@ -18,11 +20,22 @@ constexpr int kAltKey = 0x12;
 
 void SetEvalPlayerStopper(void (*stop)()) { gPlayerStopper = stop; }
 
+void SetEvalStopAsker(bool (*ask)(unsigned long), void (*ended)()) {
+  gStopAsker = ask;
+  gRequestEnded = ended;
+}
+
 EvalServices::~EvalServices() = default;
 
 UInt32 EvalServices::GetTicks() { return TickCount(); }
 
 bool EvalServices::IsEscapeDown() { return IsVirtualKeyDown(kEscapeKey); }
+
+bool EvalServices::IsStopAsked(UInt32 ranTicks) { return gStopAsker && gStopAsker(ranTicks); }
+
+void EvalServices::RequestEnded() {
+  if (gRequestEnded) gRequestEnded();
+}
 
 bool EvalServices::IsAltDown() { return IsVirtualKeyDown(kAltKey); }
 

@@ -35,6 +35,9 @@ class EvalServices {
   // Sixtieths of a second.
   virtual UInt32 GetTicks();
   virtual bool IsEscapeDown();
+  // Whether the user stopped a request that has run `ranTicks` (the installed asker's answer).
+  virtual bool IsStopAsked(UInt32 ranTicks);
+  virtual void RequestEnded();
   virtual bool IsAltDown();
   virtual void StopPlayer();
 

@@ -4,3 +4,8 @@
 #pragma once
 
 void SetEvalPlayerStopper(void (*stop)());
+
+// What the program installs to be asked, while a composition's frame request runs, whether the
+// user stopped it other than by Escape (a progress window's Stop): `ran` is the sixtieths of a
+// second the request has run; `ended` is called when the request is over. Null removes it.
+void SetEvalStopAsker(bool (*ask)(unsigned long ran), void (*ended)());

@@ -359,7 +359,10 @@ CompNode* NodeGraph::FindNode(const ObjectID& id) const {
 }
 
 bool NodeGraph::IsInterrupted() {
+  if (mInterrupted) return true;
   if (mServices->IsEscapeDown()) mInterrupted = true;
+  if (!mInterrupted && mInRequest)
+    mInterrupted = mServices->IsStopAsked(mServices->GetTicks() - mRequestStart);
   return mInterrupted;
 }
 
@@ -388,6 +391,18 @@ CompFramePtr NodeGraph::GetCompFrame(CompNode* node, SInt32 outputID, const Time
                                      const Time& evalTime, CompRect* out) {
   if (!mEvalStack.empty()) return nullptr;
   mStoredInRequest.clear();
+  // A window the program showed for a long request goes with it, however it ends.
+  struct Request {
+    NodeGraph& graph;
+    explicit Request(NodeGraph& g) : graph(g) {
+      graph.mInRequest = true;
+      graph.mRequestStart = graph.mServices->GetTicks();
+    }
+    ~Request() {
+      graph.mInRequest = false;
+      graph.mServices->RequestEnded();
+    }
+  } request(*this);
   try {
     if (!node) ThrowLException(kNilPointerError, "composition: frame asked of no node");
     OutputPlug* output = node->FindOutputById(outputID);

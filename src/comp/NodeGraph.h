@@ -284,6 +284,8 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
   Time mLastTime;
   bool mHasLastTime = false;
   bool mInterrupted = false;
+  bool mInRequest = false;   // within a top-level GetCompFrame
+  UInt32 mRequestStart = 0;  // its start, in the services' ticks
   bool mDirty = false;
   bool mPartialRedraw = false;
   bool mTransparent = false;

@@ -2,19 +2,53 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
-// A plug-in that calls ExitProcess would end the program with the user's work: its own imports of
-// it are bent to raise this exception instead, which the plug-in guard takes as a crash of the
-// call it is in, and the program's last-resort handler (a thread of the plug-in's own) as a fault.
+// A plug-in that calls ExitProcess, or its C runtime's exit, _exit or _Exit (which end in the
+// runtime's own ExitProcess, out of reach of the plug-in's imports), would end the program with the
+// user's work: its own imports of them are bent to raise these exceptions instead, which the
+// plug-in guard takes as a crash of the call it is in, and the program's last-resort handler (a
+// thread of the plug-in's own) as a fault.
 constexpr DWORD kPlugInExited = 0xE0000E71;
+constexpr DWORD kPlugInCrtExited = 0xE0000E72;
 
 void WINAPI PlugInExitProcess(UINT code) {
   const ULONG_PTR argument = code;
   for (;;) RaiseException(kPlugInExited, 0, 1, &argument);  // no handler may go on past it
 }
 
-// The module's import thunks of kernel32's ExitProcess, pointed at PlugInExitProcess.
+void __cdecl PlugInCrtExit(int code) {
+  const ULONG_PTR argument = ULONG_PTR(code);
+  for (;;) RaiseException(kPlugInCrtExited, 0, 1, &argument);
+}
+
+struct Bent {
+  FARPROC real;
+  ULONG_PTR instead;
+};
+
+// What a plug-in's imports may end the process through, as loaded in this one.
+std::vector<Bent> EndsOfTheProcess() {
+  std::vector<Bent> bent;
+  if (HMODULE kernel = GetModuleHandleA("kernel32.dll"))
+    if (FARPROC real = GetProcAddress(kernel, "ExitProcess"))
+      bent.push_back({real, reinterpret_cast<ULONG_PTR>(&PlugInExitProcess)});
+  // The runtimes a plug-in's C library imports (the universal one through its api-ms-win-crt
+  // forwarders, whose thunks hold the forwarded address).
+  for (const char* runtime : {"msvcrt.dll", "ucrtbase.dll"}) {
+    HMODULE crt = GetModuleHandleA(runtime);
+    if (crt == nullptr) continue;
+    for (const char* name : {"exit", "_exit", "_Exit", "quick_exit"})
+      if (FARPROC real = GetProcAddress(crt, name))
+        bent.push_back({real, reinterpret_cast<ULONG_PTR>(&PlugInCrtExit)});
+  }
+  return bent;
+}
+
+// The module's import thunks of those, pointed at ours.
 void BendExitProcess(HMODULE module) {
   auto* base = reinterpret_cast<BYTE*>(module);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
@@ -24,18 +58,20 @@ void BendExitProcess(HMODULE module) {
   const IMAGE_DATA_DIRECTORY& imports =
       nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (imports.VirtualAddress == 0 || imports.Size == 0) return;
-  const FARPROC real = GetProcAddress(GetModuleHandleA("kernel32.dll"), "ExitProcess");
+  const std::vector<Bent> ends = EndsOfTheProcess();
   for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
        d->Name != 0; ++d) {
-    if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), "kernel32.dll") != 0) continue;
     for (auto* thunk = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
          thunk->u1.Function != 0; ++thunk) {
-      if (reinterpret_cast<FARPROC>(thunk->u1.Function) != real) continue;
+      const FARPROC at = reinterpret_cast<FARPROC>(thunk->u1.Function);
+      const auto end =
+          std::find_if(ends.begin(), ends.end(), [&](const Bent& b) { return b.real == at; });
+      if (end == ends.end()) continue;
       DWORD previous = 0;
       if (!VirtualProtect(&thunk->u1.Function, sizeof thunk->u1.Function, PAGE_READWRITE,
                           &previous))
         continue;
-      thunk->u1.Function = reinterpret_cast<ULONG_PTR>(&PlugInExitProcess);
+      thunk->u1.Function = end->instead;
       VirtualProtect(&thunk->u1.Function, sizeof thunk->u1.Function, previous, &previous);
     }
   }

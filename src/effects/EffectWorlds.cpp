@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "graphics/ImageMemoryBudget.h"
 #include "pixel/common/RowBands.h"
 #include "platform/classlib/LException.h"
 
@@ -59,9 +60,13 @@ GrPortPtr WorldPort(const PF_EffectWorld& world) {
 
 GrPortPtr NewWorldPort(int32_t width, int32_t height, bool cleared) {
   GrPortPtr port;
+  const Rect bounds{0, 0, SInt16(height), SInt16(width)};
+  // A world larger than all the image memory can never be had: refused before a 64-bit process
+  // pages for gigabytes (an effect that enlarges its output by a large amount).
+  if (const UInt32 budget = GetGWorldBudget(); budget > 0 && GWorldChargeForBounds(bounds) > budget)
+    return port;
   try {
-    GraphicPort::NewOffscreen(port, Rect{0, 0, SInt16(height), SInt16(width)}, kPixelFormatARGB, 0,
-                              1);
+    GraphicPort::NewOffscreen(port, bounds, kPixelFormatARGB, 0, 1);
     if (cleared) {
       // Bytes A, R, G, B all 0: the whole pixel map, padding included, in bands on the row
       // workers (the plug-in waits on its new_world call; an effect's output world too).

@@ -46,8 +46,9 @@ struct Guard {
 };
 
 DWORD gSlot = TLS_OUT_OF_INDEXES;
-constexpr DWORD kAborted = 0xE0000ABD;  // our own mark: abort() inside the call
-constexpr DWORD kExited = 0xE0000E71;   // ExitProcess of a plug-in (EffectModule_win32.cpp)
+constexpr DWORD kAborted = 0xE0000ABD;    // our own mark: abort() inside the call
+constexpr DWORD kExited = 0xE0000E71;     // ExitProcess of a plug-in (EffectModule_win32.cpp)
+constexpr DWORD kCrtExited = 0xE0000E72;  // its C runtime's exit, _exit or _Exit (the same)
 // What other compilers' C++ runtimes raise for a throw: a fault only once no handler of the
 // plug-in's took it, which only the frame-based guard can tell.
 constexpr DWORD kCxxThrow = 0xE06D7363;
@@ -74,6 +75,7 @@ bool IsFault(DWORD code) {
     case EXCEPTION_FLT_DENORMAL_OPERAND:
     case EXCEPTION_FLT_STACK_CHECK:
     case kExited:
+    case kCrtExited:
       return true;
     default:
       return false;
@@ -106,6 +108,8 @@ const char* KindOf(DWORD code) {
       return "abort";
     case kExited:
       return "ExitProcess";
+    case kCrtExited:
+      return "exit";
     case kCxxThrow:
       return "C++ exception";
     default:

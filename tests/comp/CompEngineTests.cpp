@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/comp/CompTestSupport.h"
 
 using namespace comptest;
@@ -291,6 +293,39 @@ TEST_F(EngineTest, InterruptForgetsWhatTheRequestStoredAndStopsThePlayer) {
   EXPECT_FALSE(graph.IsInterrupted());
   EXPECT_EQ(f->Pixel(63, 63)[3], 255);
   EXPECT_EQ(store.GetCount(), 3u);
+}
+
+// The program's Stop (a progress window's): asked only within a request, with the ticks the
+// request has run, it stops the request as Escape does; the program is told each request's end.
+TEST_F(EngineTest, AStopAskedWithinARequestStopsItAsEscapeDoes) {
+  struct Asked : ScriptedServices {
+    bool IsStopAsked(UInt32 ran) override {
+      runs.push_back(ran);
+      return stop;
+    }
+    void RequestEnded() override { ++ended; }
+    std::vector<UInt32> runs;
+    bool stop = false;
+    int ended = 0;
+  } asked;
+  NodeGraph g(&asked, &store);
+  EXPECT_FALSE(g.IsInterrupted());
+  EXPECT_TRUE(asked.runs.empty()) << "asked outside a request";
+  PatternClip big{{9, 9}, 64, 64, Solid};
+  auto& a = g.AddNode(std::make_unique<FilmInputNode>(&big));
+  auto& b = g.AddNode(std::make_unique<FilmInputNode>(&clipB));
+  auto& c = g.AddNode(std::make_unique<CombineNode>());
+  c.Connect(0, &a.GetOutput(0));
+  c.Connect(1, &b.GetOutput(0));
+  asked.stop = true;
+  EXPECT_EQ(g.GetCompFrame(&c, 3, Frames(0), Frames(0), nullptr), nullptr);
+  ASSERT_FALSE(asked.runs.empty()) << "never asked";
+  EXPECT_GT(asked.runs.front(), 0u);  // the scripted clock moves 60 ticks a reading
+  EXPECT_EQ(asked.stops, 1);
+  EXPECT_EQ(asked.ended, 1);
+  asked.stop = false;
+  EXPECT_NE(g.GetCompFrame(&c, 3, Frames(0), Frames(0), nullptr), nullptr);
+  EXPECT_EQ(asked.ended, 2);
 }
 
 TEST_F(EngineTest, InterruptCheckReadsTheKeyAtMostEveryHalfSecond) {

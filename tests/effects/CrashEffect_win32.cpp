@@ -5,7 +5,8 @@
 // recursion at render), "abort" (abort() at render), "throw" (a C++ exception out of render),
 // "loop" (a render that never ends but asks the host's abort between steps, and gives up when
 // told), "thread" (a thread of its own started at render that writes through a null structure a
-// second later) and "exit" (ExitProcess at render). Unset, it never crashes.
+// second later), "exit" (ExitProcess at render), "cexit" (the C runtime's exit at render) and
+// "_exit" (its _exit). Unset, it never crashes.
 #include <windows.h>
 
 #include <cstdint>
@@ -83,6 +84,8 @@ PF_Err Render(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output) {
     }
   }
   if (CrashesAt("exit")) ExitProcess(3);
+  if (CrashesAt("cexit")) std::exit(3);
+  if (CrashesAt("_exit")) _exit(3);
   const PF_EffectWorld& input = params[0]->u.ld;
   for (int32_t y = 0; y < output->height && y < input.height; ++y) {
     const auto* from = reinterpret_cast<const uint8_t*>(input.data) + y * input.rowbytes;

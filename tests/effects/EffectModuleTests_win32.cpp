@@ -70,8 +70,8 @@ class Reports : public EffectReporter {
 };
 
 // A built plug-in that crashes (a wild write at set-up, render or in an event, a stack overflow
-// twice over, an abort, a C++ exception, ExitProcess) is turned off with one report naming it, the
-// command and the fault; the process goes on, and a plug-in bound after it works.
+// twice over, an abort, a C++ exception, ExitProcess, exit, _exit) is turned off with one report
+// naming it, the command and the fault; the process goes on, and a plug-in bound after it works.
 TEST(EffectModule, ACrashInsideAPlugInTurnsItOffAndIsReported) {
   PF_EffectEntry entry = nullptr;
   std::string why;
@@ -105,6 +105,9 @@ TEST(EffectModule, ACrashInsideAPlugInTurnsItOffAndIsReported) {
     {"render", PF_Cmd_RENDER, "\"Crashes\" crashed at render (access violation"},
     // Its ExitProcess ends the call, not the program.
     {"exit", PF_Cmd_RENDER, "\"Crashes\" crashed at render (ExitProcess at 0x"},
+    // So do its C runtime's exit and _exit, which end in the runtime's own ExitProcess.
+    {"cexit", PF_Cmd_RENDER, "\"Crashes\" crashed at render (exit at 0x"},
+    {"_exit", PF_Cmd_RENDER, "\"Crashes\" crashed at render (exit at 0x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);

@@ -112,6 +112,12 @@ TEST_F(EffectWorlds, SizesOutsideAWorldsRectangleAndRefusalsFail) {
     EXPECT_EQ(u.new_world(ref, width, height, 0, &w), PF_Err_INVALID_CALLBACK)
         << width << " x " << height;
   EXPECT_EQ(u.new_world(ref, 4, 4, 0, nullptr), PF_Err_INVALID_CALLBACK);
+  // Larger than all the image memory: refused at once, though a smaller one is had.
+  SetGWorldBudgetForTesting(1u << 20);
+  EXPECT_EQ(u.new_world(ref, 1024, 1024, 0, &w), PF_Err_OUT_OF_MEMORY);
+  EXPECT_EQ(host.LiveWorlds(), 0);
+  ASSERT_EQ(u.new_world(ref, 256, 256, 0, &w), PF_Err_NONE);
+  EXPECT_EQ(u.dispose_world(ref, &w), PF_Err_NONE);
   // No memory for the port: out of memory, and no world is kept.
   SetGWorldBudgetForTesting(0);
   EXPECT_EQ(u.new_world(ref, 64, 64, 0, &w), PF_Err_OUT_OF_MEMORY);

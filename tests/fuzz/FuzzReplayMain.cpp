@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 namespace {
 
 constexpr uint64_t kSeed = 0x5649535452454C31ull;  // fixed, so every run replays the same inputs
-constexpr int kMutationsPerFile = 2000;
+constexpr int kMutationsPerFile = 2000;            // unless the first argument is --mutations=N
 
 struct XorShift64 {
   uint64_t state;
@@ -60,6 +62,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s corpus-folder-or-file...\n", argv[0]);
     return 2;
   }
+  // A target whose every input is costly (a whole family of effects) takes fewer per seed.
+  int mutations = kMutationsPerFile;
+  if (std::strncmp(argv[1], "--mutations=", 12) == 0) {
+    mutations = std::atoi(argv[1] + 12);
+    ++argv;
+    --argc;
+    if (argc < 2) return 2;
+  }
   // Seeds may lie in several folders (a format's fixtures and the files the program ships) or be
   // named one by one; the order is fixed, so every run replays the same inputs.
   std::vector<std::filesystem::path> files;
@@ -86,7 +96,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("mutation seed 0x%016llx, %d mutations per file\n", (unsigned long long)kSeed,
-              kMutationsPerFile);
+              mutations);
   unsigned long passed = 0;
   XorShift64 rng{kSeed};
   for (const auto& path : files) {
@@ -94,13 +104,13 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> seed((std::istreambuf_iterator<char>(in)), {});
     LLVMFuzzerTestOneInput(seed.data(), seed.size());
     ++passed;
-    for (int m = 0; m < kMutationsPerFile; ++m) {
+    for (int m = 0; m < mutations; ++m) {
       std::vector<uint8_t> input = seed;
       Mutate(input, rng);
       LLVMFuzzerTestOneInput(input.data(), input.size());
       ++passed;
     }
-    std::printf("%s: %d inputs\n", path.filename().string().c_str(), kMutationsPerFile + 1);
+    std::printf("%s: %d inputs\n", path.filename().string().c_str(), mutations + 1);
   }
   // A failing input never gets here: the sanitizers end the process with a report.
   std::printf("%lu passed, 0 failed\n", passed);

@@ -103,6 +103,15 @@ class ClipWindowViewers : public BinClipViewers {
 void InstallAppServices() {
   // A composition render the user stops with Escape stops the player with it.
   SetEvalPlayerStopper(StopPlayerPalette);
+  // A long composition render shows a window whose Stop stops it as Escape does.
+  SetEvalStopAsker(
+      [](unsigned long ran) {
+        OperationProgress* progress = GetOperationProgress();
+        return progress != nullptr && progress->RenderStopAsked(ran);
+      },
+      [] {
+        if (OperationProgress* progress = GetOperationProgress()) progress->RenderEnded();
+      });
   // A clip's save question and window go through its item in the project's bin; its window is
   // a clip window.
   static ClipWindowViewers sClipViewers;

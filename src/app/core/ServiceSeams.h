@@ -67,6 +67,7 @@ using ::SetClipViewerServices;          // a clip's open windows, player and loa
 using ::SetClipWindowCloser;            // a bin clip's window closes
 using ::SetClipWindowOpener;            // a bin clip opens its window under the project
 using ::SetEvalPlayerStopper;           // a composition render stopped with Escape stops the player
+using ::SetEvalStopAsker;               // a long composition render's window and its Stop
 using ::SetCineonOutputDialog;          // the Cineon output settings dialog
 using ::SetCineonSetupDialog;           // the Cineon footage setup dialog
 using ::SetCompressionSettingsDialog;   // an export's compression dialog

@@ -35,9 +35,18 @@ class OperationProgress : public FrameRangeProgress {
   // The newest run's window; null when it shows none.
   StProgressModalTime* Current() const;
 
+  // Asked within a composition render that has run `ran` ticks: whether the user stopped it with
+  // the Stop of the shown window, the run's or, once the render runs long with none shown, a
+  // "Rendering" window of its own; the messages are passed at most every tenth of a second.
+  bool RenderStopAsked(unsigned long ran);
+  // The render is over: its own window goes.
+  void RenderEnded();
+
  private:
   LCommander* mSuper;
   std::vector<std::unique_ptr<StProgressModalTime>> mRuns;
+  std::unique_ptr<StProgressModalTime> mRender;
+  UInt32 mLastRenderPass = 0;
 };
 
 // The application's progress, also installed as the frame-range driver's; null uninstalls.

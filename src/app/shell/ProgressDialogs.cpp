@@ -209,6 +209,18 @@ bool ProgressModalTime::StopPressed() {
   return message == msg_OK || message == msg_Cancel;
 }
 
+bool ProgressModalTime::StopAsked(UInt32 elapsedTicks) {
+  if (!GetDialog()->IsVisible()) return false;
+  if (elapsedTicks == kRunsElapsed) elapsedTicks = TickCount() - mMeter.GetStartTick();
+  if (mShowTimes) SetPaneText(*mElapsed, FormatProgressTicks(elapsedTicks));
+  return StopPressed();
+}
+
+void ProgressModalTime::HideCounts() {
+  for (PaneIDT id : {kMinPane, kValuePane, kMaxPane, kRemainingPane, kRemainingLabel})
+    if (LPane* pane = GetDialog()->FindPaneByID(id)) pane->Hide();
+}
+
 bool ProgressModalTime::DiskSaysStop() {
   const SInt32 state = gDiskSpace != nullptr ? gDiskSpace() : CacheFile::CheckDiskSpace();
   if (state == kDiskStateFine) return false;

@@ -40,6 +40,7 @@ class ProgressMeter {
   SInt32 GetValue() const { return mValue; }
   // The shown item: never below 0.
   SInt32 GetShownValue() const { return mValue > 0 ? mValue : 0; }
+  UInt32 GetStartTick() const { return mStartTick; }
   const std::string& GetElapsed() const { return mElapsed; }
   const std::string& GetRemaining() const { return mRemaining; }
   const std::string& GetPerItem() const { return mPerItem; }
@@ -98,6 +99,13 @@ class ProgressModalTime : public StDialogHandler {
   bool StepBy(SInt32 delta, SInt32 floor);
   void ShowAndDraw();
   void RefreshNow();
+  // Within an item (a long render): one pass of the shown window's messages with the elapsed time
+  // brought up to date (`elapsedTicks`, or the window's own with kRunsElapsed); true when Stop
+  // (or Escape) answered. Nothing moves on.
+  bool StopAsked(UInt32 elapsedTicks);
+  // For a run of one item of unknown length: no counts and no remaining time, the elapsed time,
+  // the bar and Stop left.
+  void HideCounts();
 
   const ProgressMeter& GetMeter() const { return mMeter; }
 
@@ -118,6 +126,8 @@ class ProgressModalTime : public StDialogHandler {
   LCaption* mPerItem = nullptr;
   ProgressBarPane* mBar = nullptr;
 };
+
+constexpr UInt32 kRunsElapsed = 0xFFFFFFFF;
 
 enum : UInt32 {
   kProgressShowTimes = 1,  // the time rows and the Stop button

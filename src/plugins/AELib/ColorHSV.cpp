@@ -23,11 +23,11 @@ HSVFixed RGBToHSVFixed(const PF_Pixel& p) {
   const int32_t d = mx - mn;
   int32_t h;
   if (R == mx)
-    h = ((G - B) << 16) / d;
+    h = (G - B) * 65536 / d;
   else if (G == mx)
-    h = ((B - R) << 16) / d + 2 * 65536;
+    h = (B - R) * 65536 / d + 2 * 65536;
   else
-    h = ((R - G) << 16) / d + 4 * 65536;
+    h = (R - G) * 65536 / d + 4 * 65536;
   h *= 60;
   if (h < 0) h += kTurn;
   r.hue = h;

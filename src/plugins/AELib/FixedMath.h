@@ -17,6 +17,14 @@ constexpr int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
   return negative ? int32_t(-int64_t(q)) : int32_t(q);
 }
 
+// v truncated toward zero and held to lo..hi, whatever v is: beyond int's range, infinite or not a
+// number (then lo), as a table index must be.
+constexpr int32_t ClampedTrunc(double v, int32_t lo, int32_t hi) {
+  if (!(v > double(lo))) return lo;
+  if (!(v < double(hi))) return hi;
+  return int32_t(v);
+}
+
 // A 16.16 product truncated toward zero.
 constexpr int32_t FixMul(int32_t a, int32_t fraction) {
   return int32_t(int64_t(a) * fraction / 65536);

@@ -52,7 +52,14 @@ const NoiseTables& Noise() {
 double PerlinNoise3(double x, double y, double z) {
   const NoiseTables& t = Noise();
   auto setup = [](double c, int& i0, int& i1, double& r0, double& r1) {
-    const double v = c + 100000.0;
+    double v = c + 100000.0;
+    // The lattice repeats every 256: a coordinate past int's range (or not finite) is taken
+    // modulo it, the same cell and fraction as far as a double still has them.
+    if (!(v > -2147483648.0 && v < 2147483647.0)) {
+      v = std::fmod(v, 256.0);
+      if (!(v == v)) v = 0.0;
+      if (v < 0.0) v += 256.0;
+    }
     const int iv = int(v);
     i0 = iv & 255;
     i1 = (i0 + 1) & 255;

@@ -55,15 +55,23 @@ Segment2D WireStrip::OffsetCopy(double a, double b) const {
   return s;
 }
 
+namespace {
+// A rectangle's side as its 16-bit field holds it: saturated, a non-number at 0.
+int16_t Side(double v) {
+  if (!(v == v)) return 0;
+  return int16_t(std::clamp(v, -32768.0, 32767.0));
+}
+}  // namespace
+
 PF_Rect WireStrip::Bounds() const {
   const double ux = mLength * mStrip.dx, uy = mLength * mStrip.dy;
   const double nx = mWidth * mStrip.dy, ny = mWidth * -mStrip.dx;
   const double xs[4] = {mStrip.ox, mStrip.ox + ux, mStrip.ox + ux + nx, mStrip.ox + nx};
   const double ys[4] = {mStrip.oy, mStrip.oy + uy, mStrip.oy + uy + ny, mStrip.oy + ny};
-  return PF_Rect{int16_t(std::floor(*std::min_element(ys, ys + 4))),
-                 int16_t(std::floor(*std::min_element(xs, xs + 4))),
-                 int16_t(std::ceil(*std::max_element(ys, ys + 4))),
-                 int16_t(std::ceil(*std::max_element(xs, xs + 4)))};
+  return PF_Rect{Side(std::floor(*std::min_element(ys, ys + 4))),
+                 Side(std::floor(*std::min_element(xs, xs + 4))),
+                 Side(std::ceil(*std::max_element(ys, ys + 4))),
+                 Side(std::ceil(*std::max_element(xs, xs + 4)))};
 }
 
 void WireStrip::Corners(int32_t out[4]) const {

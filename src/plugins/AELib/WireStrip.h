@@ -49,9 +49,16 @@ class WireStrip {
   double mWidth = 0, mLength = 0;
 };
 
+// A coordinate as the interface packs it: wrapped to 16 bits, saturated beyond int's range, a
+// non-number at 0.
+inline int16_t PackedCoordinate(double v) {
+  if (!(v > -2147483648.0 && v < 2147483648.0)) return v > 0 ? 32767 : v < 0 ? -32768 : 0;
+  return int16_t(int32_t(v));
+}
+
 // A point packed as the interface packs it.
 inline int32_t PackPoint(double x, double y) {
-  return int32_t(uint32_t(uint16_t(int16_t(int32_t(x)))) << 16 | uint16_t(int16_t(int32_t(y))));
+  return int32_t(uint32_t(uint16_t(PackedCoordinate(x))) << 16 | uint16_t(PackedCoordinate(y)));
 }
 
 }  // namespace aelib

@@ -1,12 +1,15 @@
 // The program under Wine with a plug-in that misbehaves ("Crashes", its misdeed named by the
 // environment the program inherits), applied to a red layer by real keys: one that throws is
 // named and turned off, the layer showing through it, and stays in the saved project; one whose
-// render never ends is stopped by Escape and turned off, the work kept; one whose own thread
+// render never ends is stopped by Escape or by its window's Stop and turned off, the work kept; one
+// that runs out of memory is said in words and the program goes on; one whose own thread
 // faults ends the program, and the next start offers the recovery copy holding the effect
 // (plugin-*.png).
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +40,7 @@ class PlugInSafety : public ::testing::Test {
     for (const char* leaf : {"\\Vistrel Prefs", "\\Vistrel Recovery", "\\safety (recovered).cpj"})
       DeleteFileA((folder + leaf).c_str());
     DeleteFileA((folder + "\\Vistrel.exe").c_str());
+    DeleteFileA((plugIns + "\\OutOfMemoryEffect.aex").c_str());
     ASSERT_TRUE(CopyFileA(kBuiltProgram.c_str(), (folder + "\\Vistrel.exe").c_str(), FALSE))
         << "error " << GetLastError();
     ASSERT_TRUE(CopyFileA(VISTREL_CRASH_EFFECT, (plugIns + "\\CrashEffect.aex").c_str(), FALSE))
@@ -74,6 +78,13 @@ class PlugInSafety : public ::testing::Test {
     Chord({key});
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000))
         << "the box stayed";
+  }
+
+  // The plug-in beside the program is `built`, named `leaf` there, instead of "Crashes".
+  void UsePlugIn(const char* built, const char* leaf) {
+    const std::string plugIns = WorkFolder() + "\\Plug-ins\\";
+    DeleteFileA((plugIns + "CrashEffect.aex").c_str());
+    ASSERT_TRUE(CopyFileA(built, (plugIns + leaf).c_str(), FALSE)) << built;
   }
 
   // The saved project's layer's one effect, read in this process with the built plug-in.
@@ -129,6 +140,42 @@ TEST_F(PlugInSafety, AnEffectThatThrowsIsNamedAndTurnedOff) {
   EXPECT_EQ(again.MiddleSoon(kCyan), kCyan) << "the kept effect does not render";
 }
 
+// A framework effect whose render throws std::bad_alloc: its entry answers out of memory with
+// words, which the program says; the layer shows through, nothing is said again at the redraws,
+// and the program goes on: the project with the effect in it is saved as usual.
+TEST_F(PlugInSafety, AnEffectThatThrowsBadAllocIsSaidInWordsAndTheProgramGoesOn) {
+  UsePlugIn(VISTREL_OUT_OF_MEMORY_EFFECT, "OutOfMemoryEffect.aex");
+  if (HasFatalFailure()) return;
+  RedSession session;
+  session.Start("safety.cpj", kRed);
+  if (HasFatalFailure()) return;
+  ApplyCrashes(session);
+  // The plug-in's own words first, in the plug-in message window titled with its name.
+  HWND message = WaitFor([&] { return FindTitledWindowOf(session.vistrel, "Throws"); }, 20000);
+  if (message == nullptr) session.Shot("plugin-out-of-memory-none.png");
+  ASSERT_NE(message, nullptr) << "no message came";
+  WaitForWindowToShow(message);
+  EXPECT_NE(ChildTexts(message).find("Out of memory"), std::string::npos) << ChildTexts(message);
+  session.Shot("plugin-out-of-memory.png");
+  Answer(message);
+  // Then the program's: the render failed, and why.
+  HWND box = WaitForBox(session.vistrel);
+  ASSERT_NE(box, nullptr);
+  const std::string says = BoxText(box);
+  EXPECT_NE(says.find("Throws reported an error: Out Of Memory."), std::string::npos) << says;
+  session.Shot("plugin-out-of-memory-error.png");
+  Answer(box);
+  EXPECT_EQ(session.MiddleSoon(kRed), kRed) << "the layer does not show through";
+  EXPECT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr) << "said again";
+  SaveAndQuit(session, "safety.cpj");
+  if (HasFatalFailure()) return;
+  // This process knows the plug-ins it scanned first ("Crashes"): the kept effect is looked for
+  // by its kind's name in the saved bytes.
+  std::ifstream saved(WorkFolder() + "\\safety.cpj", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(saved)), {});
+  EXPECT_NE(bytes.find("Throws"), std::string::npos) << "the saved project lost the effect";
+}
+
 // A render that never ends (it asks the host's abort between its steps): Escape stops it, the
 // effect is turned off for the layer with words, the layer shows through, and the project with
 // the effect in it is saved as usual.
@@ -152,6 +199,46 @@ TEST_F(PlugInSafety, AnEffectThatLoopsIsStoppedByEscapeAndTurnedOff) {
   EXPECT_NE(says.find("\"Crashes\" was stopped after "), std::string::npos) << says;
   EXPECT_NE(says.find("is turned off for this layer"), std::string::npos) << says;
   session.Shot("plugin-stopped.png");
+  Answer(box);
+  EXPECT_EQ(session.MiddleSoon(kRed), kRed) << "the layer does not show through";
+  SaveAndQuit(session, "safety.cpj");
+  if (HasFatalFailure()) return;
+  ExpectSavedEffect("safety.cpj", false);
+}
+
+// The same render stopped by a click on the Stop of the window a long render shows: the effect is
+// turned off for the layer with words, the window goes, and the project keeps the effect.
+TEST_F(PlugInSafety, AnEffectThatLoopsIsStoppedByTheProgressWindowsStopAndTurnedOff) {
+  RedSession session;
+  {
+    CrashMode mode("loop");
+    session.Start("safety.cpj", kRed);
+  }
+  if (HasFatalFailure()) return;
+  ApplyCrashes(session);
+  HWND window = WaitFor([&] { return FindTitledWindowOf(session.vistrel, "Rendering"); }, 20000);
+  ASSERT_NE(window, nullptr) << "the long render shows no window";
+  WaitForWindowToShow(window);
+  HWND stop = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND child : VisibleChildren(window))
+          if (WindowText(child) == "Stop") stop = child;
+        return stop != nullptr;
+      },
+      5000);
+  ASSERT_NE(stop, nullptr) << "the window reads: " << ChildTexts(window);
+  session.Shot("plugin-render-window.png");
+  EXPECT_EQ(FindVisibleWindowOf(session.vistrel, "#32770"), nullptr)
+      << "said before it was stopped";
+  ClickWindow(stop);
+  HWND box = WaitForBox(session.vistrel);
+  ASSERT_NE(box, nullptr);
+  const std::string says = BoxText(box);
+  EXPECT_NE(says.find("\"Crashes\" was stopped after "), std::string::npos) << says;
+  EXPECT_NE(says.find("is turned off for this layer"), std::string::npos) << says;
+  EXPECT_EQ(FindTitledWindowOf(session.vistrel, "Rendering"), nullptr) << "the window stayed";
+  session.Shot("plugin-stopped-by-button.png");
   Answer(box);
   EXPECT_EQ(session.MiddleSoon(kRed), kRed) << "the layer does not show through";
   SaveAndQuit(session, "safety.cpj");

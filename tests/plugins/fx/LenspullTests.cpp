@@ -311,7 +311,8 @@ TEST(Lenspull, EveryWayOutChecksTheControlBackIn) {
     cancel.h.host.CancelAtAbortCall(n);
     EXPECT_EQ(cancel.h.Render(), PF_Interrupt_CANCEL) << n;
   }
-  for (int n : {1, 2, 3, 50, 200}) {
+  // Each allocation the render makes (the bank builds only the levels some pixel has).
+  for (int n : {1, 2, 3, 4}) {
     Pull f;
     f.h.Set([](TestHost& host) { host.SetFixed(kMaxBlur, 2); });
     f.h.host.FailAllocation(n);

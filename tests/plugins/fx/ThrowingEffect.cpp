@@ -1,5 +1,6 @@
 // "Throws": a framework effect whose render throws what its one pop-up names, built as a DLL so
-// the tests see what leaves the entry of a plug-in the program loads.
+// the tests see what leaves the entry of a plug-in the program loads. VISTREL_THROWS_FIRST sets
+// the pop-up's first choice: the program's tests apply one that throws as soon as it renders.
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 
@@ -13,13 +14,20 @@ using namespace aelib;
 enum { kThrow = 1, kParamCount };
 enum { kNothing = 1, kOutOfMemory, kRuntimeError, kNoKnownType };
 
+#if defined(VISTREL_THROWS_FIRST)
+constexpr int kFirstChoice = VISTREL_THROWS_FIRST;
+#else
+constexpr int kFirstChoice = kNothing;
+#endif
+
 class Throws : public AEPlugin {
  public:
   using AEPlugin::AEPlugin;
 
   void ParamsSetup() override {
     ParamDefBuilder b(kParamCount);
-    b.AddPopup(kThrow, "Throw", 4, kNothing, "Nothing|Out of Memory|Runtime Error|No Known Type");
+    b.AddPopup(kThrow, "Throw", 4, kFirstChoice,
+               "Nothing|Out of Memory|Runtime Error|No Known Type");
     b.Commit();
     b.Finish();
   }

@@ -5,6 +5,7 @@
 // matrix (stretched along its motion, turned, motion-blurred by the host when the shutter is open).
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/ChannelBuffer.h"
+#include "plugins/AELib/FixedMath.h"
 #include "plugins/AELib/FrameBuffer.h"
 #include "plugins/AELib/GlobalMgr.h"
 #include "plugins/AELib/NoiseRows.h"
@@ -68,7 +69,7 @@ PF_Pixel MixPixel(PF_Pixel p, PF_Pixel q, int64_t w) {
   return PF_Pixel{Mix(p.alpha, q.alpha, w), Mix(p.red, q.red, w), Mix(p.green, q.green, w),
                   Mix(p.blue, q.blue, w)};
 }
-int32_t Index(double x) { return std::clamp(int32_t(x * 255), 0, 255); }
+int32_t Index(double x) { return ClampedTrunc(x * 255, 0, 255); }
 
 // A particle's colours: those of its pixels of shaped noise value v. In the age blend one colour
 // whose alpha v scales; else the colour of Index(v), one of 256, kept in a table.
@@ -101,7 +102,7 @@ struct ParticleColours {
   PF_Pixel At(double value) const {
     if (!byAge) return table[Index(value)];
     PF_Pixel c = aged;
-    c.alpha = uint8_t(std::clamp(int32_t(c.alpha * value), 0, 255));
+    c.alpha = uint8_t(ClampedTrunc(c.alpha * value, 0, 255));
     return c;
   }
 };
@@ -413,7 +414,7 @@ class Cinderveil : public AEPlugin {
           PF_Pixel colour = colours.At(value);
           const double K = et <= 0.5 ? 1 - 2 * et * (1 - value) : 2 * (1 - et) * value;
           const int32_t a1 = int32_t(std::clamp(K * colour.alpha, 0.0, 255.0));
-          colour.alpha = uint8_t(std::clamp(int32_t(a1 * M), 0, 255));
+          colour.alpha = uint8_t(ClampedTrunc(a1 * M, 0, 255));
           if (spriteRow)
             spriteRow[j] = colour;
           else if (better)

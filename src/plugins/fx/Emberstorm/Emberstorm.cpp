@@ -4,6 +4,7 @@
 // a gradient, may leave black smoke, and is painted onto the layer. With the fuel cut off the
 // flame detaches from its base and rises away.
 #include "plugins/AELib/AEPlugin.h"
+#include "plugins/AELib/FixedMath.h"
 #include "plugins/AELib/FrameBuffer.h"
 #include "plugins/AELib/Matrix3x3.h"
 #include "plugins/AELib/ParamDefBuilder.h"
@@ -195,13 +196,13 @@ class Emberstorm : public OneGradientEffect {
           t += n;
           f *= 2;
         }
-        const double v = S[std::clamp(int32_t((t * norm + offset - D) * 512), 0, 511)];
+        const double v = S[ClampedTrunc((t * norm + offset - D) * 512, 0, 511)];
         const double h = ((H - p.y) / H - fh) * hcs + 1;
         const double k = h <= 0 ? 0 : h > 2 ? h - 1 : h * h * 0.25;
-        PF_Pixel colour = lut[std::clamp(int32_t((v - k) * 255), 0, 255)];
+        PF_Pixel colour = lut[ClampedTrunc((v - k) * 255, 0, 255)];
         if (smoke > 0.01) {
           // The flame over black smoke of alpha Y.
-          const int32_t Y = std::clamp(int32_t(v * smoke * 510), 0, 255);
+          const int32_t Y = ClampedTrunc(v * smoke * 510, 0, 255);
           const int32_t a = colour.alpha;
           const int32_t Z = (255 - a) * Y + 255 * a;
           if (Z < 1) {

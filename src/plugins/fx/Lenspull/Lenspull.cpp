@@ -71,8 +71,8 @@ struct Iris {
   double norm = 0;
 
   // The kernel of one level, in a buffer of `size`'s size when given (every level shares level
-  // 255's), else of its own.
-  void Build(const IrisSettings& s, const Iris* size) {
+  // 255's), else of its own. A large iris takes long: the host's abort is asked at every row.
+  void Build(const IrisSettings& s, const Iris* size, const PF_InData* in) {
     const PF_Fixed strength = s.radius >= 0x10000 ? 0x10000 : s.radius;
     const PF_Fixed r = std::max<PF_Fixed>(s.radius + 0x8000, 0x18000);
     const PF_Fixed rx = s.aspect > 0 ? MulDiv(r, 0x10000 + s.aspect, 0x10000) : r;
@@ -92,19 +92,22 @@ struct Iris {
     const int32_t rim = int32_t(int64_t(s.edge) * 255 / 65536);
     const int32_t rimSample = int32_t(int64_t(s.edge) * 16 / 65536);
     int32_t left = w, top = h, right = -1, bottom = -1;
-    for (int32_t y = cy - hy; y <= cy + hy; ++y)
+    for (int32_t y = cy - hy; y <= cy + hy; ++y) {
+      ThrowIf(in->inter.abort(in->effect_ref));
       for (int32_t x = cx - hx; x <= cx + hx; ++x) {
         if (!shape.Inside(x, y, false)) continue;
         kernel.At(x, y) = uint8_t(shape.InsideInner(x, y) ? 255 - rim : 255);
         left = std::min(left, x), right = std::max(right, x);
         top = std::min(top, y), bottom = std::max(bottom, y);
       }
+    }
     // Anti-aliasing: where a pixel differs from a neighbour, 4 x 4 subsamples decide it.
     if (right >= 0) {
       const ChannelBuffer plain(kernel);
       left = std::max(left - 1, 0), top = std::max(top - 1, 0);
       right = std::min(right + 1, w - 1), bottom = std::min(bottom + 1, h - 1);
-      for (int32_t y = top; y <= bottom; ++y)
+      for (int32_t y = top; y <= bottom; ++y) {
+        ThrowIf(in->inter.abort(in->effect_ref));
         for (int32_t x = left; x <= right; ++x) {
           bool edge = false;
           for (int32_t v = std::max(y - 1, 0); v <= std::min(y + 1, h - 1) && !edge; ++v)
@@ -121,6 +124,7 @@ struct Iris {
             }
           kernel.At(x, y) = uint8_t(std::clamp(sum, 0, 255));
         }
+      }
     }
     if (s.softness > 0) kernel.Blur(s.softness);
     uint8_t* data = kernel.Data();
@@ -227,7 +231,12 @@ class Lenspull : public AEPlugin {
                                      2);
     } else {
       std::unique_ptr<Iris[]> bank(new Iris[kLevels]);
-      BuildIrisBank(bank.get(), 1, false);
+      // Only the levels some pixel has are read: a large blur's 256 kernels, each the largest's
+      // size, would take minutes and gigabytes.
+      bool used[kLevels] = {};
+      for (int32_t y = 0; y < levels.Height(); ++y)
+        for (int32_t x = 0; x < levels.Width(); ++x) used[levels.At(x, y)] = true;
+      BuildIrisBank(bank.get(), 1, false, used);
       GatherBlur(bank.get(), levels, depths, tables, input);
     }
   }
@@ -251,7 +260,7 @@ class Lenspull : public AEPlugin {
   }
 
   // Levels 255 down to 0 (only 255 for the iris views), radius and softness in proportion.
-  void BuildIrisBank(Iris* bank, int32_t scale, bool only255) {
+  void BuildIrisBank(Iris* bank, int32_t scale, bool only255, const bool* used = nullptr) {
     const PF_InData* in = InData();
     const int64_t m = int64_t(mParams[kMaxBlur]->u.fd.value) * in->downsample_x.num /
                       int64_t(in->downsample_x.den) * scale;
@@ -267,7 +276,9 @@ class Lenspull : public AEPlugin {
       s.radius = PF_Fixed(int64_t(m) * (i * 257) / 65536);
       s.softness = PF_Fixed(int64_t(l) * (i * 257) / 65536);
       Iris& iris = bank[only255 ? 0 : i];
-      iris.Build(s, i == kLevels - 1 ? nullptr : &bank[kLevels - 1]);
+      // The largest is built whatever: it sets every kernel's size.
+      if (used == nullptr || used[i] || i == kLevels - 1)
+        iris.Build(s, i == kLevels - 1 ? nullptr : &bank[kLevels - 1], InData());
       mProgress.Advance(only255 ? 255 : 1);
     }
   }

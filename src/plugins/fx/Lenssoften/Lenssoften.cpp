@@ -39,8 +39,9 @@ struct IrisSettings {
 };
 
 // Every kernel pixel from 4 x 4 subsamples: 16 for each inside the outline, less the rim's share
-// for each also inside the inner outline; then softened and stretched to a peak of 255.
-void BuildKernel(ChannelBuffer& kernel, const IrisSettings& s) {
+// for each also inside the inner outline; then softened and stretched to a peak of 255. A large
+// iris takes long: the host's abort is asked at every row.
+void BuildKernel(ChannelBuffer& kernel, const IrisSettings& s, const PF_InData* in) {
   const PF_Fixed r = s.radius + 0x8000;
   const PF_Fixed rx = s.aspect > 0 ? MulDiv(r, 0x10000 + s.aspect, 0x10000) : r;
   const PF_Fixed ry = s.aspect < 0 ? MulDiv(r, 0x10000 - s.aspect, 0x10000) : r;
@@ -50,7 +51,8 @@ void BuildKernel(ChannelBuffer& kernel, const IrisSettings& s) {
   const fx::IrisShape shape(s.blades, s.angle / 65536.0, w / 2.0, h / 2.0, rx / 65536.0,
                             ry / 65536.0, s.edge > 0);
   const int32_t rim = int32_t(int64_t(s.edge) * 16 / 65536);
-  for (int32_t y = 0; y < h; ++y)
+  for (int32_t y = 0; y < h; ++y) {
+    ThrowIf(in->inter.abort(in->effect_ref));
     for (int32_t x = 0; x < w; ++x) {
       int32_t sum = 0;
       for (int32_t j = 0; j < 4; ++j)
@@ -62,6 +64,7 @@ void BuildKernel(ChannelBuffer& kernel, const IrisSettings& s) {
         }
       kernel.At(x, y) = uint8_t(std::clamp(sum, 0, 255));
     }
+  }
   if (s.softness > 0) kernel.Blur(s.softness);
   const uint8_t* begin = kernel.Data();
   const uint8_t peak = *std::max_element(begin, begin + size_t(w) * size_t(h));
@@ -110,7 +113,7 @@ class Lenssoften : public AEPlugin {
                             mParams[kAngle]->u.ad.value,    softness,
                             mParams[kEdge]->u.fd.value,     item == kRoundItem ? 0 : item + 2};
     ChannelBuffer kernel;
-    BuildKernel(kernel, iris);
+    BuildKernel(kernel, iris, InData());
 
     if (show == kShowBlur) {
       Convolve(kernel, tables, input);

@@ -2,6 +2,7 @@
 // aspect ratio and turned about a position, changing shape with the integrated "Mutation Rate",
 // shaped by bias and gain, looked up in a gradient and painted onto the layer.
 #include "plugins/AELib/AEPlugin.h"
+#include "plugins/AELib/FixedMath.h"
 #include "plugins/AELib/FrameBuffer.h"
 #include "plugins/AELib/NoiseShapeRows.h"
 #include "plugins/AELib/ParamDefBuilder.h"
@@ -153,9 +154,9 @@ class Nimbusweave : public OneGradientEffect {
           off += 1.8762;
           k *= 2;
         }
-        double v = S[std::clamp(int32_t((t * norm + offset) * 512), 0, 511)];
+        double v = S[ClampedTrunc((t * norm + offset) * 512, 0, 511)];
         if (clip) v = (v - black) * kc;
-        mOutputBuffer.PlotPixel(x, y, lut[std::clamp(int32_t(v * 255), 0, 255)], mode);
+        mOutputBuffer.PlotPixel(x, y, lut[ClampedTrunc(v * 255, 0, 255)], mode);
       }
       mProgress.Advance(1);
     }

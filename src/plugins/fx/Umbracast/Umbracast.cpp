@@ -4,6 +4,7 @@
 // height line are drawn, and dragged together, in the composition and layer windows.
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/ChannelBuffer.h"
+#include "plugins/AELib/FixedMath.h"
 #include "plugins/AELib/Matrix3x3.h"
 #include "plugins/AELib/ParamDefBuilder.h"
 #include "plugins/AELib/Point2D.h"
@@ -56,7 +57,7 @@ Matrix3x3 ShadowMatrix(Points s, double layerHeight, int32_t* n = nullptr) {
   const Point2D p = s.p.Transformed(m);
   const Point2D q = Point2D{c.x, c.y - layerHeight / 2}.Transformed(m);
   const double shear = -(q.x - p.x) / q.y, k = p.y / q.y;
-  if (n) *n = std::clamp(int32_t(std::fabs(shear) + 1), 1, 4);
+  if (n) *n = ClampedTrunc(std::fabs(shear) + 1, 1, 4);
   return m.Shear(shear).Scale(1, k).Rotate(-theta).Translate(c.x, c.y);
 }
 
@@ -270,9 +271,10 @@ class Umbracast : public AEPlugin {
     auto distance = [&](double x, double y) {
       return side * ((x - line.ox) * line.dy - (y - line.oy) * line.dx) / length;
     };
-    const int32_t d0 = int32_t(distance(0, 0) * 65536.0);
-    const int32_t stepX = int32_t(distance(1, 0) * 65536.0) - d0;
-    const int32_t stepY = int32_t(distance(0, 1) * 65536.0) - d0;
+    // 64 bits: an output enlarged to 30,000 pixels puts its corners past 2^31 in 16.16.
+    const int64_t d0 = int64_t(distance(0, 0) * 65536.0);
+    const int64_t stepX = int64_t(distance(1, 0) * 65536.0) - d0;
+    const int64_t stepY = int64_t(distance(0, 1) * 65536.0) - d0;
     const int64_t h = std::max(layerHeight, 1);
     const Quotient radiusOf{h * 65536}, fadeOf{h * 65536};
     ChannelBuffer result(alpha.Width(), alpha.Height());

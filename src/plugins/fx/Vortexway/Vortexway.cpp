@@ -4,6 +4,7 @@
 // At high quality, pixels on sharp colour edges are supersampled 4 x 4.
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/ChannelBuffer.h"
+#include "plugins/AELib/FixedMath.h"
 #include "plugins/AELib/FrameBuffer.h"
 #include "plugins/AELib/NoiseShapeRows.h"
 #include "plugins/AELib/ParamDefBuilder.h"
@@ -80,9 +81,9 @@ struct Vortex {
       e = t * norm + offset;
       if (d < r1) e *= (d - r0) * kf;
     }
-    double v = S[std::clamp(int32_t(e * 512), 0, 511)];
+    double v = S[ClampedTrunc(e * 512, 0, 511)];
     if (clip) v = (v - black) * kc;
-    return lut[std::clamp(int32_t(v * 255), 0, 255)];
+    return lut[ClampedTrunc(v * 255, 0, 255)];
   }
 };
 
