@@ -425,10 +425,19 @@ TEST_F(NewUser, PalettesStayThroughADialogAndNewWindowsOpenClearOfThem) {
   EXPECT_EQ(CoveredCorners(mSession.vistrel, composition), "")
       << "the composition window opened under palettes";
   HWND timeline = FindChildTitled(mSession.client, "Timeline: Composite 1");
-  if (timeline != nullptr) {
-    EXPECT_EQ(CoveredCorners(mSession.vistrel, timeline), "")
-        << "the timeline opened under palettes";
-  }
+  ASSERT_NE(timeline, nullptr) << "New Composite opened no timeline";
+  EXPECT_EQ(CoveredCorners(mSession.vistrel, timeline), "") << "the timeline opened under palettes";
+  // At its first size beside the bin: a client area of 400 x 288, two frame widths right of the
+  // bin's, their bottoms level.
+  HWND bin = nullptr;
+  for (HWND w = GetWindow(mSession.client, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w) && WindowText(w).rfind("Untitled Project-", 0) == 0) bin = w;
+  ASSERT_NE(bin, nullptr) << "no bin window";
+  const RECT placed = ClientOnScreen(timeline), beside = ClientOnScreen(bin);
+  EXPECT_EQ(placed.right - placed.left, 400);
+  EXPECT_EQ(placed.bottom - placed.top, 288);
+  EXPECT_EQ(placed.left - beside.right, 2 * GetSystemMetrics(SM_CYFRAME));
+  EXPECT_EQ(placed.bottom, beside.bottom);
 }
 
 // ---- the effect controls after an undo
