@@ -86,6 +86,9 @@ constexpr int kRow = CLayerTimelineTable::kRowHeight;
 // first size gives it the window's width less the navigator's), and the navigator's middle.
 int gOutline = CLayerTimelineTable::kOutlineWidth;
 int NavigatorMiddle() { return gOutline + CLayerTimelineTable::kNavigatorWidth / 2; }
+// A place in the time column or on the strip's switches as it lies with the names column at its
+// first width, where the window has it now (both keep their place from the names' right edge).
+int Shifted(int x) { return x + gOutline - CLayerTimelineTable::kOutlineWidth; }
 
 std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/timeline")); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
@@ -760,11 +763,15 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   ASSERT_TRUE(ExpandTimeline(mTimeline)) << "Expand/Contract View showed no time column";
   gOutline = TimelineNamesWidth(mTimeline);
 
-  // Taller by four rows, so that both layers' rows show with their groups open.
-  RECT frame{};
+  // Tall enough for both layers' rows with their groups open (a client of 300 and four rows):
+  // grown upwards, as the window opens at the frame's bottom.
+  RECT frame{}, inside{};
   GetWindowRect(mTimeline, &frame);
-  SetWindowPos(mTimeline, nullptr, 0, 0, frame.right - frame.left,
-               frame.bottom - frame.top + 4 * kRow, SWP_NOMOVE | SWP_NOZORDER);
+  GetClientRect(mTimeline, &inside);
+  MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&frame), 2);
+  const LONG grow = 300 + 4 * kRow - inside.bottom;
+  SetWindowPos(mTimeline, nullptr, frame.left, std::max<LONG>(0, frame.top - grow),
+               frame.right - frame.left, frame.bottom - frame.top + grow, SWP_NOZORDER);
   WaitForProgramIdle(mVistrel, 2000);
 
   // The timeline comes forward with a click below its rows, as a person would start.
@@ -871,9 +878,9 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
 
   // Open the overlay's row, go to a time, key its opacity there.
   ClickAt(6, Middle(1));
-  ClickAt(700, 10);
+  ClickAt(Shifted(700), 10);
   const int now = NowColumn();
-  ASSERT_NEAR(now, 700, 1);
+  ASSERT_NEAR(now, Shifted(700), 1);
   // Rows: Overlay, Mattes, Effects, Properties, Anchor Point, Position, Scale, Rotation (8),
   // Opacity (9), Plate (10).
   constexpr int kRotationRow = 8;
@@ -909,9 +916,9 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   Chord({'C'});
   WaitForWindowToShow(mTimeline);
   ClickAt(100, Middle(10));  // the plate's row
-  ClickAt(850, 10);
+  ClickAt(Shifted(850), 10);
   const int later = NowColumn();
-  ASSERT_NEAR(later, 850, 1);
+  ASSERT_NEAR(later, Shifted(850), 1);
   const POINT menuAt = Screen(200, Middle(9));  // a parameter row's menu: a layer row has its own
   RightClick(menuAt.x, menuAt.y);
   Chord({'P'});
@@ -1348,9 +1355,9 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   // The overlay's row opened, a key of its opacity at a time (rows: Overlay, Anchor Point,
   // Position, Scale, Rotation, Opacity, Plate).
   ClickAt(6, Middle(1));
-  ClickAt(700, 10);
+  ClickAt(Shifted(700), 10);
   const int now = NowColumn();
-  ASSERT_NEAR(now, 700, 1);
+  ASSERT_NEAR(now, Shifted(700), 1);
   ClickAt(NavigatorMiddle(), Middle(9));
   ASSERT_TRUE(KeyShown(9, now));
 
@@ -1464,8 +1471,11 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   if (curves != nullptr) WaitForWindowToShow(curves);
   frameShot("tlcontext-curves.png");
 
-  // Open Layer Clip Window on the overlay's row (above the curve editor) opens its clip's window.
+  // Open Layer Clip Window on the overlay's row opens its clip's window: the timeline brought
+  // over the curve editor first, which opened over its rows.
   SetForegroundWindow(mTimeline);
+  SendMessageA(client, WM_MDIACTIVATE, WPARAM(mTimeline), 0);
+  WaitForWindowToShow(mTimeline);
   HWND layerMenu = openAt(100, Middle(1), 6);
   ASSERT_NE(layerMenu, nullptr) << "no layer menu for Open Layer Clip Window";
   ChooseItem(layerMenu, MenuBands(layerMenu)[0]);
@@ -3459,19 +3469,19 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
 
   // The strip: the Quality switch takes no click while its override is off; the override's click
   // lets it, its click turns the composition's quality low, and Ctrl+Z puts it back.
-  auto overrideOn = [&] { return At(252, 4) == TimelineWindow::kOverrideOnColor; };
-  auto qualityOn = [&] { return At(246, 9) == TimelineWindow::kSwitchOnColor; };
+  auto overrideOn = [&] { return At(Shifted(252), 4) == TimelineWindow::kOverrideOnColor; };
+  auto qualityOn = [&] { return At(Shifted(246), 9) == TimelineWindow::kSwitchOnColor; };
   auto soon = [&](const std::function<bool()>& done) {
     return WaitFor([&] { return done() ? HWND(1) : nullptr; }, 3000) != nullptr;
   };
   ASSERT_FALSE(overrideOn());
   ASSERT_TRUE(qualityOn()) << "a new composition's quality is high";
-  ClickAt(252, 15);
+  ClickAt(Shifted(252), 15);
   WaitForProgramToRest(mVistrel, mTimeline);
   EXPECT_TRUE(qualityOn()) << "the Quality switch took a click with its override off";
-  ClickAt(252, 4);
+  ClickAt(Shifted(252), 4);
   EXPECT_TRUE(soon(overrideOn)) << "the quality override did not come on";
-  ClickAt(252, 15);
+  ClickAt(Shifted(252), 15);
   EXPECT_TRUE(soon([&] { return !qualityOn(); })) << "the composition's quality did not go low";
   // Time is the input: the window looks at the composition four times a second, and the
   // quality stays low through three of its looks.
@@ -3489,7 +3499,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   ASSERT_NE(At(300, Middle(8)), groupBack) << "a group row under Back before Expand All";
   HWND options = nullptr;
   for (int attempt = 0; attempt < 3 && options == nullptr; ++attempt) {
-    const POINT button = Screen(11, 11);
+    const POINT button = Screen(Shifted(11), 11);
     Press(button.x, button.y);
     Release(button.x, button.y);
     options = WaitFor([] { return PopupWithItems(5); }, 5000);
@@ -3519,7 +3529,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   auto widthSoon = [&](int width) {
     return WaitFor([&] { return clientWidth() == width ? HWND(1) : nullptr; }, 5000) != nullptr;
   };
-  const POINT expandButton = Screen(337, 12);
+  const POINT expandButton = Screen(Shifted(337), 12);
   auto hintText = [] {
     HWND hint = FindWindowA("VistrelHint", nullptr);
     char text[64] = {};
@@ -3528,7 +3538,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   };
   HWND hint = nullptr;
   for (int attempt = 0; attempt < 3 && hint == nullptr; ++attempt) {
-    ArriveAt(Screen(337, 40));  // off the button, so resting on it is entering it
+    ArriveAt(Screen(Shifted(337), 40));  // off the button, so resting on it is entering it
     ArriveAt(expandButton);
     hint = WaitFor([&] { return hintText() == "Expand/Contract View" ? HWND(1) : nullptr; }, 5000);
   }
@@ -3697,10 +3707,17 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
   HWND client = FindChildOfClass(mFrame, "MDICLIENT");
   HWND bin = WaitFor([&] { return FindChildTitled(client, "effect.cpj"); }, 5000);
   ASSERT_NE(bin, nullptr) << "no project window";
-  RECT timeline;
+  RECT timeline, binFrame, area;
   GetWindowRect(mTimeline, &timeline);
+  GetWindowRect(bin, &binFrame);
+  GetClientRect(client, &area);
   POINT corner{timeline.left, timeline.bottom + 4};
   ScreenToClient(client, &corner);
+  // Above the timeline where the frame has no room below it.
+  if (corner.y + (binFrame.bottom - binFrame.top) > area.bottom) {
+    corner = POINT{timeline.left, timeline.top - 4 - (binFrame.bottom - binFrame.top)};
+    ScreenToClient(client, &corner);
+  }
   SetWindowPos(bin, HWND_TOP, corner.x, corner.y, 0, 0, SWP_NOSIZE);
   WaitForProgramIdle(mVistrel, 2000);
   DragRowOnto(bin, 2, Screen(200, Middle(1) - 4));
