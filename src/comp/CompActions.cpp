@@ -647,14 +647,14 @@ LayerSpanAction::LayerSpanAction(NodeGraph* graph, const ObjectID& layer, const 
 
 void LayerSpanAction::Redo() {
   FilmInputNode& input = FindLayer(mLayerID).GetInputNode();
-  mOldIn = input.GetTrimIn();
-  mOldOut = input.GetTrimOut();
+  mOldIn = input.GetTrimInTime();
+  mOldOut = input.GetTrimOutTime();
   FindLayer(mLayerID).SetSpan(mNew);
   FindGraph().MarkDirty();
 }
 
 void LayerSpanAction::Undo() {
-  FindLayer(mLayerID).GetInputNode().SetTrim(mOldIn, mOldOut);
+  FindLayer(mLayerID).GetInputNode().SetTrimTimes(mOldIn, mOldOut);
   FindGraph().MarkDirty();
 }
 

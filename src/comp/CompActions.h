@@ -310,8 +310,8 @@ class LayerSpanAction : public CompGraphAction {
  private:
   ObjectID mLayerID;
   Range<Time> mNew;
-  // The trim replaced, as the clip's frames, so undo puts back exactly those.
-  SInt32 mOldIn = 0, mOldOut = -1;
+  // The trim replaced, as the layer keeps it (times), so undo puts back exactly that.
+  Time mOldIn, mOldOut;
 };
 
 // The settings of a composition as a settings dialog changed them. Made before the dialog, it

@@ -322,23 +322,55 @@ SInt32 FilmInputNode::GetSpanFrameCount() const {
   return SInt32(std::clamp<SInt64>(frames, 1, INT32_MAX));
 }
 
+SInt32 LegacyTrimFrame(const Time& trim) {
+  if (trim.IsUnset()) return -1;
+  Time t = trim;
+  t.ConvertTo(LegacyTrimTime(0));
+  return SInt32(std::clamp<SInt64>(t.GetValue() / 1000, 0, INT32_MAX));
+}
+
+SInt32 FilmInputNode::TrimFrame(const Time& trim) const {
+  Time t = trim;
+  t.ConvertTo(BaseTime());
+  const SInt64 frame = t.GetFrameDuration() > 0 ? t.GetValue() / t.GetFrameDuration() : 0;
+  return SInt32(std::clamp<SInt64>(frame, 0, INT32_MAX));
+}
+
+SInt32 FilmInputNode::GetTrimIn() const { return TrimFrame(mTrimIn); }
+
+SInt32 FilmInputNode::GetTrimOut() const {
+  // Never before in, also when another rate puts the two in one frame.
+  return mTrimOut.IsUnset() ? -1 : std::max(TrimFrame(mTrimOut), GetTrimIn());
+}
+
 void FilmInputNode::SetTrim(SInt32 in, SInt32 out) {
   const SInt32 count = GetSpanFrameCount();
+  // In the composition's base now: the frames' starts from the layer's first.
+  const Time base = BaseTime();
+  const auto at = [&](SInt32 frame) {
+    return Time(WrappingMultiply(frame, base.GetFrameDuration()), base);
+  };
   // A still read before its layer joins a composition has no span yet: it keeps its trim as
   // stored, and the composition's duration bounds what it shows.
   if (count == 1 && GetNodeGraph() == nullptr) {
-    mTrimIn = std::max<SInt32>(in, 0);
-    mTrimOut = out < 0 ? -1 : std::max(out, mTrimIn);
+    in = std::max<SInt32>(in, 0);
+    mTrimIn = at(in);
+    mTrimOut = out < 0 ? Time() : at(std::max(out, in));
     return;
   }
   if (count < 1) {
-    mTrimIn = 0;
-    mTrimOut = -1;
+    mTrimIn = at(0);
+    mTrimOut = Time();
     return;
   }
-  mTrimIn = std::clamp<SInt32>(in, 0, count - 1);
-  mTrimOut = out < 0 ? count - 1 : std::clamp<SInt32>(out, mTrimIn, count - 1);
-  if (mTrimOut == count - 1) mTrimOut = -1;
+  in = std::clamp<SInt32>(in, 0, count - 1);
+  out = out < 0 ? count - 1 : std::clamp<SInt32>(out, in, count - 1);
+  mTrimIn = at(in);
+  mTrimOut = out == count - 1 ? Time() : at(out);
+}
+
+void FilmInputNode::SetTrimTimes(const Time& in, const Time& out) {
+  SetTrim(TrimFrame(in), out.IsUnset() ? -1 : TrimFrame(out));
 }
 
 bool FilmInputNode::BlendsNow() const {

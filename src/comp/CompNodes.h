@@ -132,13 +132,20 @@ class FilmInputNode : public CompNode, public LListener {
 
   // The layer's in and out points as its frames (0 first, counted from the offset) it shows first
   // and last; out is -1 while the layer runs to the clip's end, so an untrimmed layer follows its
-  // clip's length. They count composition frames, whatever the clip's rate.
-  SInt32 GetTrimIn() const { return mTrimIn; }
-  SInt32 GetTrimOut() const { return mTrimOut; }
-  bool IsTrimmed() const { return mTrimIn != 0 || mTrimOut != -1; }
+  // clip's length. They count composition frames at the composition's rate, whatever the clip's.
+  SInt32 GetTrimIn() const;
+  SInt32 GetTrimOut() const;
+  bool IsTrimmed() const { return mTrimIn.GetValue() != 0 || !mTrimOut.IsUnset(); }
   // Cut to the layer: in within its frames, out from in to its last frame (its last kept as -1).
   // Without a clip of frames the layer is untrimmed.
   void SetTrim(SInt32 in, SInt32 out);
+  // The in and out points as kept: times from the start of the layer's first frame to the start
+  // of the frame each names (out unset while the layer runs to the clip's end). Being times, they
+  // keep their seconds when the composition's rate changes. Setting them cuts them to the layer
+  // as SetTrim does, at the frames that hold them.
+  const Time& GetTrimInTime() const { return mTrimIn; }
+  const Time& GetTrimOutTime() const { return mTrimOut; }
+  void SetTrimTimes(const Time& in, const Time& out);
   // How many composition frames from the offset the layer can show: those that start within the
   // clip's length at its own rate (or the stretched length), or for a still (a clip of one frame)
   // the composition's duration, so that the still lasts as long as the composition. A still outside
@@ -146,7 +153,8 @@ class FilmInputNode : public CompNode, public LListener {
   SInt32 GetSpanFrameCount() const;
   // Whether the layer shows its frame (-1, before the clip, is never shown).
   bool ShowsLayerFrame(SInt32 frame) const {
-    return frame >= mTrimIn && (mTrimOut < 0 || frame <= mTrimOut);
+    const SInt32 out = GetTrimOut();
+    return frame >= GetTrimIn() && (out < 0 || frame <= out);
   }
   // The layer's frame-blend switch as the render takes it: the composition's while its override
   // is on; never for the paint layer or a node without a layer.
@@ -155,16 +163,21 @@ class FilmInputNode : public CompNode, public LListener {
 
   // After the node data: the clip's id (two 32-bit words, invalid for none), the source offset
   // and the stretched length (nested Times, the length unset while unstretched), the trim's in
-  // and out (32-bit each). Reading finds the clip through the installed clip resolver: -1 naming
-  // the id when it finds none, or for a trim or length out of range.
+  // and out times (nested Times, the out unset to the clip's end; version 1 held them as frames of
+  // thirtieths of a second, 32-bit each). Reading finds the clip through the installed clip
+  // resolver: -1 naming the id when it finds none, or for a trim or length out of range.
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
  protected:
   CompFramePtr Render(OutputPlug& output, const Time& t, EvalContext& context) override;
   void AppendOwnKey(CacheID& id, const Time& t) override;
+  // 2: the trim as times.
+  UInt32 GetStreamVersion() const override { return 2; }
 
  private:
+  // The layer frame (0 first) that holds a trim time.
+  SInt32 TrimFrame(const Time& trim) const;
   // What a time shows: the clip's frame, with blending the next one and its weight (1 to 254 of
   // 255), and with fields the row parity of the field shown (0 upper, 1 lower; -1 whole frames).
   struct Shown {
@@ -189,8 +202,15 @@ class FilmInputNode : public CompNode, public LListener {
   LBroadcaster* mSourceBroadcaster = nullptr;  // what it listens to; null once that died
   Time mOffset{0, 1000, 30000};
   Time mSpanLength;  // unset: unstretched
-  SInt32 mTrimIn = 0, mTrimOut = -1;
+  Time mTrimIn{0, 1000, 30000};
+  Time mTrimOut;  // unset: to the clip's end
 };
+
+// A trim point as streams held it before the trim times: a layer frame (0 first) of thirtieths of a
+// second, as the composition's graph counted frames then whatever the composition's rate; and the
+// frame of such thirtieths that holds a trim time (-1 for unset), as those streams' slot takes it.
+inline Time LegacyTrimTime(SInt32 frame) { return Time(SInt64(frame) * 1000, 1000, 30000); }
+SInt32 LegacyTrimFrame(const Time& trim);
 
 // Places the layer: its anchor point (in percent of the layer's own frame) goes to the position (in
 // percent of the composition frame), and the layer turns by the rotation in degrees and scales

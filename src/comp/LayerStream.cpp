@@ -63,6 +63,8 @@ bool KeepsUITags(const CompLayer& layer) {
 
 UInt32 LayerList::GetWriteVersion() const {
   UInt32 version = kVersionWithoutEffects;
+  for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i)
+    if (mGraph.GetLayer(i).GetInputNode().IsTrimmed()) return kVersionWithTrimTimes;
   for (SInt32 i = 0; i < mGraph.GetLayerCount(); ++i) {
     const CompLayer& layer = mGraph.GetLayer(i);
     for (SInt32 e = 0; e < layer.GetEffectCount(); ++e) {
@@ -175,8 +177,13 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
     stream.WriteBoolean(layer.IsHighQuality());
     stream.WriteBoolean(layer.IsPaintLayer());
     if (version < kVersionWithTrim) continue;
-    stream.WriteInt32(layer.GetInputNode().GetTrimIn());
-    stream.WriteInt32(layer.GetInputNode().GetTrimOut());
+    const FilmInputNode& input = layer.GetInputNode();
+    // Thirtieths for that slot, the out never before the in; version 14's times follow below.
+    const SInt32 legacyIn = LegacyTrimFrame(input.GetTrimInTime());
+    stream.WriteInt32(legacyIn);
+    stream.WriteInt32(input.GetTrimOutTime().IsUnset()
+                          ? -1
+                          : std::max(legacyIn, LegacyTrimFrame(input.GetTrimOutTime())));
     if (version < kVersionWithStretch) continue;
     // Unset for an unstretched layer, which follows its clip's length as it is when read.
     writer.WriteObject(layer.GetInputNode().GetStretchedLength());
@@ -190,6 +197,9 @@ void LayerList::WriteData(LStream& stream, StreamWriter& writer) const {
       stream.WriteUInt32(UInt32(data.size()));
       if (!data.empty()) stream.WriteBlock(data.data(), SInt32(data.size()));
     }
+    if (version < kVersionWithTrimTimes) continue;
+    writer.WriteObject(input.GetTrimInTime());
+    writer.WriteObject(input.GetTrimOutTime());
   }
 }
 
@@ -459,6 +469,7 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
           ThrowLException(kGenericError, "layer stream: layer {} a second paint layer", i);
       layer->SetPaintLayerFlag(paint);
     }
+    Time trimIn = LegacyTrimTime(0), trimOut;
     if (version >= kVersionWithTrim) {
       const SInt32 in = stream.ReadInt32();
       const SInt32 out = stream.ReadInt32();
@@ -477,10 +488,25 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
         if (!length.IsUnset()) CheckTimeBase(length, i, "stretched length");
         layer->GetInputNode().SetStretchedLength(length);
       }
-      // Cut to the clip as it is now, which may have lost frames since.
-      layer->GetInputNode().SetTrim(in, out);
+      trimIn = LegacyTrimTime(in);
+      if (out >= 0) trimOut = LegacyTrimTime(out);
     }
     if (version >= kVersionWithSequenceData) ReadSequenceData(stream, *layer, i);
+    if (version >= kVersionWithTrimTimes) {
+      reader.ReadObject(trimIn);
+      reader.ReadObject(trimOut);
+      CheckTimeBase(trimIn, i, "trim in");
+      if (!trimOut.IsUnset()) CheckTimeBase(trimOut, i, "trim out");
+      if (trimIn.GetValue() < 0 || (trimOut.IsUnset() && trimOut.GetValue() != 0) ||
+          (!trimOut.IsUnset() && trimOut < trimIn))
+        ThrowLException(kGenericError,
+                        "layer stream: layer {} trim {} at {} a second to {} at {} a second, in 0 "
+                        "or more and out unset or from in",
+                        i, trimIn.GetValue(), trimIn.GetTimeScale(), trimOut.GetValue(),
+                        trimOut.GetTimeScale());
+    }
+    // Cut to the clip as it is now, which may have lost frames since.
+    if (version >= kVersionWithTrim) layer->GetInputNode().SetTrimTimes(trimIn, trimOut);
     layers.push_back(std::move(layer));
   }
   for (size_t i = 0; i < layers.size(); ++i) {

@@ -38,6 +38,11 @@
 // Version 13, written only when an effect holds its plug-in's sequence data, follows that with,
 // per effect, first applied first: a flag (8-bit), and when set the data's size (32-bit) and its
 // bytes, flattened as the plug-in asks. Older effects start without data, as new ones do.
+// Version 14, written only when a layer is trimmed, follows that with the in and out points as
+// times (nested Times from the start of the layer's first frame, the out unset to the clip's end),
+// which keep their seconds whatever the composition's rate. Older layers' in and out points count
+// frames of thirtieths of a second (their composition counted so whatever its rate), and are read
+// as such times; version 14 still fills that slot so, the times taking its place.
 // An effect whose kind the maker cannot make is read as a MissingEffectNode with its parameters
 // as written; it writes them back unchanged. An effect written before layer choosers and
 // arbitrary data made parameters holds all its kind's others: it reads with those two kinds at
@@ -64,7 +69,8 @@ class LayerList : public StreamableObject {
  public:
   enum : OSType { kStreamTag = 'LyrL' };
   enum : UInt32 {
-    kVersion = 13,
+    kVersion = 14,
+    kVersionWithTrimTimes = 14,
     kVersionWithSequenceData = 13,
     kVersionWithStretch = 12,
     kVersionWithTrim = 11,

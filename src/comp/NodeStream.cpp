@@ -34,8 +34,8 @@ void FilmInputNode::WriteData(LStream& stream, StreamWriter& writer) const {
   (mSource ? mSource->GetClipID() : ObjectID()).Write(&stream);
   writer.WriteObject(mOffset);
   writer.WriteObject(mSpanLength);
-  stream.WriteInt32(mTrimIn);
-  stream.WriteInt32(mTrimOut);
+  writer.WriteObject(mTrimIn);
+  writer.WriteObject(mTrimOut);
 }
 
 void FilmInputNode::ReadData(LStream& stream, UInt32 version, StreamReader& reader) {
@@ -60,17 +60,32 @@ void FilmInputNode::ReadData(LStream& stream, UInt32 version, StreamReader& read
                     "film input node stream: stretched length {}, 0 or above in a time base "
                     "allowed",
                     length.GetValue());
-  const SInt32 in = stream.ReadInt32();
-  const SInt32 out = stream.ReadInt32();
-  if (in < 0 || out < -1 || (out >= 0 && out < in))
-    ThrowLException(kGenericError,
-                    "film input node stream: trim {} to {}, in 0 or more and out -1 or from in", in,
-                    out);
+  Time in, out;
+  if (version < 2) {
+    const SInt32 first = stream.ReadInt32();
+    const SInt32 last = stream.ReadInt32();
+    if (first < 0 || last < -1 || (last >= 0 && last < first))
+      ThrowLException(kGenericError,
+                      "film input node stream: trim {} to {}, in 0 or more and out -1 or from in",
+                      first, last);
+    in = LegacyTrimTime(first);
+    if (last >= 0) out = LegacyTrimTime(last);
+  } else {
+    reader.ReadObject(in);
+    reader.ReadObject(out);
+    CheckBase(in, "trim in");
+    if (!out.IsUnset()) CheckBase(out, "trim out");
+    if (in.GetValue() < 0 || (out.IsUnset() && out.GetValue() != 0) || (!out.IsUnset() && out < in))
+      ThrowLException(kGenericError,
+                      "film input node stream: trim {} at {} a second to {} at {} a second, in 0 "
+                      "or more and out unset or from in",
+                      in.GetValue(), in.GetTimeScale(), out.GetValue(), out.GetTimeScale());
+  }
   SetClip(clip);
   mOffset = offset;
   SetStretchedLength(length);
   // Cut to the clip as it is now, which may have lost frames since.
-  SetTrim(in, out);
+  SetTrimTimes(in, out);
 }
 
 void GeometryNode::WriteData(LStream& stream, StreamWriter& writer) const {

@@ -401,12 +401,21 @@ std::vector<UInt8> CompEffectNode::ArbitraryBlend(const AEArbitraryParameterValu
   return flat;
 }
 
-void CompEffectNode::ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def) {
-  FillValue(index, Time(time, mRenderTime.GetFrameDuration(), mRenderTime.GetTimeScale()), def,
-            nullptr);
+Time CompEffectNode::CheckoutTime(const PlugInTime& time) const {
+  // A plug-in may count in a base of its own (a movie's 600 a second); one it leaves at 0 means
+  // the composition's, which it was handed with the frame.
+  const SInt64 step = time.step >= 1 ? time.step : mRenderTime.GetFrameDuration();
+  const SInt64 scale =
+      time.scale >= 1 && time.scale <= INT32_MAX ? SInt64(time.scale) : mRenderTime.GetTimeScale();
+  return Time(time.value, step, scale);
 }
 
-PF_Err CompEffectNode::LayerAt(PF_ParamIndex index, int32_t time, const PF_EffectWorld*& frame) {
+void CompEffectNode::ParamAt(PF_ParamIndex index, const PlugInTime& time, PF_ParamDef& def) {
+  FillValue(index, CheckoutTime(time), def, nullptr);
+}
+
+PF_Err CompEffectNode::LayerAt(PF_ParamIndex index, const PlugInTime& time,
+                               const PF_EffectWorld*& frame) {
   frame = nullptr;
   KeyframedParameter* parameter = index == 0 ? nullptr : GetEffectParameter(index);
   NodeGraph* graph = GetNodeGraph();
@@ -414,7 +423,7 @@ PF_Err CompEffectNode::LayerAt(PF_ParamIndex index, int32_t time, const PF_Effec
   if (index == 0 ? !own : !parameter || !graph) return PF_Err_NONE;
   // Nothing may leave through the plug-in's frames: a refusal becomes its code.
   try {
-    const Time t(time, mRenderTime.GetFrameDuration(), mRenderTime.GetTimeScale());
+    const Time t = CheckoutTime(time);
     EvalContext fresh;
     CompFramePtr layer;
     if (index == 0) {

@@ -127,10 +127,13 @@ class CompEffectNode : public LayerEffectNode,
                                           const Time& t) const;
 
   // EffectNode
-  void ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def) override;
+  // Both take the time in the plug-in's own base, the composition's where it names none.
+  void ParamAt(PF_ParamIndex index, const PlugInTime& time, PF_ParamDef& def) override;
   // A layer parameter's layer at the time, from this node's composition; the world lives until
   // the command that asked for it ends.
-  PF_Err LayerAt(PF_ParamIndex index, int32_t time, const PF_EffectWorld*& frame) override;
+  PF_Err LayerAt(PF_ParamIndex index, const PlugInTime& time,
+                 const PF_EffectWorld*& frame) override;
+  Time CheckoutTime(const PlugInTime& time) const;
   PF_Err Abort() override;
   PF_Err Progress(int32_t count, int32_t total) override;
   void ShowMessage(const std::string& text) override;
@@ -142,7 +145,7 @@ class CompEffectNode : public LayerEffectNode,
   std::unique_ptr<EffectInstance> mInstance;
   bool mSequenceReady = false;
   std::vector<KeyframedParameter*> mByIndex;  // [index - 1]
-  Time mRenderTime;                           // the time base ParamAt's times count in
+  Time mRenderTime;                           // the frame under way, in the composition's base
   std::string mLastReport;
   // What the layer checkouts of the command under way handed out, and why one was refused.
   struct CheckedOutLayer {

@@ -373,8 +373,9 @@ int EffectHost::LockedHandles() const {
 // ---- Interact callbacks --------------------------------------------------------------------
 
 PF_Err PF_CALL EffectHost::CheckoutParam(PF_EffectRef ref, PF_ParamIndex index, int32_t what_time,
-                                         int32_t, uint32_t, PF_ParamDef* def) {
+                                         int32_t time_step, uint32_t time_scale, PF_ParamDef* def) {
   EffectHost* host = From(ref);
+  const PlugInTime at{what_time, time_step, time_scale};
   if (index < 0 || size_t(index) > host->mDefinitions.size() || !def)
     return PF_Err_INVALID_CALLBACK;
   const bool layer =
@@ -389,7 +390,7 @@ PF_Err PF_CALL EffectHost::CheckoutParam(PF_EffectRef ref, PF_ParamIndex index, 
   if (layer) {
     const PF_EffectWorld* frame = nullptr;
     if (host->mNode) {
-      if (const PF_Err err = host->mNode->LayerAt(index, what_time, frame)) {
+      if (const PF_Err err = host->mNode->LayerAt(index, at, frame)) {
         std::memset(&def->u.ld, 0, sizeof def->u.ld);
         return err;
       }
@@ -400,7 +401,7 @@ PF_Err PF_CALL EffectHost::CheckoutParam(PF_EffectRef ref, PF_ParamIndex index, 
     else
       std::memset(&def->u.ld, 0, sizeof def->u.ld);
   } else {
-    if (host->mNode) host->mNode->ParamAt(index, what_time, *def);
+    if (host->mNode) host->mNode->ParamAt(index, at, *def);
   }
   ++host->mOutstandingCheckouts;
   return PF_Err_NONE;

@@ -34,15 +34,23 @@
 
 struct WorldLockList;  // effects/EffectWorlds.h
 
+// A time as a plug-in names it in a checkout: `value` units of `scale` a second, frames `step`
+// units long. A step or scale below 1 stands for the composition's own.
+struct PlugInTime {
+  int32_t value = 0;
+  int32_t step = 0;
+  uint32_t scale = 0;
+};
+
 // What the host asks of the node it serves.
 class EffectNode {
  public:
   virtual ~EffectNode() = default;
   // The value a parameter has at a time; def holds the node's current definition on entry.
-  virtual void ParamAt(PF_ParamIndex, int32_t /*time*/, PF_ParamDef&) {}
+  virtual void ParamAt(PF_ParamIndex, const PlugInTime&, PF_ParamDef&) {}
   // A layer parameter's frame at a time into `frame`: null for the input layer's current frame
   // (index 0) or for no frame (any other layer). A refused checkout answers its error code.
-  virtual PF_Err LayerAt(PF_ParamIndex, int32_t /*time*/, const PF_EffectWorld*& frame) {
+  virtual PF_Err LayerAt(PF_ParamIndex, const PlugInTime&, const PF_EffectWorld*& frame) {
     frame = nullptr;
     return PF_Err_NONE;
   }

@@ -304,6 +304,8 @@ void MultiCurves::MoveCurve(SInt32 from, SInt32 to) {
   if (!c) return;
   mCurves.erase(std::next(mCurves.begin(), from - 1));
   InsertCurveAt(to, c);
+  // A new order of curves that changed the same number of times sums to the same: said here.
+  if (from != to) ++mChangeStamp;
 }
 
 CurveClass* MultiCurves::ReplaceCurveAt(SInt32 index, CurveClass* curve) {

@@ -616,9 +616,11 @@ TEST_F(LayerStreamTest, TagsAndSeveralMattesMatchTheGoldenBlock) {
   EXPECT_EQ(copy.GetFrame(Frames(4))->mPixels, original.graph.GetFrame(Frames(4))->mPixels);
 }
 
-// Layers of a list written before the trim show their whole clip; a trimmed layer writes the
-// eleventh version and gets its in and out points back, cut to the clip as it is when read.
-TEST_F(LayerStreamTest, TheTrimComesBackInTheEleventhVersionAndOldListsShowWholeClips) {
+// Layers of a list written before the trim show their whole clip; a trimmed layer writes its in
+// and out points as times (the fourteenth version) and gets them back, cut to the clip as it is
+// when read. A list of the eleventh version, whose trims counted frames of thirtieths, reads to the
+// same layers.
+TEST_F(LayerStreamTest, TheTrimComesBackAsTimesAndOldListsShowWholeClips) {
   const std::string path = std::string(VISTREL_COMP_DATA) + "/layers-with-switches.block";
   std::ifstream in(path, std::ios::binary);
   const std::vector<UInt8> golden((std::istreambuf_iterator<char>(in)), {});
@@ -637,13 +639,21 @@ TEST_F(LayerStreamTest, TheTrimComesBackInTheEleventhVersionAndOldListsShowWhole
   CompLayer& last = original.graph.GetLayer(2);
   last.GetInputNode().SetTrim(7, 41);
   original.graph.GetLayer(0).GetInputNode().SetTrim(3, -1);
-  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithTrim));
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithTrimTimes));
   const std::vector<UInt8> bytes = Written(original.graph);
-  // Also a seed of the layer stream's fuzz target.
-  const std::string trimmedPath = std::string(VISTREL_COMP_DATA) + "/layers-with-trim.block";
+  // Also a seed of the layer stream's fuzz target, as is the eleventh version's.
+  const std::string trimmedPath = std::string(VISTREL_COMP_DATA) + "/layers-with-trim-times.block";
   std::ifstream trimmedIn(trimmedPath, std::ios::binary);
   EXPECT_EQ(bytes, std::vector<UInt8>((std::istreambuf_iterator<char>(trimmedIn)), {}))
       << trimmedPath;
+  const std::string eleventhPath = std::string(VISTREL_COMP_DATA) + "/layers-with-trim.block";
+  std::ifstream eleventhIn(eleventhPath, std::ios::binary);
+  const std::vector<UInt8> eleventh((std::istreambuf_iterator<char>(eleventhIn)), {});
+  ASSERT_FALSE(eleventh.empty()) << eleventhPath;
+  NodeGraph older;
+  older.SetCompRect({0, 0, 24, 32});
+  ReadInto(older, eleventh, original.clips);
+  EXPECT_EQ(Written(older), bytes) << "the eleventh version's trims read otherwise";
   NodeGraph copy;
   copy.SetCompRect({0, 0, 24, 32});
   ReadInto(copy, bytes, original.clips);
@@ -679,19 +689,65 @@ TEST_F(LayerStreamTest, TheTrimComesBackInTheEleventhVersionAndOldListsShowWhole
        {offset + 4, 0xFF, "layer 2 trim 7 to -16,777,175"}});
 }
 
-// A stretched layer writes the twelfth version with its stretched length, and its trim counts the
-// stretched frames.
-TEST_F(LayerStreamTest, AStretchedLayerComesBackInTheTwelfthVersion) {
+// A trim keeps its seconds: the composition's frames at another rate show the same stretch of
+// the layer (the frame that holds each point), and a list of the eleventh version, whose in and
+// out counted frames of thirtieths of a second whatever the composition's rate, reads so too.
+TEST_F(LayerStreamTest, ATrimKeepsItsSecondsAtAnotherRateAndFromOldLists) {
+  const std::string path = std::string(VISTREL_COMP_DATA) + "/layers-with-trim.block";
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<UInt8> eleventh((std::istreambuf_iterator<char>(file)), {});
+  ASSERT_FALSE(eleventh.empty()) << path;
+  const struct Case {
+    const char* rate;
+    SInt64 frameDuration, timeScale;
+    SInt32 in, out;  // the last layer's 7 to 41 of thirtieths, as frames of the rate (0 first)
+  } cases[] = {
+      {"30", 1000, 30000, 7, 41},    {"24", 1000, 24000, 5, 32},  {"25", 1000, 25000, 5, 34},
+      {"29.97", 1001, 30000, 6, 40}, {"60", 1000, 60000, 14, 82}, {"12", 1, 12, 2, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    LayeredComp original;
+    NodeGraph read;
+    read.SetCompRect({0, 0, 24, 32});
+    read.SetTimeBase(c.frameDuration, c.timeScale);
+    ReadInto(read, eleventh, original.clips);
+    const FilmInputNode& last = read.GetLayer(2).GetInputNode();
+    EXPECT_EQ(last.GetTrimIn(), c.in);
+    EXPECT_EQ(last.GetTrimOut(), c.out);
+    EXPECT_EQ(read.GetLayer(0).GetInputNode().GetTrimOut(), -1) << "runs to its clip's end";
+
+    // Trimmed at 30 frames a second, then at this rate and back: the same seconds, the same frames.
+    FilmInputNode& trimmed = original.graph.GetLayer(2).GetInputNode();
+    trimmed.SetTrim(7, 41);
+    original.graph.SetTimeBase(c.frameDuration, c.timeScale);
+    EXPECT_EQ(trimmed.GetTrimIn(), c.in);
+    EXPECT_EQ(trimmed.GetTrimOut(), c.out);
+    original.graph.SetTimeBase(1000, 30000);
+    EXPECT_EQ(trimmed.GetTrimIn(), 7);
+    EXPECT_EQ(trimmed.GetTrimOut(), 41);
+  }
+}
+
+// A stretched layer writes its stretched length, and its trim counts the stretched frames; the
+// twelfth version's list of it (its trim in frames of thirtieths) reads to the same layers.
+TEST_F(LayerStreamTest, AStretchedLayerComesBackWithItsLength) {
   LayeredComp original;
   FilmInputNode& slow = original.graph.GetLayer(2).GetInputNode();
   slow.SetSpan(Range<Time>(Frames(2), Time(2000 + 199999, 1000, 30000)));  // twice as long
-  slow.SetTrim(150, 180);
   EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithStretch));
+  slow.SetTrim(150, 180);
+  EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithTrimTimes));
   const std::vector<UInt8> bytes = Written(original.graph);
   // Also a seed of the layer stream's fuzz target.
   const std::string path = std::string(VISTREL_COMP_DATA) + "/layers-with-stretch.block";
   std::ifstream in(path, std::ios::binary);
-  EXPECT_EQ(bytes, std::vector<UInt8>((std::istreambuf_iterator<char>(in)), {})) << path;
+  const std::vector<UInt8> twelfth((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(twelfth.empty()) << path;
+  NodeGraph older;
+  older.SetCompRect({0, 0, 24, 32});
+  ReadInto(older, twelfth, original.clips);
+  EXPECT_EQ(Written(older), bytes) << "the twelfth version reads otherwise";
   NodeGraph copy;
   copy.SetCompRect({0, 0, 24, 32});
   ReadInto(copy, bytes, original.clips);

@@ -183,17 +183,24 @@ TEST_F(NodeStreamTest, EveryNodeClassComesBackWithItsFieldsAndId) {
       32768);
 }
 
-// The form as written today is pinned: a later change must keep reading this file.
+// The form as written today is pinned: a later change must keep reading this file, as this one
+// reads the form before it (nodes.block, the film input's trim in frames of thirtieths).
 TEST_F(NodeStreamTest, NodesMatchTheGoldenBlockAndReadBackToTheSameBytes) {
   const auto nodes = MakeNodes();
   const std::vector<UInt8> bytes = WrittenBigEndian(Pointers(nodes));
-  const std::string path = std::string(VISTREL_COMP_DATA) + "/nodes.block";
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<UInt8> golden((std::istreambuf_iterator<char>(in)), {});
-  ASSERT_FALSE(golden.empty()) << path;
+  const auto file = [](const char* name) {
+    const std::string path = std::string(VISTREL_COMP_DATA) + "/" + name;
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<UInt8>((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::vector<UInt8> golden = file("nodes-trim-times.block");
+  ASSERT_FALSE(golden.empty());
   EXPECT_EQ(bytes, golden);
   const auto read = ReadBigEndian(golden, context);
   EXPECT_EQ(WrittenBigEndian(Pointers(read)), golden);
+  const std::vector<UInt8> before = file("nodes.block");
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(WrittenBigEndian(Pointers(ReadBigEndian(before, context))), golden);
 }
 
 TEST_F(NodeStreamTest, ANodeOutsideItsEnableSpanPassesItsFirstInputThrough) {
@@ -261,12 +268,12 @@ TEST_F(NodeStreamTest, DamageNamesTheFieldAndValue) {
        "source offset base 0 a frame at 30,000 a second"},
       {0,
        [&](auto& b, auto&) {
-         // The trim's in is the second word from the end of the object's data.
-         const UInt8 endo[] = {'e', 'n', 'd', 'o'};
-         auto it = std::find_end(b.begin(), b.end(), std::begin(endo), std::end(endo));
-         put32(b, size_t(it - b.begin()) - 8, 30);
+         // The trim's in, 2 frames (2000 units), the last such value of the node: past its out.
+         const UInt8 two[] = {0, 0, 0, 0, 0, 0, 0x07, 0xD0};
+         auto it = std::find_end(b.begin(), b.end(), std::begin(two), std::end(two));
+         put32(b, size_t(it - b.begin()) + 4, 30000);
        },
-       "trim 30 to 11"},
+       "trim 30,000 at 30,000 a second to 11,000 at 30,000 a second"},
       {3,
        [&](auto& b, auto& at) {
          // The span's start, 5 frames (5000 units), moved past its end.

@@ -235,4 +235,68 @@ TEST_F(CompRate, EffectsCountInTheCompositionsOwnBase) {
   }
 }
 
+// Checks its slider out at the times it is told, each in the base it names, and keeps the values.
+struct Checkout {
+  int32_t time, step;
+  uint32_t scale;
+};
+std::vector<Checkout> gCheckouts;
+std::vector<int32_t> gCheckedOut;
+PF_Err PF_CALL SliderReader(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList,
+                            PF_EffectWorld*, void*) {
+  if (cmd == PF_Cmd_PARAMS_SETUP) {
+    PF_ParamDef def{};
+    def.param_type = PF_Param_SLIDER;
+    std::strcpy(def.name, "Count");
+    def.u.sd.valid_min = def.u.sd.slider_min = 0;
+    def.u.sd.valid_max = def.u.sd.slider_max = 1000;
+    if (PF_Err err = in->inter.add_param(in->effect_ref, -1, &def)) return err;
+    out->num_params = 2;
+    return PF_Err_NONE;
+  }
+  if (cmd != PF_Cmd_RENDER) return PF_Err_NONE;
+  for (const Checkout& c : gCheckouts) {
+    PF_ParamDef def;
+    std::memset(&def, 0, sizeof def);
+    if (PF_Err err = in->inter.checkout_param(in->effect_ref, 1, c.time, c.step, c.scale, &def))
+      return err;
+    gCheckedOut.push_back(def.u.sd.value);
+    in->inter.checkin_param(in->effect_ref, &def);
+  }
+  return PF_Err_NONE;
+}
+
+// A checkout names its time in a base of its own: a plug-in counting 600 a second in a 24 fps
+// composition reads the value at that many seconds, and one that leaves step and scale at 0 counts
+// in the composition's base it was handed.
+TEST_F(CompRate, ACheckoutTakesItsTimeInTheBaseItNames) {
+  CorvaxCompGraph composition;
+  composition.SetBounds(Rect{0, 0, kH, kW});
+  composition.SetTimeBase(1000, 24000);
+  composition.SetDuration(96);
+  NodeGraph& graph = composition.GetNodeGraph();
+  PatternClip clip{{1, 2}, kW, kH, Frames, 96};
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&clip));
+  auto made = std::make_unique<CompEffectNode>("Slider reader");
+  made->Bind(SliderReader);
+  layer.InsertEffect(std::move(made));
+  auto& node = static_cast<CompEffectNode&>(layer.GetEffect(0));
+  // 0 at 0 seconds rising to 400 at 4 seconds: the value says the second read.
+  KeyframedParameter& slider = *node.GetEffectParameter(1);
+  slider.SetKeyframingEnabled(true);
+  slider.SetValue(LongParameterValue(0), Time(0, 1000, 24000));
+  slider.SetValue(LongParameterValue(400), Time(96000, 1000, 24000));
+  gCheckouts = {
+      {600, 20, 600},        // 1 s at a movie's 600
+      {1800, 20, 600},       // 3 s
+      {48000, 0, 0},         // 2 s in the composition's base
+      {2000, 1000, 0},       // the composition's scale: 1/12 s
+      {90, 3, 90},           // 1 s at 30 frames of 3 units
+      {24000, 1000, 24000},  // 1 s named in the composition's base
+  };
+  gCheckedOut.clear();
+  ASSERT_NE(graph.GetFrame(graph.FrameToTime(1)), nullptr);
+  EXPECT_EQ(gCheckedOut, (std::vector<int32_t>{100, 300, 200, 8, 100, 100}));
+}
+
 }  // namespace

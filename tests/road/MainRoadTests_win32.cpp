@@ -50,7 +50,8 @@ constexpr char kProject[] = "road.cpj";
 constexpr WORD kQuit = 110;
 // The composition New Composite makes, and the timeline's rows and outline column.
 constexpr int kCompWidth = 320, kCompHeight = 240;
-constexpr int kTimelineOutline = CLayerTimelineTable::kOutlineWidth;
+// The timeline's names column, asked of the window once its time column shows.
+int gTimelineOutline = CLayerTimelineTable::kOutlineWidth;
 // The sequence's position (composition pixels) keyed in the timeline at frame 1 and frame 30.
 struct Key {
   int frame, x, y;
@@ -1140,6 +1141,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
       WaitFor([&] { return FindChildTitled(R().client, "Timeline: Composite 1"); }, 10000);
   ASSERT_NE(timeline, nullptr) << "Windows > Timeline opened no timeline";
   ASSERT_TRUE(ExpandTimeline(timeline)) << "Expand/Contract View showed no time column";
+  gTimelineOutline = TimelineNamesWidth(timeline);
   auto at = [&](int x, int row) { return OnScreen(timeline, x, TimelineRowMiddle(timeline, row)); };
   auto click = [&](int x, int row) {
     const POINT p = at(x, row);
@@ -1148,7 +1150,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   // The row's value as the timeline shows it.
   auto valueShown = [&](int row) {
     const TimelineRowBand band = TimelineRowAt(timeline, row);
-    return ClientPixels(timeline, 110, band.height - 2, kTimelineOutline - 116, band.top + 1, 1);
+    return ClientPixels(timeline, 110, band.height - 2, gTimelineOutline - 116, band.top + 1, 1);
   };
   // A coordinate typed into a point row's x or y field (axis 0, 1), or a number into a row's one
   // (a percentage's with `percent`); typed again when the row's value did not change (a click
@@ -1175,7 +1177,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   };
   // The ruler as the timeline scales it: the composition's frames, 1 to kCompFrames, from 5
   // pixels into the time column to the client's last pixel, each frame at its nearest pixel.
-  const int rulerLeft = kTimelineOutline + CLayerTimelineTable::kNavigatorWidth + 5,
+  const int rulerLeft = gTimelineOutline + CLayerTimelineTable::kNavigatorWidth + 5,
             rulerRight = TimelineClientWidth(timeline) - 1;
   auto pixelOf = [&](int f) {
     return rulerLeft +
@@ -1207,7 +1209,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   // Multiply is its fifth item.
   {
     const POINT p =
-        at(kTimelineOutline - CLayerItem::kModePopupInset + CLayerItem::kModePopupWidth / 2, 1);
+        at(gTimelineOutline - CLayerItem::kModePopupInset + CLayerItem::kModePopupWidth / 2, 1);
     auto menuOpen = [] {
       HWND menu = FindWindowA("#32768", nullptr);
       return menu != nullptr && IsWindowVisible(menu);
@@ -1240,7 +1242,7 @@ TEST_F(MainRoad, Step06bLayersTheClipsWithAModeKeyframesAndAnEffect) {
   WaitForWindowToShow(timeline);
   // The sequence's position keyed at frame 1 (the navigator), typed there and at frame 30.
   frame(1);
-  click(kTimelineOutline + CLayerTimelineTable::kNavigatorWidth / 2, 6);
+  click(gTimelineOutline + CLayerTimelineTable::kNavigatorWidth / 2, 6);
   for (const Key& key : kPositionKeys) {
     frame(key.frame);
     EXPECT_TRUE(type(6, 0, std::to_string(key.x))) << "x at frame " << key.frame;

@@ -112,6 +112,19 @@ TEST_F(MultiCurvesTest, ListEdits) {
   const UInt32 stamp = set.GetChangeStamp();
   EXPECT_EQ(set.ReplaceCurveAt(99, nullptr), nullptr);
   EXPECT_EQ(set.GetChangeStamp(), stamp + 1);
+  // A new order is a change, also of curves that changed as often as each other (two new ones);
+  // a curve moved onto its own place is none.
+  {
+    MultiCurves twins{ObjectID{1, 2}, ObjectID{1, 1}};
+    twins.AddCurve(new CurveClass());
+    twins.AddCurve(new CurveClass());
+    const UInt32 before = twins.GetChangeStamp();
+    twins.MoveCurve(1, 2);
+    const UInt32 moved = twins.GetChangeStamp();
+    EXPECT_NE(moved, before) << "the palette's rows would keep the old order";
+    twins.MoveCurve(2, 2);
+    EXPECT_EQ(twins.GetChangeStamp(), moved);
+  }
   CurveClass* f = set.LastCurve();
   set.RemoveCurve(f);
   delete f;

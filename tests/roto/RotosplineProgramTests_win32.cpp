@@ -1265,6 +1265,112 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
   EXPECT_LT(Width(FindColour(compWindow, kRed)), kClipWidth) << "the reorder lost the cut";
 }
 
+// Three rotosplines on the layer, the middle one hidden (eyes on, off, on). Its row pressed in the
+// rotospline palette makes it the current curve; a press on the Motion Tracker palette's list,
+// beside its rows (the clip has no tracker), dragged onto the rotospline palette's first row
+// carries that curve there as its row: it becomes the first curve, the eyes then off, on, on
+// (build/rotospline-tracker-list-drag-*.png).
+TEST_F(RotosplineUnderWine, APressDraggedFromTheTrackerListCarriesTheCurrentCurvesRow) {
+  OpenWindowsWithTheCurveTool(1, kClipWidth, kClipHeight, RedFrame, [](MultiCurves& set) {
+    for (bool visible : {true, false, true}) {
+      auto* curve = new CurveClass();
+      curve->SetVisible(visible);
+      set.AddCurve(curve);
+    }
+  });
+  if (HasFatalFailure()) return;
+  auto palette = [this] {
+    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
+  };
+  HWND list = nullptr;
+  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
+    Activate(compWindow);
+    Chord({'A'});
+    SteadyClick(whole.left + 40, whole.top + 30);
+    if (palette() == nullptr &&
+        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
+      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+    list = WaitFor(palette, 5000);
+  }
+  ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
+  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  WaitForWindowToShow(list);
+  // The row's controls, from the list's left (8) and the first row's top (230).
+  auto onRow = [&](int row, int x) {
+    POINT p{8 + x, 230 + 20 * row + 10};
+    ClientToScreen(list, &p);
+    return p;
+  };
+  // The rows' eyes as the screen shows them, top row first (the lock beside each is skipped).
+  auto eyes = [&] {
+    POINT first{8, 230};
+    ClientToScreen(list, &first);
+    const std::vector<RowToggle> toggles = RowToggles(first, 20);
+    std::string on;
+    for (size_t i = 0; i < toggles.size(); i += 2) on += ToggleDrawn(toggles[i]) ? '1' : '0';
+    return on;
+  };
+  ASSERT_NE(WaitFor([&] { return eyes() == "101" ? list : nullptr; }, 8000), nullptr)
+      << "the rows' eyes: " << eyes();
+  // The middle curve's name pressed: it is the current one.
+  const POINT middle = onRow(1, 70);
+  SteadyClick(middle.x, middle.y);
+
+  // The clip's window in front: the Motion Tracker palette lists its trackers (none).
+  Activate(clipWindow);
+  PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1905, 0), 0);  // Windows > Motion Tracker
+  HWND tracker = WaitFor(
+      [&] {
+        for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+          DWORD pid = 0;
+          GetWindowThreadProcessId(w, &pid);
+          if (pid == mVistrel.info.dwProcessId && IsWindowVisible(w) &&
+              WindowText(w).rfind("Motion Tracker", 0) == 0)
+            return w;
+        }
+        return HWND(nullptr);
+      },
+      10000);
+  ASSERT_NE(tracker, nullptr) << "no Motion Tracker palette";
+  SetWindowPos(tracker, nullptr, 560, 560, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  WaitForWindowToShow(tracker);
+  EXPECT_NE(
+      WaitFor(
+          [&] { return WindowText(tracker).find("red") != std::string::npos ? tracker : nullptr; },
+          5000),
+      nullptr)
+      << "the Motion Tracker palette does not list the clip: " << WindowText(tracker);
+  Png("tracker-list-drag-0-palettes");
+
+  // A click on the list's empty top first, as a hand comes to the palette: the palette takes the
+  // keys, and a click without a move drags nothing (the rows stay as they are).
+  POINT from{60, 28 + 30};
+  ClientToScreen(tracker, &from);
+  SteadyClick(from.x, from.y);
+  WaitForProgramIdle(mVistrel);
+  EXPECT_EQ(eyes(), "101") << "a click on the tracker list moved a curve";
+  // The press there dragged onto the rotospline palette's first row.
+  const POINT onto = onRow(0, 70);
+  MoveMouse(from.x + 1, from.y);
+  MoveMouse(from.x, from.y);
+  WaitForWindowAt(from, false);
+  // The drag's loop polls the pointer and takes no messages: the pauses are the hand's time,
+  // the press held before it moves, each step seen, the last move taken before the release.
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  Sleep(300);  // the press held before the hand moves
+  for (int i = 1; i <= 24; ++i) {
+    MoveMouse(from.x + (onto.x - from.x) * i / 24, from.y + (onto.y - from.y) * i / 24);
+    Sleep(50);  // each step apart, for the loop's poll to see it
+  }
+  MoveMouse(onto.x + 1, onto.y);
+  MoveMouse(onto.x, onto.y);
+  Sleep(800);  // the hand at rest before the release: the loop answers no message to wait on
+  MouseAt(onto, MOUSEEVENTF_LEFTUP);
+  EXPECT_NE(WaitFor([&] { return eyes() == "011" ? list : nullptr; }, 10000), nullptr)
+      << "the drop left the rows' eyes " << eyes();
+  Png("tracker-list-drag-1-dropped");
+}
+
 // A checkered square moving (6, 3) a frame over a red clip of six frames; a rectangle drawn
 // inside it on frame 1. A tracker from the Motion Tracker palette's New, dragged onto the square
 // and tracked with Track; then the rotospline palette's Track (Apply Tracker) with Apply Tracker

@@ -11,26 +11,61 @@
 #include "timeline/TimelineTable.h"
 #include "timeline/TimelineWindow_win32.h"
 
-// The button's middle in the window's client, while the names column has its first width.
-constexpr POINT kTimelineExpandButton{337, 12};
-
 inline int TimelineClientWidth(HWND timeline) {
   RECT c{};
   GetClientRect(timeline, &c);
   return int(c.right);
 }
 
+// The divider between the names and the time column as the window draws it while the time column
+// shows: the client x of the one-pixel line that runs from the ruler down to the span band; -1
+// while the window is contracted.
+inline int TimelineDividerX(HWND timeline) {
+  RECT c{};
+  GetClientRect(timeline, &c);
+  const int top = TimelineWindow::kRulerHeight,
+            bottom = int(c.bottom) - TimelineWindow::kSpanBandHeight;
+  if (bottom <= top + 2 || c.right <= 0) return -1;
+  constexpr unsigned kDivider = 0x969696;  // RGB 150, 150, 150
+  std::vector<std::vector<unsigned>> lines;
+  for (int y : {top, (top + bottom) / 2, bottom - 1}) {
+    POINT from{0, y};
+    ClientToScreen(timeline, &from);
+    lines.push_back(ScreenAreaPixels(RECT{from.x, from.y, from.x + c.right, from.y + 1}));
+  }
+  for (int x = 0; x < int(c.right); ++x) {
+    bool line = true;
+    for (const auto& pixels : lines)
+      line = line && size_t(x) < pixels.size() && (pixels[size_t(x)] & 0xFFFFFF) == kDivider;
+    if (line) return x;
+  }
+  return -1;
+}
+
+// The names column's width as the window shows it: up to the divider while the time column shows,
+// the client less the navigator column while contracted (the names take the window's width then).
+inline int TimelineNamesWidth(HWND timeline) {
+  const int divider = TimelineDividerX(timeline);
+  return divider >= 0 ? divider + 1
+                      : TimelineClientWidth(timeline) - CLayerTimelineTable::kNavigatorWidth;
+}
+
+// The middle of Expand/Contract View in the window's client: it keeps its place from the names
+// column's right edge.
+inline POINT TimelineExpandButton(HWND timeline) {
+  return POINT{337 + TimelineNamesWidth(timeline) - CLayerTimelineTable::kOutlineWidth, 12};
+}
+
 // True once the timeline shows its time column: at once when it does, else after the click.
 inline bool ExpandTimeline(HWND timeline) {
-  constexpr int kContracted =
-      CLayerTimelineTable::kOutlineWidth + CLayerTimelineTable::kNavigatorWidth;
-  auto expanded = [&] { return TimelineClientWidth(timeline) > kContracted; };
+  auto expanded = [&] { return TimelineDividerX(timeline) >= 0; };
   for (int attempt = 0; attempt < 3 && !expanded(); ++attempt) {
     // In front of the other documents, which may cover its button.
     SetForegroundWindow(GetAncestor(timeline, GA_ROOT));
     SendMessageA(GetParent(timeline), WM_MDIACTIVATE, WPARAM(timeline), 0);
     WaitForWindowToTake(timeline);
-    ClickAt(ScreenPointOf(timeline, kTimelineExpandButton));
+    WaitForWindowToShow(timeline);
+    ClickAt(ScreenPointOf(timeline, TimelineExpandButton(timeline)));
     WaitUntil(expanded, 5000);
   }
   return expanded();
@@ -77,20 +112,19 @@ inline int TimelineRowMiddle(HWND timeline, int row) {
   return TimelineRowAt(timeline, row).Middle();
 }
 
-// The middle of row `row`'s stopwatch in the timeline's client (the names column at its first
-// width).
+// The middle of row `row`'s stopwatch in the timeline's client.
 inline POINT TimelineStopwatchAt(HWND timeline, int row) {
-  return POINT{TimelineWindow::StopwatchLeft(CLayerTimelineTable::kOutlineWidth) +
+  return POINT{TimelineWindow::StopwatchLeft(SInt16(TimelineNamesWidth(timeline))) +
                    TimelineWindow::kStopwatchSize / 2,
                TimelineRowMiddle(timeline, row)};
 }
 
 // Row `row`'s value fields as the window places them, a row of the control kind (shown as a
-// percentage with `percent`), the names column at its first width.
+// percentage with `percent`).
 inline std::vector<ValueFieldPlace> TimelineFieldPlaces(HWND timeline, int row, SInt32 kind,
                                                         bool percent = false) {
   const TimelineRowBand band = TimelineRowAt(timeline, row);
-  return ValueFieldPlaces(kind, CLayerTimelineTable::kOutlineWidth, SInt16(band.top),
+  return ValueFieldPlaces(kind, SInt16(TimelineNamesWidth(timeline)), SInt16(band.top),
                           SInt16(band.height), percent);
 }
 

@@ -37,7 +37,8 @@ const std::string kShotFolder = VISTREL_SHOT_FOLDER;
 const std::string kPngFolder = VISTREL_PNG_FOLDER;  // the build folder's parent: build/
 constexpr char kDesktopName[] = "VistrelTimelineRows";
 constexpr char kDesktopSize[] = "1280x1024";
-constexpr int kOutline = CLayerTimelineTable::kOutlineWidth;
+// The names column's width, asked of the window once its time column shows.
+int gOutline = CLayerTimelineTable::kOutlineWidth;
 constexpr SInt32 kDuration = 100;
 
 std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/timelinerows")); }
@@ -75,6 +76,7 @@ class TimelineRowsUnderWine : public ::testing::Test {
       placed = current;
     }
     ASSERT_TRUE(ExpandTimeline(mTimeline)) << "Expand/Contract View showed no time column";
+    gOutline = TimelineNamesWidth(mTimeline);
   }
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
@@ -99,7 +101,7 @@ class TimelineRowsUnderWine : public ::testing::Test {
     long sum = 0;
     const int middle = Middle(row);
     for (int y = middle - 6; y < middle + 6; ++y)
-      for (int x = kOutline - 90; x < kOutline - 6; ++x) {
+      for (int x = gOutline - 90; x < gOutline - 6; ++x) {
         const COLORREF c = At(x, y);
         if (GetRValue(c) < 100 && GetGValue(c) < 100) sum += long(x) * 64 + y;
       }
@@ -107,7 +109,7 @@ class TimelineRowsUnderWine : public ::testing::Test {
   }
   // A locked pair's padlock, shut, at the pixel the row draws its body with.
   bool PadlockShut(int row) const {
-    const int x = kOutline - TimelineWindow::kValueMargin - 2 * TimelineWindow::kPairFieldWidth -
+    const int x = gOutline - TimelineWindow::kValueMargin - 2 * TimelineWindow::kPairFieldWidth -
                   TimelineWindow::kLockGap - TimelineWindow::kLockSize / 2;
     return At(x, Middle(row) + 2) == RGB(50, 50, 50);
   }
@@ -171,7 +173,7 @@ TEST_F(TimelineRowsUnderWine, TheScaleRowLiesAboveTheRotationsWhoseFieldTakesDig
   EXPECT_FALSE(PadlockShut(kScaleRow - 1)) << "the position's row shows a padlock";
 
   // The rotation's degrees field (the right one of its two), made the keyboard target by a click.
-  const int degrees = kOutline - TimelineWindow::kValueMargin - 10;
+  const int degrees = gOutline - TimelineWindow::kValueMargin - 10;
   const long before = ValueSignature(kRotationRow);
   HWND field = nullptr;
   for (int attempt = 0; attempt < 3 && field == nullptr; ++attempt) {

@@ -38,7 +38,8 @@ const std::string kShotFolder = VISTREL_SHOT_FOLDER;
 const std::string kPngFolder = VISTREL_PNG_FOLDER;  // the build folder's parent: build/
 constexpr char kDesktopName[] = "VistrelValueFields";
 constexpr char kDesktopSize[] = "1280x1024";
-constexpr int kOutline = CLayerTimelineTable::kOutlineWidth;
+// The names column's width, asked of the window once its time column shows.
+int gOutline = CLayerTimelineTable::kOutlineWidth;
 constexpr COLORREF kFieldFrame = RGB(0xBE, 0xBE, 0xBE);
 
 std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/valuefields")); }
@@ -78,6 +79,7 @@ class ValueFieldsUnderWine : public ::testing::Test {
       placed = current;
     }
     ASSERT_TRUE(ExpandTimeline(mTimeline)) << "Expand/Contract View showed no time column";
+    gOutline = TimelineNamesWidth(mTimeline);
   }
   void TearDown() override {
     if (mVistrel.ok && mVistrel.WaitForExit(0) == STILL_ACTIVE) {
@@ -158,13 +160,13 @@ TEST_F(ValueFieldsUnderWine, EveryRowShowsItsFieldsThatTakeTypingUndoTypingAndTh
     // The stopwatch's frame at the row's right end; a percentage's sign between it and the field
     // (elsewhere the field itself lies there).
     const POINT watch = TimelineStopwatchAt(mTimeline, r.row);
-    const int watchLeft = TimelineWindow::StopwatchLeft(kOutline);
+    const int watchLeft = TimelineWindow::StopwatchLeft(gOutline);
     bool framed = false;
     for (int x = watchLeft; x < watchLeft + TimelineWindow::kStopwatchSize; ++x)
       framed = framed || GetGValue(At(x, watch.y)) < 128;
     EXPECT_TRUE(framed) << "row " << r.row << ": no stopwatch at x " << watchLeft;
     bool sign = false;
-    const int signLeft = PercentSignLeft(kOutline);
+    const int signLeft = PercentSignLeft(gOutline);
     const TimelineRowBand band = TimelineRowAt(mTimeline, r.row);
     for (int y = band.top + 1; y < band.top + band.height - 1; ++y)
       for (int x = signLeft; x < signLeft + TimelineWindow::kPercentSignWidth; ++x)
@@ -271,7 +273,7 @@ TEST_F(ValueFieldsUnderWine, EveryRowShowsItsFieldsThatTakeTypingUndoTypingAndTh
   // The field follows the time marker: clicked back it shows 50, dragged on 100 again.
   RECT client{};
   GetClientRect(mTimeline, &client);
-  const int early = CLayerTimelineTable::kOutlineWidth + CLayerTimelineTable::kNavigatorWidth + 20;
+  const int early = gOutline + CLayerTimelineTable::kNavigatorWidth + 20;
   const int late = std::min<int>(client.right - 30, early + 200);
   ClickAt(ScreenPointOf(mTimeline, POINT{early, 10}));
   ClickAt(ScreenPointOf(mTimeline, TimelineStopwatchAt(mTimeline, kOpacityRow)));

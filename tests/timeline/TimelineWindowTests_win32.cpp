@@ -82,8 +82,13 @@ const std::string kPngFolder = VISTREL_PNG_FOLDER;  // the build folder's parent
 constexpr char kDesktopName[] = "VistrelTimeline";
 constexpr char kDesktopSize[] = "1280x1024";
 constexpr int kRow = CLayerTimelineTable::kRowHeight;
-constexpr int kOutline = CLayerTimelineTable::kOutlineWidth;
-constexpr int kNavigator = kOutline + CLayerTimelineTable::kNavigatorWidth / 2;
+// The names column's width, asked of the window once its time column shows (a new timeline's
+// first size gives it the window's width less the navigator's), and the navigator's middle.
+int gOutline = CLayerTimelineTable::kOutlineWidth;
+int NavigatorMiddle() { return gOutline + CLayerTimelineTable::kNavigatorWidth / 2; }
+// A place in the time column or on the strip's switches as it lies with the names column at its
+// first width, where the window has it now (both keep their place from the names' right edge).
+int Shifted(int x) { return x + gOutline - CLayerTimelineTable::kOutlineWidth; }
 
 std::string WorkFolder() { return FullPath(ShardFolder(kShotFolder + "/timeline")); }
 std::string Program() { return WorkFolder() + "\\Vistrel.exe"; }
@@ -544,7 +549,7 @@ class TimelineUnderWine : public ::testing::Test {
     RECT c;
     GetClientRect(mTimeline, &c);
     const int middle = Middle(row);
-    for (int x = kOutline + CLayerTimelineTable::kNavigatorWidth; x < c.right; ++x) {
+    for (int x = gOutline + CLayerTimelineTable::kNavigatorWidth; x < c.right; ++x) {
       const COLORREF got = At(x, middle);
       if (got == TimelineWindow::kBarColor || got == RGB(170, 190, 225)) return x;
     }
@@ -556,7 +561,7 @@ class TimelineUnderWine : public ::testing::Test {
     RECT c;
     GetClientRect(mTimeline, &c);
     const int middle = Middle(row);
-    for (int x = c.right - 1; x >= kOutline + CLayerTimelineTable::kNavigatorWidth; --x) {
+    for (int x = c.right - 1; x >= gOutline + CLayerTimelineTable::kNavigatorWidth; --x) {
       const COLORREF got = At(x, middle);
       if (got == TimelineWindow::kHandleColor || got == TimelineWindow::kGrabbedHandleColor)
         return x;
@@ -578,7 +583,7 @@ class TimelineUnderWine : public ::testing::Test {
     long sum = 0;
     const int middle = Middle(row);
     for (int y = middle - 6; y < middle + 6; ++y)
-      for (int x = kOutline - 90; x < kOutline - 6; ++x) {
+      for (int x = gOutline - 90; x < gOutline - 6; ++x) {
         const COLORREF c = At(x, y);
         if (GetRValue(c) < 100 && GetGValue(c) < 100) sum += long(x) * 64 + y;
       }
@@ -589,7 +594,7 @@ class TimelineUnderWine : public ::testing::Test {
     RECT c;
     GetClientRect(mTimeline, &c);
     const int middle = Middle(row);
-    for (int x = kOutline + CLayerTimelineTable::kNavigatorWidth; x < c.right; ++x) {
+    for (int x = gOutline + CLayerTimelineTable::kNavigatorWidth; x < c.right; ++x) {
       const COLORREF got = At(x, middle);
       if (got == TimelineWindow::kKeyColor || got == TimelineWindow::kSelectedKeyColor)
         return x + 4;  // the mark reaches 4 pixels either side of its time
@@ -652,6 +657,7 @@ class TimelineUnderWine : public ::testing::Test {
     // The project's saved layout comes after the window: it is put back before the click.
     WaitForTimelineToStayPut();
     ASSERT_TRUE(ExpandTimeline(mTimeline)) << "Expand/Contract View showed no time column";
+    gOutline = TimelineNamesWidth(mTimeline);
   }
   void WaitForTimelineToStayPut() {
     RECT placed{}, current{};
@@ -763,12 +769,17 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
     placed = current;
   }
   ASSERT_TRUE(ExpandTimeline(mTimeline)) << "Expand/Contract View showed no time column";
+  gOutline = TimelineNamesWidth(mTimeline);
 
-  // Taller by four rows, so that both layers' rows show with their groups open.
-  RECT frame{};
+  // Tall enough for both layers' rows with their groups open (a client of 300 and four rows):
+  // grown upwards, as the window opens at the frame's bottom.
+  RECT frame{}, inside{};
   GetWindowRect(mTimeline, &frame);
-  SetWindowPos(mTimeline, nullptr, 0, 0, frame.right - frame.left,
-               frame.bottom - frame.top + 4 * kRow, SWP_NOMOVE | SWP_NOZORDER);
+  GetClientRect(mTimeline, &inside);
+  MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&frame), 2);
+  const LONG grow = 300 + 4 * kRow - inside.bottom;
+  SetWindowPos(mTimeline, nullptr, frame.left, std::max<LONG>(0, frame.top - grow),
+               frame.right - frame.left, frame.bottom - frame.top + grow, SWP_NOZORDER);
   WaitForProgramIdle(mVistrel, 2000);
 
   // The timeline comes forward with a click below its rows, as a person would start.
@@ -875,14 +886,14 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
 
   // Open the overlay's row, go to a time, key its opacity there.
   ClickAt(6, Middle(1));
-  ClickAt(700, 10);
+  ClickAt(Shifted(700), 10);
   const int now = NowColumn();
-  ASSERT_NEAR(now, 700, 1);
+  ASSERT_NEAR(now, Shifted(700), 1);
   // Rows: Overlay, Mattes, Effects, Properties, Anchor Point, Position, Scale, Rotation (8),
   // Opacity (9), Plate (10).
   constexpr int kRotationRow = 8;
   EXPECT_FALSE(KeyShown(9, now));
-  ClickAt(kNavigator, Middle(9));
+  ClickAt(NavigatorMiddle(), Middle(9));
   EXPECT_TRUE(KeyShown(9, now));
 
   // The rotation's stopwatch clicked with Ctrl: animated, with a key at the current time (the
@@ -913,9 +924,9 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   Chord({'C'});
   WaitForWindowToShow(mTimeline);
   ClickAt(100, Middle(10));  // the plate's row
-  ClickAt(850, 10);
+  ClickAt(Shifted(850), 10);
   const int later = NowColumn();
-  ASSERT_NEAR(later, 850, 1);
+  ASSERT_NEAR(later, Shifted(850), 1);
   const POINT menuAt = Screen(200, Middle(9));  // a parameter row's menu: a layer row has its own
   RightClick(menuAt.x, menuAt.y);
   Chord({'P'});
@@ -1037,19 +1048,19 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
 
   // The navigator's next arrow: a key on the plate's opacity at the later time, the time put
   // back earlier, the arrow right of the mark takes it to the key.
-  ClickAt(kNavigator, Middle(18));
+  ClickAt(NavigatorMiddle(), Middle(18));
   ASSERT_TRUE(KeyShown(18, later));
   ClickAt(now, 10);
   ASSERT_NEAR(NowColumn(), now, 1);
-  EXPECT_EQ(At(kNavigator + 9, Middle(18)), TimelineWindow::kArrowColor);
-  EXPECT_EQ(At(kNavigator - 9, Middle(18)), TimelineWindow::kNoArrowColor);
-  ClickAt(kNavigator + 9, Middle(18));
+  EXPECT_EQ(At(NavigatorMiddle() + 9, Middle(18)), TimelineWindow::kArrowColor);
+  EXPECT_EQ(At(NavigatorMiddle() - 9, Middle(18)), TimelineWindow::kNoArrowColor);
+  ClickAt(NavigatorMiddle() + 9, Middle(18));
   EXPECT_NEAR(NowColumn(), later, 1);
   Shot("timeline-navigator.png");
 
   // A second key there on the plate's scale; a rubber band from beside them over both rows
   // selects the two keys (the real mouse), Delete takes both away, Undo Step brings them back.
-  ClickAt(kNavigator, Middle(17));
+  ClickAt(NavigatorMiddle(), Middle(17));
   ASSERT_TRUE(KeyShown(17, later));
   const POINT bandFrom = Screen(later - 30, Middle(17) - 5),
               bandTo = Screen(later + 30, Middle(18) + 4);
@@ -1087,7 +1098,7 @@ TEST_F(TimelineUnderWine, LayersMoveKeysCopyAndPasteAndEveryStepUndoes) {
   // the same bar; Undo Step takes the copy away.
   // A key on the plate's opacity within its clip's frames (the scale's key lies past them).
   ClickAt(plateLeft + 12, 10);
-  ClickAt(kNavigator, Middle(18));
+  ClickAt(NavigatorMiddle(), Middle(18));
   ASSERT_TRUE(KeyShown(18, plateLeft + 12));
   ClickAt(6, Middle(10));  // closed again, so that the rows below stay put
   ClickAt(100, Middle(10));
@@ -1173,6 +1184,7 @@ TEST_F(TimelineUnderWine, EachCompositionWindowHasItsOwnTimeline) {
   // Comp 2's rows: its one layer's time bar, nothing on a second row.
   mTimeline = second;
   ASSERT_TRUE(ExpandTimeline(second)) << "Comp 2's timeline showed no time column";
+  gOutline = TimelineNamesWidth(second);
   EXPECT_NE(BarLeft(1), -1) << "no layer bar in Comp 2's timeline";
   EXPECT_EQ(BarLeft(2), -1) << "Comp 2's timeline shows a second layer";
   timelineOver(firstComp);
@@ -1250,7 +1262,7 @@ TEST_F(TimelineUnderWine, ATrackerDroppedOnThePositionRowKeysIt) {
   RECT r;
   GetWindowRect(caption, &r);
   const POINT from{r.left + 20, (r.top + r.bottom) / 2};
-  const POINT to = Screen(kOutline - 40, Middle(kPositionRow));
+  const POINT to = Screen(gOutline - 40, Middle(kPositionRow));
   ArriveAt(from);
   MouseAt(from, MOUSEEVENTF_LEFTDOWN);
   for (int i = 1; i <= 12; ++i) {
@@ -1259,7 +1271,7 @@ TEST_F(TimelineUnderWine, ATrackerDroppedOnThePositionRowKeysIt) {
   }
   MouseAt(POINT{to.x + 2, to.y});
   // The frame's left side lies 2 pixels left of the value's field.
-  const int frameLeft = kOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth - 2;
+  const int frameLeft = gOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth - 2;
   const bool framed =
       WaitFor(
           [&] {
@@ -1351,10 +1363,10 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   // The overlay's row opened, a key of its opacity at a time (rows: Overlay, Anchor Point,
   // Position, Scale, Rotation, Opacity, Plate).
   ClickAt(6, Middle(1));
-  ClickAt(700, 10);
+  ClickAt(Shifted(700), 10);
   const int now = NowColumn();
-  ASSERT_NEAR(now, 700, 1);
-  ClickAt(kNavigator, Middle(9));
+  ASSERT_NEAR(now, Shifted(700), 1);
+  ClickAt(NavigatorMiddle(), Middle(9));
   ASSERT_TRUE(KeyShown(9, now));
 
   // On the key, 2 pixels beside its middle: Hold, Linear (checked), Spline, then the
@@ -1467,8 +1479,11 @@ TEST_F(TimelineUnderWine, EachPlacesContextMenuRunsItsCommandsUndoRestores) {
   if (curves != nullptr) WaitForWindowToShow(curves);
   frameShot("tlcontext-curves.png");
 
-  // Open Layer Clip Window on the overlay's row (above the curve editor) opens its clip's window.
+  // Open Layer Clip Window on the overlay's row opens its clip's window: the timeline brought
+  // over the curve editor first, which opened over its rows.
   SetForegroundWindow(mTimeline);
+  SendMessageA(client, WM_MDIACTIVATE, WPARAM(mTimeline), 0);
+  WaitForWindowToShow(mTimeline);
   HWND layerMenu = openAt(100, Middle(1), 6);
   ASSERT_NE(layerMenu, nullptr) << "no layer menu for Open Layer Clip Window";
   ChooseItem(layerMenu, MenuBands(layerMenu)[0]);
@@ -1666,7 +1681,7 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
 
   // The front layer's popup (row 1), pressed: the menu of modes opens, Normal checked; the
   // pointer goes to its fifth item, Multiply, with the button held, and lets go there.
-  const int popupX = kOutline - CLayerItem::kModePopupInset + CLayerItem::kModePopupWidth / 2;
+  const int popupX = gOutline - CLayerItem::kModePopupInset + CLayerItem::kModePopupWidth / 2;
   const POINT at = Screen(popupX, Middle(1));
   Press(at.x, at.y);
   HWND popup = WaitFor([] { return FrontPopup(); }, 5000);
@@ -1736,7 +1751,7 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   // as its second value halves both, so the back layer shows at the image's left edge; Ctrl+Z
   // restores it. Pressed, the lock opens (no undo step) and 50 then halves the height alone.
   constexpr int kScaleRow = 7;
-  const POINT padlock{kOutline - TimelineWindow::kValueMargin -
+  const POINT padlock{gOutline - TimelineWindow::kValueMargin -
                           2 * TimelineWindow::kPairFieldWidth - TimelineWindow::kLockGap -
                           TimelineWindow::kLockSize / 2,
                       Middle(kScaleRow) + 2};
@@ -1772,10 +1787,10 @@ TEST_F(LayerModeUnderWine, MultiplyFromThePopupAndATypedOpacityShowInTheComposit
   // Two keys on the opacity by the navigator, 60 pixels apart: the line between them shows in the
   // strip in the style of the first.
   const int firstKey = NowColumn();
-  ClickAt(kNavigator, Middle(9));
+  ClickAt(NavigatorMiddle(), Middle(9));
   ClickAt(firstKey + 60, 10);
   const int secondKey = NowColumn();
-  ClickAt(kNavigator, Middle(9));
+  ClickAt(NavigatorMiddle(), Middle(9));
   int line = 0;
   const int middle9 = Middle(9);
   for (int x = firstKey + 6; x < secondKey - 6; ++x)
@@ -1826,7 +1841,7 @@ TEST_F(LayerModeUnderWine, TheEyeHidesALayerCtrlZShowsItAltHidesEveryLayer) {
   const COLORREF back = RGB(kBack[0], kBack[1], kBack[2]);
   const int indent = TimelineWindow::RowIndent(1);
   const int eye =
-      CLayerItem::GetSwitchLeft(CLayerItem::kVisibilitySwitch, SInt16(indent), SInt16(kOutline)) +
+      CLayerItem::GetSwitchLeft(CLayerItem::kVisibilitySwitch, SInt16(indent), SInt16(gOutline)) +
       CLayerItem::kSwitchSize / 2;
   // The eye's pupil, black while the layer shows.
   const auto eyeOpen = [&](int row) { return At(eye, Middle(row) - 1) == RGB(0, 0, 0); };
@@ -1908,7 +1923,7 @@ TEST_F(LayerModeUnderWine, ATypedAnchorPointMovesTheLayersPictureTheOtherWayCtrl
   ClickAt(6, Middle(1));
   const long shown = ValueSignature(kAnchorRow);
   ASSERT_NE(shown, 0) << "the anchor's row shows no value";
-  const int xField = kOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth + 15;
+  const int xField = gOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth + 15;
   for (int attempt = 0; attempt < 3 && ValueSignature(kAnchorRow) == shown; ++attempt) {
     ClickFieldAt(xField, Middle(kAnchorRow));
     TypeDigits("40");
@@ -2477,7 +2492,7 @@ TEST_F(LayerModeUnderWine, AnEffectsRowsSetItsParametersAndTheCompositionShowsTh
 
   // Type of Blur from its popup: Box, the first item.
   const POINT popup = Screen(
-      kOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth / 2, Middle(kTypeRow));
+      gOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth / 2, Middle(kTypeRow));
   Press(popup.x, popup.y);
   Release(popup.x, popup.y);
   HWND menu = WaitFor([] { return PopupWithItems(2); }, 5000);
@@ -2560,7 +2575,7 @@ TEST_F(LayerModeUnderWine, ALayerParameterRowChoosesTheLayerTheEffectChecksOut) 
   ASSERT_TRUE(OpenEffectRow(kEffectRow, 6)) << "Difference Matte's row did not open";
   auto choose = [&](int row, size_t count, size_t item) {
     const POINT popup = Screen(
-        kOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth / 2, Middle(row));
+        gOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth / 2, Middle(row));
     Press(popup.x, popup.y);
     Release(popup.x, popup.y);
     HWND menu = WaitFor([count] { return PopupWithItems(count); }, 5000);
@@ -2899,7 +2914,7 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
 
   // View: the matte, the popup's second item.
   const POINT popup = Screen(
-      kOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth / 2, Middle(kViewRow));
+      gOutline - TimelineWindow::kValueMargin - TimelineWindow::kValueWidth / 2, Middle(kViewRow));
   Press(popup.x, popup.y);
   Release(popup.x, popup.y);
   HWND menu = WaitFor([] { return PopupWithItems(3); }, 5000);
@@ -2945,7 +2960,7 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
 
   // The key colour: the swatch opens the colour dialog, red, green and blue typed as the left
   // stripe's colour, which the key then takes out wholly.
-  const int swatchX = kOutline - TimelineWindow::kValueMargin - TimelineWindow::kSwatchWidth / 2;
+  const int swatchX = gOutline - TimelineWindow::kValueMargin - TimelineWindow::kSwatchWidth / 2;
   ClickAt(swatchX, Middle(kColorRow));
   HWND dialog = WaitForQuestion(mVistrel, 10000);
   ASSERT_NE(dialog, nullptr) << "the swatch opened no colour dialog";
@@ -2986,7 +3001,7 @@ TEST_F(LayerModeUnderWine, AnEffectsPopupNumberBoxAndColourRowsChangeTheImageUnd
   // 999, beyond 255, is refused and the dialog stays; 150 is taken and the row and the image
   // show it.
   SetForegroundWindow(mTimeline);
-  ClickAt(kNavigator, Middle(kMaxRow));
+  ClickAt(NavigatorMiddle(), Middle(kMaxRow));
   int keyX = -1;
   WaitFor([&] { return (keyX = KeyColumn(kMaxRow)) >= 0 ? HWND(1) : nullptr; }, 5000);
   ASSERT_GE(keyX, 0) << "the navigator added no key to Max";
@@ -3101,7 +3116,7 @@ TEST_F(LayerModeUnderWine, NumbersFromTheEffectsMenuWritesItsDigitsOnTheLayer) {
   WaitForWindowToTake(mTimeline);
   ClickAt(6, Middle(1));  // the layer's row opened: its effects at rows 4 and 5
   WaitForWindowToShow(mTimeline);
-  const int about = kOutline - 2 * (CEffectItem::kButtonGap + CEffectItem::kButtonWidth) +
+  const int about = gOutline - 2 * (CEffectItem::kButtonGap + CEffectItem::kButtonWidth) +
                     CEffectItem::kButtonWidth / 2;
   ClickAt(about, Middle(4));
   HWND message =
@@ -3392,7 +3407,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   };
   // A layer row: its mode popup, and no matte row's layer popup.
   auto layerAt = [&](int row) {
-    return At(kOutline - CLayerItem::kModePopupInset, Middle(row)) == popupFrame && !matteAt(row);
+    return At(gOutline - CLayerItem::kModePopupInset, Middle(row)) == popupFrame && !matteAt(row);
   };
   auto closeMenus = [] {
     for (int i = 0; i < 3 && FrontPopup() != nullptr; ++i) {
@@ -3462,19 +3477,19 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
 
   // The strip: the Quality switch takes no click while its override is off; the override's click
   // lets it, its click turns the composition's quality low, and Ctrl+Z puts it back.
-  auto overrideOn = [&] { return At(252, 4) == TimelineWindow::kOverrideOnColor; };
-  auto qualityOn = [&] { return At(246, 9) == TimelineWindow::kSwitchOnColor; };
+  auto overrideOn = [&] { return At(Shifted(252), 4) == TimelineWindow::kOverrideOnColor; };
+  auto qualityOn = [&] { return At(Shifted(246), 9) == TimelineWindow::kSwitchOnColor; };
   auto soon = [&](const std::function<bool()>& done) {
     return WaitFor([&] { return done() ? HWND(1) : nullptr; }, 3000) != nullptr;
   };
   ASSERT_FALSE(overrideOn());
   ASSERT_TRUE(qualityOn()) << "a new composition's quality is high";
-  ClickAt(252, 15);
+  ClickAt(Shifted(252), 15);
   WaitForProgramToRest(mVistrel, mTimeline);
   EXPECT_TRUE(qualityOn()) << "the Quality switch took a click with its override off";
-  ClickAt(252, 4);
+  ClickAt(Shifted(252), 4);
   EXPECT_TRUE(soon(overrideOn)) << "the quality override did not come on";
-  ClickAt(252, 15);
+  ClickAt(Shifted(252), 15);
   EXPECT_TRUE(soon([&] { return !qualityOn(); })) << "the composition's quality did not go low";
   // Time is the input: the window looks at the composition four times a second, and the
   // quality stays low through three of its looks.
@@ -3492,7 +3507,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   ASSERT_NE(At(300, Middle(8)), groupBack) << "a group row under Back before Expand All";
   HWND options = nullptr;
   for (int attempt = 0; attempt < 3 && options == nullptr; ++attempt) {
-    const POINT button = Screen(11, 11);
+    const POINT button = Screen(Shifted(11), 11);
     Press(button.x, button.y);
     Release(button.x, button.y);
     options = WaitFor([] { return PopupWithItems(5); }, 5000);
@@ -3508,7 +3523,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
 
   // Expand/Contract View: resting on it shows its tool tip; a click folds the time column away
   // (the window narrows to the names and switches), another brings it back at its width.
-  const int timeLeft = kOutline + CLayerTimelineTable::kNavigatorWidth;
+  const int timeLeft = gOutline + CLayerTimelineTable::kNavigatorWidth;
   auto press = [](POINT at) {
     ArriveAt(at);
     MouseAt(at, MOUSEEVENTF_LEFTDOWN);
@@ -3522,7 +3537,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   auto widthSoon = [&](int width) {
     return WaitFor([&] { return clientWidth() == width ? HWND(1) : nullptr; }, 5000) != nullptr;
   };
-  const POINT expandButton = Screen(337, 12);
+  const POINT expandButton = Screen(Shifted(337), 12);
   auto hintText = [] {
     HWND hint = FindWindowA("VistrelHint", nullptr);
     char text[64] = {};
@@ -3531,7 +3546,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   };
   HWND hint = nullptr;
   for (int attempt = 0; attempt < 3 && hint == nullptr; ++attempt) {
-    ArriveAt(Screen(337, 40));  // off the button, so resting on it is entering it
+    ArriveAt(Screen(Shifted(337), 40));  // off the button, so resting on it is entering it
     ArriveAt(expandButton);
     hint = WaitFor([&] { return hintText() == "Expand/Contract View" ? HWND(1) : nullptr; }, 5000);
   }
@@ -3589,7 +3604,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   const int sliderY = client.bottom - TimelineWindow::kSpanBandHeight / 2;
   // The column after the bar (its last bar-coloured column, then the grip's line), 0 for none.
   auto barRight = [&] {
-    for (int x = client.right - 1; x > kOutline; --x)
+    for (int x = client.right - 1; x > gOutline; --x)
       if (At(x, sliderY - 3) == TimelineWindow::kSpanBarColor) return x + 2;
     return 0;
   };
@@ -3597,7 +3612,7 @@ TEST_F(LayerModeUnderWine, OpenRowsAndASecondTrackMatteComeBackWithTheSavedProje
   auto rulerInk = [&] {
     long sum = 0;
     for (int y = 1; y < 14; ++y)
-      for (int x = kOutline + CLayerTimelineTable::kNavigatorWidth + 30; x < client.right; ++x) {
+      for (int x = gOutline + CLayerTimelineTable::kNavigatorWidth + 30; x < client.right; ++x) {
         const COLORREF c = At(x, y);
         if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) sum += x * 64L + y;
       }
@@ -3685,7 +3700,7 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
   ASSERT_TRUE(showsSoon(gaussian4)) << "Horizontal 4 does not show the engine's blur";
 
   // Reset, the row's first button (Blur has no options dialog: reset, then about at the edge).
-  const int reset = kOutline - 2 * (CEffectItem::kButtonGap + CEffectItem::kButtonWidth) +
+  const int reset = gOutline - 2 * (CEffectItem::kButtonGap + CEffectItem::kButtonWidth) +
                     CEffectItem::kButtonWidth / 2;
   ClickAt(reset, Middle(kBlurRow));
   EXPECT_TRUE(showsSoon(plain)) << "reset left the blur";
@@ -3700,10 +3715,17 @@ TEST_F(LayerModeUnderWine, ResetAClipDroppedFromTheBinAndADraggedEffectRowCtrlZR
   HWND client = FindChildOfClass(mFrame, "MDICLIENT");
   HWND bin = WaitFor([&] { return FindChildTitled(client, "effect.cpj"); }, 5000);
   ASSERT_NE(bin, nullptr) << "no project window";
-  RECT timeline;
+  RECT timeline, binFrame, area;
   GetWindowRect(mTimeline, &timeline);
+  GetWindowRect(bin, &binFrame);
+  GetClientRect(client, &area);
   POINT corner{timeline.left, timeline.bottom + 4};
   ScreenToClient(client, &corner);
+  // Above the timeline where the frame has no room below it.
+  if (corner.y + (binFrame.bottom - binFrame.top) > area.bottom) {
+    corner = POINT{timeline.left, timeline.top - 4 - (binFrame.bottom - binFrame.top)};
+    ScreenToClient(client, &corner);
+  }
   SetWindowPos(bin, HWND_TOP, corner.x, corner.y, 0, 0, SWP_NOSIZE);
   WaitForProgramIdle(mVistrel, 2000);
   DragRowOnto(bin, 2, Screen(200, Middle(1) - 4));
@@ -3803,7 +3825,7 @@ TEST_F(LayerModeUnderWine, TheRotosplineMatteRowsSwitchesAreOneStepEachCtrlZRest
   // motion blur box where a track matte's invert box is.
   constexpr int kRotoRow = 3;
   const int onOff = TimelineWindow::RowIndent(3) + CEffectItem::kSwitchInset;
-  const int blurBox = kOutline - TimelineWindow::kMatteInvertInset;
+  const int blurBox = gOutline - TimelineWindow::kMatteInvertInset;
   // A box whose left edge is at x: checked when its inside holds the mark's ink.
   auto checked = [&](int x) -> HWND {
     const TimelineRowBand band = RowBand(kRotoRow);

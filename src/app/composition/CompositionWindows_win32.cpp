@@ -105,9 +105,46 @@ void FitInClient(HWND window) {
     MoveWindow(window, left, top, width, height, TRUE);
 }
 
-// Each further timeline a little lower and to the right of the one before, so every one's title
+// Each further timeline a little higher and to the right of the one before, so every one's title
 // bar shows.
 constexpr int kCascadeStep = 24;
+
+// A new timeline's client area, beside the bin window: two frame widths right of the bin's client
+// area, their bottoms level (where a bin window would be by default when there is none).
+constexpr int kFirstWidth = 400, kFirstHeight = 288, kDefaultBinWidth = 280;
+
+HWND ProjectBinWindow() {
+  ProjectDoc* doc = ProjectDocument();
+  if (doc == nullptr || gMDIClientWindow == nullptr) return nullptr;
+  for (HWND w = GetWindow(gMDIClientWindow, GW_CHILD); w != nullptr;
+       w = GetWindow(w, GW_HWNDNEXT)) {
+    char title[256] = {};
+    GetWindowTextA(w, title, sizeof title);
+    if (IsWindowVisible(w) && doc->GetBinWindowTitle() == title) return w;
+  }
+  return nullptr;
+}
+
+void PlaceBesideBin(HWND window, int offset) {
+  if (gMDIClientWindow == nullptr) return;
+  const int frame = GetSystemMetrics(SM_CYFRAME);
+  RECT area{};
+  GetClientRect(gMDIClientWindow, &area);
+  int left = 3 * frame + kDefaultBinWidth, bottom = area.bottom - frame;
+  if (HWND bin = ProjectBinWindow(); bin != nullptr && !IsIconic(bin) && !IsZoomed(bin)) {
+    RECT b{};
+    GetClientRect(bin, &b);
+    MapWindowPoints(bin, gMDIClientWindow, reinterpret_cast<POINT*>(&b), 2);
+    left = b.right + 2 * frame;
+    bottom = b.bottom;
+  }
+  RECT outer{left + offset, bottom - offset - kFirstHeight, left + offset + kFirstWidth,
+             bottom - offset};
+  AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrA(window, GWL_STYLE)), FALSE,
+                     DWORD(GetWindowLongPtrA(window, GWL_EXSTYLE)));
+  MoveWindow(window, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+             TRUE);
+}
 
 // A timeline for the composition, in place of one it had; the other compositions keep theirs.
 void OpenTimeline(CorvaxCompGraph& composition) {
@@ -139,9 +176,11 @@ void OpenTimeline(CorvaxCompGraph& composition) {
     if (LHintAttachment* hint = GetCurrentHint()) hint->Execute(msg_HintClick, nullptr);
   });
   FitInClient(timeline.GetWindow());
-  // A new timeline shows the names and switches only; a project read expands it again when it
-  // was saved expanded. Narrowed once it fits, it widens back within the frame.
+  // A new timeline shows the names and switches only, at its first size beside the bin; a project
+  // read puts it back as it was saved. Narrowed once it fits, it widens back within the frame.
   timeline.SetExpanded(false);
+  PlaceBesideBin(timeline.GetWindow(), offset);
+  FitInClient(timeline.GetWindow());
   gTimelines.push_back(std::move(entry));
 }
 

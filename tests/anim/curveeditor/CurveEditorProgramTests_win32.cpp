@@ -285,14 +285,23 @@ TEST_F(CurveEditorProgram, DraggingTheSecondKeyUpRaisesItsValueUndoPutsItBack) {
   Chord({VK_MENU, 'W'});
   WaitFor(FrontPopup, 3000);
   Chord({'T'});
-  ASSERT_NE(WaitFor(
-                [this] {
-                  return FindChildTitled(FindChildOfClass(mFrame, "MDICLIENT"),
-                                         "Timeline: Composite 1");
-                },
-                10000),
-            nullptr)
-      << "Windows > Timeline opened no timeline";
+  const HWND timeline = WaitFor(
+      [this] {
+        return FindChildTitled(FindChildOfClass(mFrame, "MDICLIENT"), "Timeline: Composite 1");
+      },
+      10000);
+  ASSERT_NE(timeline, nullptr) << "Windows > Timeline opened no timeline";
+  {
+    // Above the editor, a layout only: it opens at the frame's bottom, over the editor's pane.
+    RECT placed{}, below{};
+    GetWindowRect(timeline, &placed);
+    GetWindowRect(editor, &below);
+    POINT at{placed.left, below.top - (placed.bottom - placed.top) - 4};
+    ScreenToClient(GetParent(timeline), &at);
+    SetWindowPos(timeline, nullptr, at.x, std::max<LONG>(0, at.y), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    WaitForWindowToShow(editor);
+  }
   std::vector<POINT> synced = three;
   for (int tries = 0; tries < 3 && !synced.empty() && synced[0].x > three[0].x - 20; ++tries) {
     const POINT away = OnScreen(editor, empty);

@@ -187,6 +187,8 @@ constexpr int kOpacityRow = 9;
 struct Session {
   Process vistrel;
   HWND frame = nullptr, client = nullptr, comp = nullptr, timeline = nullptr;
+  // The timeline's names column, asked of the window once its time column shows.
+  int namesWidth = CLayerTimelineTable::kOutlineWidth;
 
   void Start(const std::string& name) {
     const std::string folder = WorkFolder();
@@ -217,6 +219,7 @@ struct Session {
     ASSERT_NE(timeline, nullptr) << "no timeline";
     WaitForProgramIdle(vistrel, 10000);
     ASSERT_TRUE(ExpandTimeline(timeline)) << "Expand/Contract View showed no time column";
+    namesWidth = TimelineNamesWidth(timeline);
   }
   // A point of a timeline row (1 the top), `x` from the window's left.
   POINT Row(int x, int row) const {
@@ -419,9 +422,8 @@ TEST(Timeline, TheStopwatchKeysTheCurrentValueAndTheMarkerStopsAtTheCompositions
   EXPECT_NE(ReadScreenPixels(rows), before) << "the stopwatch showed nothing";
   // The ruler's thumb at frame 1 dragged to the screen's right edge, far past frame 30.
   const POINT thumb = ScreenPointOf(
-      session.timeline,
-      POINT{CLayerTimelineTable::kOutlineWidth + CLayerTimelineTable::kNavigatorWidth + 5,
-            TimelineWindow::kRulerHeight / 2});
+      session.timeline, POINT{session.namesWidth + CLayerTimelineTable::kNavigatorWidth + 5,
+                              TimelineWindow::kRulerHeight / 2});
   DragAt(thumb, POINT{GetSystemMetrics(SM_CXSCREEN) - 2, thumb.y});
   WaitForProgramIdle(session.vistrel, 5000);
   Shot(session.frame, "timeline-end.png");

@@ -44,9 +44,8 @@ std::vector<char> ReadAll(const std::string& path) {
 // frame (30).
 void GoToLastFrame(const RedSession& session) {
   const POINT thumb = ScreenPointOf(
-      session.timeline,
-      POINT{CLayerTimelineTable::kOutlineWidth + CLayerTimelineTable::kNavigatorWidth + 5,
-            TimelineWindow::kRulerHeight / 2});
+      session.timeline, POINT{session.namesWidth + CLayerTimelineTable::kNavigatorWidth + 5,
+                              TimelineWindow::kRulerHeight / 2});
   const RedSession::Shown before = session.Capture();
   DragAt(thumb, POINT{GetSystemMetrics(SM_CXSCREEN) - 2, thumb.y});
   WaitForProgramIdle(session.vistrel, 5000);
@@ -488,8 +487,7 @@ TEST(EffectInput, KeyStrikeBoldBoxAndFontDialogChangeWhatItDraws) {
     WaitForSettledScreen(rows);
   }
   session.Shot("effects-keystrike-rows.png");
-  const int optionsX = CLayerTimelineTable::kOutlineWidth -
-                       (CEffectItem::kButtonGap + CEffectItem::kButtonWidth) +
+  const int optionsX = session.namesWidth - (CEffectItem::kButtonGap + CEffectItem::kButtonWidth) +
                        CEffectItem::kButtonWidth / 2;
   HWND again = nullptr;
   for (int attempt = 0; attempt < 3 && again == nullptr; ++attempt) {

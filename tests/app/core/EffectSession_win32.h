@@ -212,6 +212,8 @@ struct RedSession {
   Process vistrel;
   HWND frame = nullptr, client = nullptr, comp = nullptr, timeline = nullptr;
   RECT red{};
+  // The timeline's names column, asked of the window once its time column shows.
+  int namesWidth = CLayerTimelineTable::kOutlineWidth;
 
   void Start(const std::string& project, uint32_t colour, LONG width = 80) {
     Open(project);
@@ -250,6 +252,7 @@ struct RedSession {
     WaitForProgramIdle(vistrel, 10000);
     if (!expand) return;
     ASSERT_TRUE(ExpandTimeline(timeline)) << "Expand/Contract View showed no time column";
+    namesWidth = TimelineNamesWidth(timeline);
   }
   RECT BoxOf(uint32_t colour) const { return BoxIn(comp, colour); }
   // A point of a timeline row (1 the top), `x` from the window's left.
@@ -261,8 +264,8 @@ struct RedSession {
   // Dark ink of a row's name or value text (a sum of where it lies), 0 on an empty row.
   long Ink(int row) const {
     const POINT left = Row(0, row);
-    const std::vector<uint32_t> pixels = ReadScreenPixels(
-        RECT{left.x, left.y - 6, left.x + CLayerTimelineTable::kOutlineWidth - 6, left.y + 6});
+    const std::vector<uint32_t> pixels =
+        ReadScreenPixels(RECT{left.x, left.y - 6, left.x + namesWidth - 6, left.y + 6});
     long sum = 0;
     for (size_t i = 0; i < pixels.size(); ++i)
       if ((pixels[i] >> 16 & 0xFF) < 100 && (pixels[i] >> 8 & 0xFF) < 100) sum += long(i);

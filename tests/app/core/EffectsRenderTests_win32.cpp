@@ -626,7 +626,7 @@ void TypeIntoRow(const Session& s, int row, const std::string& value,
 // A layer parameter's row: its popup pressed, the item `downs` keys down taken with Return (1 is
 // "None", then the layers from the top one); pressed again while no menu came.
 void ChooseFromLayerPopup(const Session& s, int row, int downs) {
-  const POINT popup = s.Row(CLayerTimelineTable::kOutlineWidth - 30, row);
+  const POINT popup = s.Row(s.namesWidth - 30, row);
   for (int attempt = 0; attempt < 3; ++attempt) {
     ArriveAt(popup);
     Click(popup.x, popup.y);
@@ -902,9 +902,9 @@ TEST(EffectsRender, LensFlareDraggedAndKeyedRendersMotionBlurredAsOnTheTestHost)
   WaitUntil([&] { return ReadScreenPixels(rows) != unkeyed; }, 5000);
   WaitForProgramIdle(s.vistrel, 5000);
   // The ruler's thumb at frame 1 dragged far past the end: the last frame.
-  const POINT thumb = ScreenPointOf(s.timeline, POINT{CLayerTimelineTable::kOutlineWidth +
-                                                          CLayerTimelineTable::kNavigatorWidth + 5,
-                                                      TimelineWindow::kRulerHeight / 2});
+  const POINT thumb =
+      ScreenPointOf(s.timeline, POINT{s.namesWidth + CLayerTimelineTable::kNavigatorWidth + 5,
+                                      TimelineWindow::kRulerHeight / 2});
   before = s.Capture();
   DragAt(thumb, POINT{GetSystemMetrics(SM_CXSCREEN) - 2, thumb.y});
   WaitForProgramIdle(s.vistrel, 5000);

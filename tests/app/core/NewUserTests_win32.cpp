@@ -424,11 +424,37 @@ TEST_F(NewUser, PalettesStayThroughADialogAndNewWindowsOpenClearOfThem) {
   Shot(mSession.frame, "after-new-composite", false);
   EXPECT_EQ(CoveredCorners(mSession.vistrel, composition), "")
       << "the composition window opened under palettes";
+  // A composition made in this run gets its timeline when first asked for: Windows > Timeline.
   HWND timeline = FindChildTitled(mSession.client, "Timeline: Composite 1");
-  if (timeline != nullptr) {
-    EXPECT_EQ(CoveredCorners(mSession.vistrel, timeline), "")
-        << "the timeline opened under palettes";
+  if (timeline == nullptr) {
+    PostMessageA(mSession.frame, WM_COMMAND, MAKEWPARAM(1261, 0), 0);
+    timeline =
+        WaitFor([&] { return FindChildTitled(mSession.client, "Timeline: Composite 1"); }, 10000);
   }
+  ASSERT_NE(timeline, nullptr) << "Windows > Timeline opened no timeline";
+  WaitForProgramIdle(mSession.vistrel);
+  Shot(mSession.frame, "timeline-first-opened", false);
+  EXPECT_EQ(CoveredCorners(mSession.vistrel, timeline), "") << "the timeline opened under palettes";
+  // At its first size beside the bin: a client area of 400 x 288, two frame widths right of the
+  // bin's (less what keeps it inside the frame, where the bin, moved clear of the palettes, leaves
+  // too little room), their bottoms level.
+  HWND bin = nullptr;
+  for (HWND w = GetWindow(mSession.client, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w) && WindowText(w).rfind("Untitled Project-", 0) == 0) bin = w;
+  ASSERT_NE(bin, nullptr) << "no bin window";
+  const RECT placed = ClientOnScreen(timeline), beside = ClientOnScreen(bin);
+  EXPECT_EQ(placed.right - placed.left, 400);
+  EXPECT_EQ(placed.bottom - placed.top, 288);
+  RECT outer{}, area{};
+  GetWindowRect(timeline, &outer);
+  GetClientRect(mSession.client, &area);
+  MapWindowPoints(mSession.client, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  const LONG room = area.right - outer.right;
+  EXPECT_GE(room, 0) << "the timeline passes the frame's edge";
+  const LONG besideLeft = beside.right + 2 * GetSystemMetrics(SM_CYFRAME);
+  EXPECT_EQ(placed.left, room > 0 ? besideLeft : std::min(besideLeft, placed.left))
+      << "room right of it: " << room;
+  EXPECT_EQ(placed.bottom, beside.bottom);
 }
 
 // ---- the effect controls after an undo

@@ -113,7 +113,12 @@ TEST_F(WindowLayout, TheTimelineExpandsWithinTheFrameAndItsDividerDrags) {
   const HWND timeline = mSession.timeline;
   constexpr int kContracted =
       CLayerTimelineTable::kOutlineWidth + CLayerTimelineTable::kNavigatorWidth;
-  EXPECT_EQ(TimelineClientWidth(timeline), kContracted) << "a new timeline opens contracted";
+  // Contracted, at its first size: the names column takes the window's width.
+  EXPECT_EQ(TimelineDividerX(timeline), -1) << "a new timeline opens contracted";
+  RECT first{};
+  GetClientRect(timeline, &first);
+  EXPECT_EQ(first.right, 400) << "the first width";
+  EXPECT_EQ(first.bottom, 288) << "the first height";
   SendMessageA(mSession.client, WM_MDIACTIVATE, WPARAM(timeline), 0);
   WaitForWindowToTake(timeline);
   Shot(mSession.frame, "timeline-opened");
@@ -132,8 +137,7 @@ TEST_F(WindowLayout, TheTimelineExpandsWithinTheFrameAndItsDividerDrags) {
   Shot(mSession.frame, "timeline-widened");
 
   // Expand: within the frame, the names back at their first width, the time column the rest.
-  const int shift = TimelineClientWidth(timeline) - kContracted;
-  ClickAt(ScreenPointOf(timeline, POINT{kTimelineExpandButton.x + shift, kTimelineExpandButton.y}));
+  ClickAt(ScreenPointOf(timeline, TimelineExpandButton(timeline)));
   const int rowsY = TimelineWindow::kRulerHeight + CLayerItem::kRowHeight + 20;
   ASSERT_TRUE(WaitUntil([&] { return DividerX(timeline, rowsY) >= 0; }, 5000))
       << "Expand showed no time column";

@@ -112,13 +112,14 @@ void TestHost::WillIterate(void* refcon, PF_IteratePixelFunc fn) {
   if (mIterateHook) mIterateHook(refcon, fn);
 }
 
-void TestHost::ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def) {
+void TestHost::ParamAt(PF_ParamIndex index, const PlugInTime& time, PF_ParamDef& def) {
   auto it = mTimelines.find(index);
-  if (it != mTimelines.end()) it->second(time, def);
+  if (it != mTimelines.end()) it->second(time.value, def);
 }
 
-PF_Err TestHost::LayerAt(PF_ParamIndex index, int32_t time, const PF_EffectWorld*& frame) {
-  auto it = mLayerFrames.find({index, time});
+PF_Err TestHost::LayerAt(PF_ParamIndex index, const PlugInTime& time,
+                         const PF_EffectWorld*& frame) {
+  auto it = mLayerFrames.find({index, time.value});
   frame = it != mLayerFrames.end() && it->second ? it->second->World() : nullptr;
   return PF_Err_NONE;
 }

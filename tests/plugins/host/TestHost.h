@@ -95,8 +95,9 @@ class TestHost : public EffectHost, private EffectNode {
   bool RefuseHandle(PF_HandleSize size) override;
   void WillIterate(void* refcon, PF_IteratePixelFunc fn) override;
 
-  void ParamAt(PF_ParamIndex index, int32_t time, PF_ParamDef& def) override;
-  PF_Err LayerAt(PF_ParamIndex index, int32_t time, const PF_EffectWorld*& frame) override;
+  void ParamAt(PF_ParamIndex index, const PlugInTime& time, PF_ParamDef& def) override;
+  PF_Err LayerAt(PF_ParamIndex index, const PlugInTime& time,
+                 const PF_EffectWorld*& frame) override;
   PF_Err Abort() override;
   PF_Err Progress(int32_t count, int32_t total) override;
 
