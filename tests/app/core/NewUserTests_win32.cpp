@@ -104,6 +104,12 @@ std::string MissingPalettes(const Process& program) {
   return missing;
 }
 
+// The black pixels of a capture: the Tools palette's pictures drawn, not its bare face.
+int BlackPixels(const std::vector<unsigned>& pixels) {
+  return int(
+      std::count_if(pixels.begin(), pixels.end(), [](unsigned p) { return (p & 0xFFFFFF) == 0; }));
+}
+
 class NewUser : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -152,8 +158,11 @@ class NewUser : public ::testing::Test {
     EXPECT_TRUE(ClickButtonUntilClosed(settings, "OK"));
     return WaitFor([&] { return FindChildTitled(mSession.client, "Composite 1"); }, 10000);
   }
-  // What the palette titled so shows on the screen, once it has settled there.
+  // What the palette titled so shows on the screen, once the program is at rest and the screen
+  // has settled there: a palette shown at the start is drawn later, and under load a capture
+  // taken as soon as it shows holds its bare face.
   std::vector<unsigned> PaletteOnScreen(const char* title) {
+    WaitForProgramToRest(mSession.vistrel, mSession.frame);
     const RECT area = ClientOnScreen(FindWindowOf(mSession.vistrel, "LFloaterClass", title));
     WaitForSettledScreen(area);
     return ScreenAreaPixels(area);
@@ -427,6 +436,7 @@ TEST_F(NewUser, PalettesStayThroughADialogAndNewWindowsOpenClearOfThem) {
   // What the Tools and Color palettes show, which no document changes: the screen must show it
   // again after the dialog, not what was drawn under them meanwhile.
   const std::vector<unsigned> tools = PaletteOnScreen("Tools"), colour = PaletteOnScreen("Color");
+  ASSERT_GT(BlackPixels(tools), 100) << "the Tools palette shows no tools";
   HWND composition = NewCompositeByKeys();
   ASSERT_NE(composition, nullptr) << "New Composite opened no window";
   WaitForProgramToRest(mSession.vistrel, mSession.frame);
@@ -515,6 +525,7 @@ TEST_F(NewUser, PalettesStayInFrontAfterWindowsCompositeFromTheMenuBar) {
   WaitForProgramToRest(mSession.vistrel, mSession.frame);
   ASSERT_EQ(MissingPalettes(mSession.vistrel), "") << "after New Composite";
   const std::vector<unsigned> tools = PaletteOnScreen("Tools"), colour = PaletteOnScreen("Color");
+  ASSERT_GT(BlackPixels(tools), 100) << "the Tools palette shows no tools";
   HWND bin = FindChildTitled(mSession.client, "Untitled Project");
   ASSERT_NE(bin, nullptr) << "no project window";
 
