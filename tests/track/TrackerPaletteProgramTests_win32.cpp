@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,10 +188,12 @@ class TrackerPaletteUnderWine : public ::testing::Test {
     POINT at{19, 28 + 20 * (row - 1) + 10};
     ClientToScreen(mPalette, &at);
     ArriveAt(at);
-    if (shift) SendKey(VK_SHIFT, true);
+    // Shift goes down once the program has taken the moves' crossing, which puts the modifiers
+    // back up under Wine, and is held through the press (sent down again if Wine put it up).
+    std::unique_ptr<HeldKey> held;
+    if (shift) held = std::make_unique<HeldKey>(VK_SHIFT);
     Button(true);
     Button(false);
-    if (shift) SendKey(VK_SHIFT, false);
   }
   void Drag(POINT from, POINT to) {
     ArriveAt(OnCanvas(from.x, from.y));
