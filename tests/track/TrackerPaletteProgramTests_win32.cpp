@@ -188,12 +188,17 @@ class TrackerPaletteUnderWine : public ::testing::Test {
     POINT at{19, 28 + 20 * (row - 1) + 10};
     ClientToScreen(mPalette, &at);
     ArriveAt(at);
-    // Shift goes down once the program has taken the moves' crossing, which puts the modifiers
-    // back up under Wine, and is held through the press (sent down again if Wine put it up).
+    // The desktop and the program take the moves first: taken late, the desktop's crossing puts
+    // the pointer back where it was (the row above), where a bare press would land. Shift goes
+    // down after that crossing, which puts the modifiers back up under Wine, and is held through
+    // the press (sent down again if Wine put it up); the press and the release carry the point.
+    WaitForMovesTaken(TakerAt(at));
     std::unique_ptr<HeldKey> held;
     if (shift) held = std::make_unique<HeldKey>(VK_SHIFT);
-    Button(true);
-    Button(false);
+    SendMouseAt(at, MOUSEEVENTF_LEFTDOWN);
+    WaitForProgramIdle(mVistrel, 5000);
+    SendMouseAt(at, MOUSEEVENTF_LEFTUP);
+    WaitForProgramIdle(mVistrel, 5000);
   }
   void Drag(POINT from, POINT to) {
     ArriveAt(OnCanvas(from.x, from.y));
