@@ -304,6 +304,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
 
   RegisterWindowClasses(instance);
   NoteKeyMessagesTaken();
+  KeepFloatingWindowsOverFocusChanges();
   CreateUIFont();
   RegisterPopMenuClass(instance);
   gAcceleratorTable = LoadAcceleratorsA(instance, "CVAccelerators");

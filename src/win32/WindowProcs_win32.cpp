@@ -203,12 +203,14 @@ std::vector<HWND> OpenMenuWindows() {
   return menus;
 }
 
-// Windows keeps the floating windows above the frame when it comes forward, and so does the list
-// of windows in Wine's desktop; but the desktop's own stacking puts the frame on top of them, and
-// they vanish behind it while the Windows menu still shows them. Put each back on top, from the
-// back one to the front one, so that their order among themselves stays: out of the topmost band
-// and into it again, since a window already first in the list would not be stacked again. Not
-// while a modal window holds the front: its rules keep the floating windows below it then.
+// Puts each visible floating window back on top, from the back one to the front one, so that
+// their order among themselves stays: out of the topmost band and into it again, since a window
+// already first in the list would not be stacked again. Wine keeps them above the frame in its
+// own window list, but on its own desktop (no window manager) its X11 driver stacks the screen's
+// windows apart from that list: every focus change raises the top-level window taking the keys,
+// the frame too, over every other on the screen, while the list still has the floating windows in
+// front (a click still reaches them). Not while a modal window holds the front: its rules keep the
+// floating windows below it then.
 void KeepFloatingWindowsOnTop() {
   static bool busy = false;  // moving them may bring the frame's own notice again
   if (busy || UWindowLayers::IsInModalPhase()) return;
@@ -228,6 +230,18 @@ void KeepFloatingWindowsOnTop() {
   for (auto it = menus.rbegin(); it != menus.rend(); ++it)
     SetWindowPos(*it, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   busy = false;
+}
+
+// A window inside the frame (the frame, a document window, a control in one) is about to take the
+// keys. The focus change itself raises the frame over the floating windows on the screen (see
+// KeepFloatingWindowsOnTop), with no change of the window order and no activation to tell of it:
+// Windows > Composite from the menu bar, the end of a dialog, a new document window. They go back
+// on top once the change is through. A message box or a dialog taking the keys stays over them.
+LRESULT CALLBACK NoteFocusChange(int code, WPARAM gaining, LPARAM lParam) {
+  if (code == HCBT_SETFOCUS && gaining != 0 && gFrameWindow != nullptr &&
+      GetAncestor(reinterpret_cast<HWND>(gaining), GA_ROOT) == gFrameWindow)
+    PostMessageA(gFrameWindow, kMsgFloatersOnTop, 0, 0);
+  return CallNextHookEx(nullptr, code, gaining, lParam);
 }
 
 LRESULT FrameDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1182,6 +1196,12 @@ void MaximizeAndTileRequest(HWND window) {
 bool NoteKeyMessagesTaken() {
   static const HHOOK hook =
       SetWindowsHookExA(WH_GETMESSAGE, &NoteTakenKeys, nullptr, GetCurrentThreadId());
+  return hook != nullptr;
+}
+
+bool KeepFloatingWindowsOverFocusChanges() {
+  static const HHOOK hook =
+      SetWindowsHookExA(WH_CBT, &NoteFocusChange, nullptr, GetCurrentThreadId());
   return hook != nullptr;
 }
 

@@ -70,6 +70,10 @@ LRESULT CALLBACK ClassWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 // From now on notes Alt going down or up by each key message the calling thread takes off its
 // queue, whichever loop takes it and whichever window it is for. False when the hook was refused.
 bool NoteKeyMessagesTaken();
+// From now on puts the floating windows back on top after each change of the calling thread's
+// focus window (under Wine the change raises the window taking the keys over them on the screen).
+// False when the hook was refused.
+bool KeepFloatingWindowsOverFocusChanges();
 // The modifiers a press with these button-message flags was made with: its own Shift and Ctrl,
 // and Alt as the key messages taken before it left it (the key state can read otherwise: Wine
 // sets it back at a late focus or crossing event).

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,10 +188,17 @@ class TrackerPaletteUnderWine : public ::testing::Test {
     POINT at{19, 28 + 20 * (row - 1) + 10};
     ClientToScreen(mPalette, &at);
     ArriveAt(at);
-    if (shift) SendKey(VK_SHIFT, true);
-    Button(true);
-    Button(false);
-    if (shift) SendKey(VK_SHIFT, false);
+    // The desktop and the program take the moves first: taken late, the desktop's crossing puts
+    // the pointer back where it was (the row above), where a bare press would land. Shift goes
+    // down after that crossing, which puts the modifiers back up under Wine, and is held through
+    // the press (sent down again if Wine put it up); the press and the release carry the point.
+    WaitForMovesTaken(TakerAt(at));
+    std::unique_ptr<HeldKey> held;
+    if (shift) held = std::make_unique<HeldKey>(VK_SHIFT);
+    SendMouseAt(at, MOUSEEVENTF_LEFTDOWN);
+    WaitForProgramIdle(mVistrel, 5000);
+    SendMouseAt(at, MOUSEEVENTF_LEFTUP);
+    WaitForProgramIdle(mVistrel, 5000);
   }
   void Drag(POINT from, POINT to) {
     ArriveAt(OnCanvas(from.x, from.y));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/toolbox/SystemClipboard_win32.h"
 #include "platform/toolbox/TextClipboard.h"
 
 namespace {
@@ -15,7 +16,7 @@ void PutClipboardText(const std::string& text) {
   char* out = static_cast<char*>(GlobalLock(memory));
   std::memcpy(out, text.c_str(), text.size() + 1);
   GlobalUnlock(memory);
-  if (!OpenClipboard(nullptr)) {
+  if (!OpenClipboardToReplace()) {
     GlobalFree(memory);
     return;
   }

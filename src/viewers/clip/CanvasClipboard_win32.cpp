@@ -8,6 +8,7 @@
 
 #include "graphics/PixelFormat.h"
 #include "graphics/StLockPxls.h"
+#include "platform/toolbox/SystemClipboard_win32.h"
 #include "viewers/clip/CanvasClipboard.h"
 
 namespace {
@@ -54,7 +55,7 @@ void ExportToWindows(const GrPortPtr& pixels, const Rect& area) {
     }
   }
   GlobalUnlock(memory);
-  if (!OpenClipboard(nullptr)) {
+  if (!OpenClipboardToReplace()) {
     GlobalFree(memory);
     return;
   }

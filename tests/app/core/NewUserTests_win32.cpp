@@ -77,6 +77,39 @@ void MakeFolder(const std::string& name) {
 // The Effects menu's submenus under Repeat Effect.
 constexpr int kImageControl = 1, kKeying = 2;
 
+// ---- palettes
+
+const char* const kStartPalettes[] = {"Tools", "Tool Options", "Color", "Player"};
+
+// The top-level window a click at that point would reach.
+HWND RootAt(POINT at) {
+  HWND w = WindowFromPoint(at);
+  return w != nullptr ? GetAncestor(w, GA_ROOT) : nullptr;
+}
+
+// Which of the first start's palettes a click at their title's middle or at their centre would not
+// reach (to Wine they lie under another window there, or they are hidden).
+std::string MissingPalettes(const Process& program) {
+  std::string missing;
+  for (const char* title : kStartPalettes) {
+    HWND palette = FindWindowOf(program, "LFloaterClass", title);
+    RECT r{};
+    if (palette != nullptr) GetWindowRect(palette, &r);
+    const POINT caption{(r.left + r.right) / 2, r.top + 6};
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    if (palette == nullptr || !IsWindowVisible(palette) || RootAt(caption) != palette ||
+        RootAt(centre) != palette)
+      missing += std::string(missing.empty() ? "" : ", ") + title;
+  }
+  return missing;
+}
+
+// The black pixels of a capture: the Tools palette's pictures drawn, not its bare face.
+int BlackPixels(const std::vector<unsigned>& pixels) {
+  return int(
+      std::count_if(pixels.begin(), pixels.end(), [](unsigned p) { return (p & 0xFFFFFF) == 0; }));
+}
+
 class NewUser : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -97,6 +130,42 @@ class NewUser : public ::testing::Test {
     mSession.client = FindChildOfClass(mSession.frame, "MDICLIENT");
     ASSERT_NE(mSession.client, nullptr);
     WaitForProgramIdle(mSession.vistrel);
+  }
+  // The program started as a user starts it (its palettes at a first start shown): its frame,
+  // once they show.
+  void StartAsAUser(const std::string& folder) {
+    MakeFolder(folder);
+    StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "", WorkFolder().c_str(),
+                 StartPalettes::AsAUser);
+    ASSERT_TRUE(mSession.vistrel.ok);
+    mSession.frame = WaitForFrame();
+    ASSERT_NE(mSession.frame, nullptr);
+    mSession.client = FindChildOfClass(mSession.frame, "MDICLIENT");
+    WaitForProgramIdle(mSession.vistrel);
+    ASSERT_TRUE(WaitUntil([&] { return MissingPalettes(mSession.vistrel).empty(); }))
+        << "at the start: " << MissingPalettes(mSession.vistrel);
+  }
+  // Composite > New Composite by its keys, its settings taken as they are: the composition
+  // window, null when none came.
+  HWND NewCompositeByKeys() {
+    Chord({VK_MENU, 'C'});
+    WaitUntil([] { return VisibleMenus() > 0; }, 3000);
+    Chord({'N'});
+    HWND settings = Dialog("Composite Settings");
+    EXPECT_NE(settings, nullptr) << "Alt+C, N showed no Composite Settings";
+    if (settings == nullptr) return nullptr;
+    WaitForProgramIdle(mSession.vistrel);
+    EXPECT_TRUE(ClickButtonUntilClosed(settings, "OK"));
+    return WaitFor([&] { return FindChildTitled(mSession.client, "Composite 1"); }, 10000);
+  }
+  // What the palette titled so shows on the screen, once the program is at rest and the screen
+  // has settled there: a palette shown at the start is drawn later, and under load a capture
+  // taken as soon as it shows holds its bare face.
+  std::vector<unsigned> PaletteOnScreen(const char* title) {
+    WaitForProgramToRest(mSession.vistrel, mSession.frame);
+    const RECT area = ClientOnScreen(FindWindowOf(mSession.vistrel, "LFloaterClass", title));
+    WaitForSettledScreen(area);
+    return ScreenAreaPixels(area);
   }
   HWND Dialog(const char* title) {
     return WaitFor([&] { return FindVisibleWindowOf(mSession.vistrel, "LDialogClass", title); },
@@ -339,28 +408,6 @@ TEST_F(NewUser, TheEffectsMenuActsOnTheLayerShownSelected) {
 
 // ---- palettes and new windows
 
-const char* const kStartPalettes[] = {"Tools", "Tool Options", "Color", "Player"};
-
-// The top-level window a click at that point would reach.
-HWND RootAt(POINT at) {
-  HWND w = WindowFromPoint(at);
-  return w != nullptr ? GetAncestor(w, GA_ROOT) : nullptr;
-}
-
-// Which of the first start's palettes do not show on top at their title's middle.
-std::string MissingPalettes(const Process& program) {
-  std::string missing;
-  for (const char* title : kStartPalettes) {
-    HWND palette = FindWindowOf(program, "LFloaterClass", title);
-    RECT r{};
-    if (palette != nullptr) GetWindowRect(palette, &r);
-    const POINT caption{(r.left + r.right) / 2, r.top + 6};
-    if (palette == nullptr || !IsWindowVisible(palette) || RootAt(caption) != palette)
-      missing += std::string(missing.empty() ? "" : ", ") + title;
-  }
-  return missing;
-}
-
 // The parts of a document window a user reaches first, its title's left end and its client
 // area's top-left corner, each under a palette of the program ("" when both are clear).
 std::string CoveredCorners(const Process& program, HWND window) {
@@ -384,42 +431,21 @@ std::string CoveredCorners(const Process& program, HWND window) {
 // The palettes of a first start stay up and on top through a modal dialog (New Composite's
 // settings), and the window the dialog made opens clear of them.
 TEST_F(NewUser, PalettesStayThroughADialogAndNewWindowsOpenClearOfThem) {
-  MakeFolder("new-user-palettes");
-  StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "", WorkFolder().c_str(),
-               StartPalettes::AsAUser);
-  ASSERT_TRUE(mSession.vistrel.ok);
-  mSession.frame = WaitForFrame();
-  ASSERT_NE(mSession.frame, nullptr);
-  mSession.client = FindChildOfClass(mSession.frame, "MDICLIENT");
-  WaitForProgramIdle(mSession.vistrel);
-  ASSERT_TRUE(WaitUntil([&] { return MissingPalettes(mSession.vistrel).empty(); }))
-      << "at the start: " << MissingPalettes(mSession.vistrel);
+  StartAsAUser("new-user-palettes");
+  if (HasFatalFailure()) return;
   // What the Tools and Color palettes show, which no document changes: the screen must show it
   // again after the dialog, not what was drawn under them meanwhile.
-  const auto shown = [&](const char* title) {
-    const RECT area = ClientOnScreen(FindWindowOf(mSession.vistrel, "LFloaterClass", title));
-    WaitForSettledScreen(area);
-    return ScreenAreaPixels(area);
-  };
-  const std::vector<unsigned> tools = shown("Tools"), colour = shown("Color");
-
-  Chord({VK_MENU, 'C'});
-  WaitUntil([] { return VisibleMenus() > 0; }, 3000);
-  Chord({'N'});
-  HWND settings = Dialog("Composite Settings");
-  ASSERT_NE(settings, nullptr) << "Alt+C, N showed no Composite Settings";
-  WaitForProgramIdle(mSession.vistrel);
-  ASSERT_TRUE(ClickButtonUntilClosed(settings, "OK"));
-  HWND composition =
-      WaitFor([&] { return FindChildTitled(mSession.client, "Composite 1"); }, 10000);
+  const std::vector<unsigned> tools = PaletteOnScreen("Tools"), colour = PaletteOnScreen("Color");
+  ASSERT_GT(BlackPixels(tools), 100) << "the Tools palette shows no tools";
+  HWND composition = NewCompositeByKeys();
   ASSERT_NE(composition, nullptr) << "New Composite opened no window";
-  WaitForProgramIdle(mSession.vistrel);
-  WaitForWindowToShow(mSession.frame);
+  WaitForProgramToRest(mSession.vistrel, mSession.frame);
   EXPECT_EQ(MissingPalettes(mSession.vistrel), "") << "palettes gone after the dialog";
-  // The palettes come back once the frame's activation is through: waited for a while.
-  EXPECT_TRUE(WaitUntil([&] { return shown("Tools") == tools; }, 5000))
+  // On the screen too, once the program is at rest: the focus going to the new window raised the
+  // frame over them there.
+  EXPECT_TRUE(PaletteOnScreen("Tools") == tools)
       << "the Tools palette does not show after the dialog";
-  EXPECT_TRUE(WaitUntil([&] { return shown("Color") == colour; }, 5000))
+  EXPECT_TRUE(PaletteOnScreen("Color") == colour)
       << "the Color palette does not show after the dialog";
   Shot(mSession.frame, "after-new-composite", false);
   EXPECT_EQ(CoveredCorners(mSession.vistrel, composition), "")
@@ -455,6 +481,119 @@ TEST_F(NewUser, PalettesStayThroughADialogAndNewWindowsOpenClearOfThem) {
   EXPECT_EQ(placed.left, room > 0 ? besideLeft : std::min(besideLeft, placed.left))
       << "room right of it: " << room;
   EXPECT_EQ(placed.bottom, beside.bottom);
+}
+
+// The middles of the runs of drawn columns (or rows, `across` false) in `area`: a menu's words
+// on its bar, its items' texts down a popup. A run ends at a gap of more than `gap` pixels of the
+// area's commonest colour.
+std::vector<POINT> InkRuns(const RECT& area, bool across, int gap) {
+  const std::vector<unsigned> pixels = ScreenAreaPixels(area);
+  const LONG width = area.right - area.left, height = area.bottom - area.top;
+  std::vector<unsigned> sorted(pixels);
+  std::sort(sorted.begin(), sorted.end());
+  unsigned ground = 0;
+  size_t best = 0;
+  for (size_t i = 0; i < sorted.size();) {
+    size_t j = i;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    if (j - i > best) best = j - i, ground = sorted[i];
+    i = j;
+  }
+  const LONG lines = across ? width : height, span = across ? height : width;
+  std::vector<POINT> runs;
+  LONG start = -1, last = -1;
+  for (LONG at = 0; at <= lines; ++at) {
+    bool ink = false;
+    for (LONG k = 0; at < lines && k < span && !ink; ++k)
+      ink = (pixels[size_t(across ? k * width + at : at * width + k)] & 0xFFFFFF) !=
+            (ground & 0xFFFFFF);
+    if (ink) {
+      if (start < 0) start = at;
+      last = at;
+    } else if (start >= 0 && (at - last > gap || at == lines)) {
+      const LONG middle = (start + last) / 2;
+      runs.push_back(across ? POINT{area.left + middle, (area.top + area.bottom) / 2}
+                            : POINT{(area.left + area.right) / 2, area.top + middle});
+      start = -1;
+    }
+  }
+  return runs;
+}
+
+// The middle of the `index`th item (from 0) of the frame's menu bar as the screen shows it.
+POINT MenuBarItemMiddle(HWND frame, size_t index) {
+  const RECT client = ClientOnScreen(frame);
+  const int bar = GetSystemMetrics(SM_CYMENU);
+  const RECT band{client.left, client.top - bar + 3, client.left + 600, client.top - 3};
+  const std::vector<POINT> words = InkRuns(band, true, 5);
+  return index < words.size() ? words[index] : POINT{-1, -1};
+}
+
+// The middle of the `index`th item (from 0) of a popup menu that shows, over its texts' left part.
+POINT PopupItemMiddle(HWND popup, size_t index) {
+  RECT r{};
+  GetWindowRect(popup, &r);
+  const RECT texts{r.left + 20, r.top + 3, r.left + 60, r.bottom - 3};
+  const std::vector<POINT> items = InkRuns(texts, false, 2);
+  return index < items.size() ? items[index] : POINT{-1, -1};
+}
+
+// The palettes of a first start stay in front of the frame and its documents after Windows >
+// Composite chosen from the menu bar with the mouse, both when it brings the composition window
+// forward (the project window was in front) and when it opens it again (it was closed): on the
+// screen, not only to a click. The focus going to the composition window raised the frame over
+// them on the screen until a click landed in a document window.
+TEST_F(NewUser, PalettesStayInFrontAfterWindowsCompositeFromTheMenuBar) {
+  StartAsAUser("new-user-windows-menu");
+  if (HasFatalFailure()) return;
+  HWND composition = NewCompositeByKeys();
+  ASSERT_NE(composition, nullptr) << "New Composite opened no window";
+  WaitForProgramToRest(mSession.vistrel, mSession.frame);
+  ASSERT_EQ(MissingPalettes(mSession.vistrel), "") << "after New Composite";
+  const std::vector<unsigned> tools = PaletteOnScreen("Tools"), colour = PaletteOnScreen("Color");
+  ASSERT_GT(BlackPixels(tools), 100) << "the Tools palette shows no tools";
+  HWND bin = FindChildTitled(mSession.client, "Untitled Project");
+  ASSERT_NE(bin, nullptr) << "no project window";
+
+  const auto chooseWindowsComposite = [&] {
+    const POINT windowsMenu = MenuBarItemMiddle(mSession.frame, 6);
+    ASSERT_GE(windowsMenu.x, 0) << "no Windows menu on the bar";
+    Click(windowsMenu.x, windowsMenu.y);
+    ASSERT_TRUE(WaitUntil([] { return FrontPopup() != nullptr; }, 5000)) << "no Windows menu";
+    HWND menu = FrontPopup();
+    WaitForSettledScreen(ClientOnScreen(menu));
+    const POINT item = PopupItemMiddle(menu, 2);  // Project, Timeline, Composite
+    ASSERT_GE(item.x, 0) << "no third item in the Windows menu";
+    Click(item.x, item.y);
+    ASSERT_TRUE(WaitUntil([] { return VisibleMenus() == 0; }, 5000)) << "the menu stays open";
+  };
+  const auto expectPalettesInFront = [&](const char* after) {
+    WaitForProgramToRest(mSession.vistrel, mSession.frame);
+    EXPECT_EQ(MissingPalettes(mSession.vistrel), "") << after;
+    EXPECT_TRUE(PaletteOnScreen("Tools") == tools) << "the Tools palette is covered " << after;
+    EXPECT_TRUE(PaletteOnScreen("Color") == colour) << "the Color palette is covered " << after;
+  };
+
+  // The project window in front: the choice brings the composition window forward.
+  RECT r{};
+  GetWindowRect(bin, &r);
+  Click((r.left + r.right) / 2, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
+  WaitForProgramToRest(mSession.vistrel, mSession.frame);
+  chooseWindowsComposite();
+  if (HasFatalFailure()) return;
+  expectPalettesInFront("after Windows > Composite brought the composition forward");
+  Shot(mSession.frame, "windows-composite-forward", false);
+
+  // The composition window closed: the choice opens it again.
+  PostMessageA(composition, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(composition); }, 5000)) << "still open";
+  WaitForProgramToRest(mSession.vistrel, mSession.frame);
+  chooseWindowsComposite();
+  if (HasFatalFailure()) return;
+  composition = WaitFor([&] { return FindChildTitled(mSession.client, "Composite 1"); }, 10000);
+  ASSERT_NE(composition, nullptr) << "Windows > Composite opened no composition window";
+  expectPalettesInFront("after Windows > Composite opened the composition window");
+  Shot(mSession.frame, "windows-composite-opened", false);
 }
 
 // ---- the effect controls after an undo
