@@ -695,6 +695,7 @@ class AcceleratedTrackerPaletteUnderWine : public TrackerPaletteUnderWine {
   void TearDown() override {
     TrackerPaletteUnderWine::TearDown();
     DeleteFileA(Library().c_str());
+    RemoveDirectoryA((WorkFolder() + "\\Plug-ins").c_str());
   }
 };
 
