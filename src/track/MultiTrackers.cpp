@@ -1,9 +1,11 @@
 #include "track/MultiTrackers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/Alerts.h"
+#include "graphics/StLockPxls.h"
 #include "platform/classlib/LException.h"
 #include "track/TrackPath.h"
 #include "track/TrackerOptions.h"
@@ -156,19 +158,74 @@ void AggregateTrackers::Prepare(const GrPortPtr& framePort, SInt32 startFrame) {
   const float step = 1.0f / float(SubpixelDivisions(options.subpixelChoice));
   const SInt32 normalised = options.changingTarget != 0 ? 1 : 0;
   const SInt32 reference = options.continueOffscreen ? startFrame : -1;
+  const PluginTrackingAlgorithm* accelerator = GetPluginTrackingAlgorithm();
+  const bool accelerated =
+      options.trackingMethod == 3 && accelerator != nullptr && accelerator->IsBound();
   for (Tracker* t : mTrackers) {
     t->PrepareForTracking(step, normalised, false, reference);
-    t->SetupSearch(framePort, options.channel);
+    if (!accelerated) t->SetupSearch(framePort, options.channel);
+  }
+  if (accelerated) {
+    mAccelerator = accelerator;
+    PrepareAccelerated(framePort);
+  }
+}
+
+void AggregateTrackers::PrepareAccelerated(const GrPortPtr& framePort) {
+  const TrackerOptions& options = GetTrackerOptions();
+  mRecords.assign(mTrackers.size(), AcceleratorTrackerRecord{});
+  for (size_t i = 0; i < mTrackers.size(); ++i) {
+    const RoundedFloatRect& p = mTrackers[i]->GetStartPatternRect();
+    const float sides[4] = {p.top, p.left, p.bottom, p.right};
+    for (int k = 0; k < 4; ++k) mRecords[i].pattern[k] = SInt16(std::lround(sides[k]));
+  }
+  SetSearchRects();
+  AcceleratorTrackerSettings settings{};
+  settings.trackUsing = options.channel;
+  settings.patternUpdate = options.changingTarget;
+  settings.regrabPercent = options.retargetPercent;
+  settings.subpixelDivisor = SubpixelDivisions(options.subpixelChoice);
+  StLockPxls lock(framePort, kLockRead, kLockWait);
+  mAcceleratorObject = mAccelerator->NewTrackerObject(mRecords.data(), SInt32(mRecords.size()),
+                                                      lock.GetBaseAddr(), settings);
+}
+
+void AggregateTrackers::SetSearchRects() {
+  for (size_t i = 0; i < mTrackers.size(); ++i) {
+    Rect r;
+    mTrackers[i]->GetSearchRect(r);
+    const SInt16 sides[4] = {r.top, r.left, r.bottom, r.right};
+    std::memcpy(mRecords[i].search, sides, sizeof sides);
   }
 }
 
 void AggregateTrackers::TrackFrame(const GrPortPtr& framePort, SInt32 frame) {
-  for (Tracker* t : mTrackers) t->TrackFrame(framePort, frame, nullptr);
+  if (mAccelerator == nullptr) {
+    for (Tracker* t : mTrackers) t->TrackFrame(framePort, frame, nullptr);
+    return;
+  }
+  SetSearchRects();
+  bool found;
+  {
+    StLockPxls lock(framePort, kLockRead, kLockWait);
+    found = mAccelerator->DoCorrelate(mAcceleratorObject, lock.GetBaseAddr(), mRecords.data(),
+                                      SInt32(mRecords.size()));
+  }
+  for (size_t i = 0; i < mTrackers.size(); ++i) {
+    // A failed call matched nothing: every tracker falls below its tolerance.
+    CorrelationMatch given;
+    if (found) given.x = mRecords[i].x, given.y = mRecords[i].y, given.score = mRecords[i].score;
+    mTrackers[i]->TrackFrame(framePort, frame, &given);
+  }
 }
 
 void AggregateTrackers::Finish() {
   if (mFinished) return;
   mFinished = true;
+  if (mAccelerator != nullptr && mAcceleratorObject != nullptr)
+    mAccelerator->DisposeTrackerObject(mAcceleratorObject, mRecords.data(),
+                                       SInt32(mRecords.size()));
+  mAcceleratorObject = nullptr;
   bool failed = false;
   for (Tracker* t : mTrackers) {
     try {

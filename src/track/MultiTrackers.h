@@ -5,6 +5,8 @@
 //   Track(from, to) --- AggregateTrackers(set) : the selected, active trackers
 //        |                 Prepare(start port, start frame)  -> PrepareForTracking, SetupSearch
 //        |  per frame      TrackFrame(port, frame)           -> Tracker::TrackFrame each
+//        |  (tracking method 3: the accelerator library's tracker object searches every frame
+//        |   for all trackers at once, and each tracker is handed its match)
 //        '- at the end     ~AggregateTrackers                -> FinishTracking each
 //
 // The run shows nothing itself: a TrackRunObserver (the clip window's progress dialog) is told of
@@ -16,6 +18,7 @@
 
 #include "clip/Clip.h"
 #include "roto/CurveClass.h"
+#include "track/PluginTrackingAlgorithm.h"
 #include "track/Tracker.h"
 
 class MultiTrackers {
@@ -98,8 +101,15 @@ class AggregateTrackers {
   SInt32 GetTrackerCount() const { return SInt32(mTrackers.size()); }
 
  private:
+  void PrepareAccelerated(const GrPortPtr& framePort);
+  void SetSearchRects();
+
   std::vector<Tracker*> mTrackers;
   bool mFinished = false;
+  // With the accelerator library: its tracker object and the trackers' records for the run.
+  const PluginTrackingAlgorithm* mAccelerator = nullptr;
+  void* mAcceleratorObject = nullptr;
+  std::vector<AcceleratorTrackerRecord> mRecords;
 };
 
 // What a run's owner shows: each frame before and after it is tracked, and a stop button.

@@ -182,6 +182,8 @@ class Tracker : public LBroadcaster {
   void FinishTracking();
   bool IsPrepared() const { return mPrepared; }
   const CorrelationRect& GetSearchBox() const { return mSearchBox; }
+  // The pattern at the run's start, frame-port pixels.
+  const RoundedFloatRect& GetStartPatternRect() const { return mStartPatternRect; }
   // Interpolates the first run of invalid records inside the tracked range.
   void FillFirstGap();
 

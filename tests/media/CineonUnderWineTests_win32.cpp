@@ -8,9 +8,9 @@
 // hold (expected.codes); the host check (check_saved_cineon.py) reads them with ImageMagick and
 // OpenImageIO. Beside it, footage of the tests' own format plug-in (copied into the program's
 // "Plug-ins"), written here, imported, shown and saved through the plug-in as a copy whose files
-// must hold the footage's bytes. And an LZW-compressed TIFF, written here by libtiff, imported and
-// shown with its pixels; a movie cut short imported with the frames it holds. Screenshots:
-// build/cineon-*.png.
+// must hold the footage's bytes. And an LZW-compressed TIFF and one of floating-point samples,
+// written here by libtiff, imported and shown with their pixels; a movie cut short imported with
+// the frames it holds. Screenshots: build/cineon-*.png.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -649,6 +649,42 @@ TEST_F(CineonUnderWine, LzwTiffFootageShowsItsPixels) {
   EXPECT_NE(VisibleChildTitled(box, "OK"), nullptr) << text;
   Chord({VK_RETURN});
   EXPECT_NE(WaitFor([box] { return IsWindow(box) ? nullptr : HWND(1); }, 5000), nullptr);
+}
+
+// An RGB TIFF of 32-bit floating-point samples, Deflate with the floating-point predictor (as
+// high-range work is written), through File > Import Footage...: levels 0 to 1 show as bytes,
+// those above 1 white and below 0 black.
+TEST_F(CineonUnderWine, FloatingPointTiffFootageShowsItsLevels) {
+  std::vector<UInt32> frame;  // 0x00RRGGBB
+  TIFF* tif = TIFFOpen(Footage("float.tif").c_str(), "w");
+  ASSERT_NE(tif, nullptr) << Footage("float.tif");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 32);
+  TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_FLOATINGPOINT);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+  for (int y = 0; y < kHeight; ++y) {
+    float row[kWidth * 3];
+    for (int x = 0; x < kWidth; ++x) {
+      const UInt8 rgb[3] = {UInt8(x * 4), UInt8(200 - y * 3), UInt8((x * y) & 0xFF)};
+      for (int k = 0; k < 3; ++k) row[3 * x + k] = rgb[k] / 255.0f;
+      row[3 * x] = x == 1 ? 1.75f : x == 2 ? -0.5f : row[3 * x];  // out of range: clipped
+      const UInt32 red = x == 1 ? 255 : x == 2 ? 0 : rgb[0];
+      frame.push_back(red << 16 | UInt32(rgb[1]) << 8 | rgb[2]);
+    }
+    ASSERT_EQ(TIFFWriteScanline(tif, row, UInt32(y), 0), 1);
+  }
+  TIFFClose(tif);
+
+  HWND clipWindow = ImportAndOpen("float.tif");
+  ASSERT_NE(clipWindow, nullptr);
+  Shot("tiff-float");
+  EXPECT_TRUE(ShowsFrame(clipWindow, frame)) << "the clip window does not show the TIFF's levels";
 }
 
 // A movie whose file ends inside its last frame, through File > Import Footage...: one box says

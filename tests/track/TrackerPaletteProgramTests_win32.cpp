@@ -694,6 +694,65 @@ TEST_F(TrackerPaletteUnderWine, TheBehaviourPanelDecidesWhatALostTrackDoes) {
   Shot("track-continued");
 }
 
+// With the accelerator library's stand-in beside the program, "ICETracker" can be chosen under
+// "Tracker Behavior"; the run then stores the library's answers (the pattern's centre moved
+// (-4, +6) a frame), not the square's motion (7, 3). The stand-in goes when the program has quit.
+class AcceleratedTrackerPaletteUnderWine : public TrackerPaletteUnderWine {
+ protected:
+  std::string Library() const { return WorkFolder() + "\\Plug-ins\\AEGlue.dll"; }
+  void TearDown() override {
+    TrackerPaletteUnderWine::TearDown();
+    DeleteFileA(Library().c_str());
+    RemoveDirectoryA((WorkFolder() + "\\Plug-ins").c_str());
+  }
+};
+
+TEST_F(AcceleratedTrackerPaletteUnderWine, ICETrackerTracksThroughTheAcceleratorLibrary) {
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  CreateDirectoryA((WorkFolder() + "\\Plug-ins").c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(VISTREL_FAKE_ACCELERATOR, Library().c_str(), FALSE)) << Library();
+  ASSERT_NE(Start(OneSquare), nullptr);
+  ASSERT_TRUE(PlaceTracker(kStartX + kSquare / 2, kStartY + kSquare / 2));
+  HWND options = OpenTrackDialog();
+  ASSERT_NE(options, nullptr);
+  ArriveAt(ScreenPointOf(options, POINT{5 + 10, 126 + 8}));  // the triangle
+  Button(true);
+  Button(false);
+  ASSERT_NE(WaitFor([&] { return VisibleChildTitled(options, "Stop Track"); }, 5000), nullptr)
+      << "the triangle did not open the panel: " << ChildTexts(options);
+  // The pop-ups of the dialog: "Track using" (2 items), "Subpixel accuracy" (9), the method (3).
+  HWND method = nullptr;
+  for (HWND w : VisibleChildren(options, "PopMenu"))
+    if (SendMessageA(w, CB_GETCOUNT, 0, 0) == 3) method = w;
+  ASSERT_NE(method, nullptr) << "no Tracking Method pop-up: " << ChildTexts(options);
+  EXPECT_EQ(SendMessageA(method, CB_GETCURSEL, 0, 0), 0) << "Software first";
+  ClickButton(method);
+  HWND menu = WaitFor([] { return OpenMenuWindow(); }, 5000);
+  ASSERT_NE(menu, nullptr) << "the menu did not open";
+  WaitForWindowToTake(menu);
+  Shot("icetracker-menu");                       // "ICETracker" offered, "PowerMac G4" greyed
+  for (int i = 0; i < 3; ++i) Chord({VK_DOWN});  // nothing highlighted at first
+  Chord({VK_RETURN});
+  WaitFor([] { return OpenMenuWindow() == nullptr ? HWND(1) : nullptr; }, 5000);
+  ASSERT_EQ(SendMessageA(method, CB_GETCURSEL, 0, 0), 2) << "ICETracker was not taken";
+  RECT area{};
+  GetWindowRect(options, &area);
+  WaitForSettledScreen(area);
+  ShotOf(options, "icetracker-chosen");
+  Chord({VK_RETURN});
+  ASSERT_TRUE(WaitForRunEnd(kFrames));
+  const double cx = kStartX + kSquare / 2, cy = kStartY + kSquare / 2;
+  for (int f = 1; f <= kFrames; ++f) {
+    ASSERT_TRUE(GoToFrame(f));
+    const FoundPoint p = ParseRow(Row());
+    ASSERT_TRUE(p.shown) << "frame " << f << ": " << Row();
+    EXPECT_NEAR(p.x, cx - 4 * (f - 1), 0.01) << "frame " << f << ": " << Row();
+    EXPECT_NEAR(p.y, cy + 6 * (f - 1), 0.01) << "frame " << f << ": " << Row();
+    EXPECT_EQ(p.score, 100) << Row();
+  }
+  Shot("icetracker-tracked");
+}
+
 // Three trackers made with "New"; the first row dragged below the rows with the real mouse goes
 // to the end of the set. With eight the list shows seven and its scroll bar moves them; the
 // expand toggle right of "Math" grows the palette, its list and the panes below it by 168 pixels

@@ -1,13 +1,17 @@
 #include "app/tracking/TrackSettingsView.h"
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/AppStrings.h"
+#include "effects/GlueLibrary.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
+#include "track/PluginTrackingAlgorithm.h"
 #include "track/TrackerOptions.h"
 #include "ui/text/EditFields.h"
 #include "ui/text/RubText.h"
@@ -91,13 +95,20 @@ void TrackSettingsView::LoadSettings() {
     mEveryFrame->SetValue(0);
   }
   FollowChangingTarget();
-  // The accelerator library is not part of this program: its item cannot be chosen, nor can the
-  // one that was never offered.
+  // A new binding each time, so a library put in place since the last time is found; "PowerMac
+  // G4" is never offered.
+  auto algorithm = std::make_unique<PluginTrackingAlgorithm>();
+  const bool accelerated = algorithm->Bind([](const char* name) -> void* {
+    for (int n = 0; n < kGlueEntryCount; ++n)
+      if (std::strcmp(GlueEntryName(n), name) == 0) return LoadGlueEntry(n);
+    return nullptr;
+  });
+  SetPluginTrackingAlgorithm(std::move(algorithm));
   mMethod->RemoveAllItems();
   for (SInt32 s : {SInt32(kSoftwareString), SInt32(kPowerMacString), SInt32(kAcceleratorString)})
     mMethod->AppendItem(GetAppString(s));
   mMethod->DisableItem(2);
-  mMethod->DisableItem(3);
+  if (!accelerated) mMethod->DisableItem(3);
   mMethod->SetValue(options.trackingMethod);
   mToleranceCaption->SetLinkedPane(mTolerance);
   mStop->SetValue(options.continueSearch == 0 ? 1 : 0);

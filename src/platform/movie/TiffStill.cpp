@@ -1,10 +1,12 @@
 // TIFF read through libtiff: all of baseline TIFF and the common extensions (strips or tiles, 1 to
-// 16 bits a sample, grey, RGB, palette, with an alpha sample, chunky or planar, uncompressed,
-// CCITT, PackBits, LZW, Deflate or JPEG), other colour spaces (CMYK, YCbCr, CIE L*a*b*) through
-// its RGBA interface. libtiff's messages come to handlers of this reader's own, never to stderr,
-// and become the error's words. Written: one uncompressed strip, little-endian, grey for depth 40,
-// RGB, or RGB and unassociated alpha for 32, by our own code.
+// 16 or 32 bits a sample or floating point of 16, 32 or 64, grey, RGB, palette, with an alpha
+// sample, chunky or planar, uncompressed, CCITT, PackBits, LZW, Deflate or JPEG), other colour
+// spaces (CMYK, YCbCr, CIE L*a*b*) through its RGBA interface. libtiff's messages come to handlers
+// of this reader's own, never to stderr, and become the error's words. Written: one uncompressed
+// strip, little-endian, grey for depth 40, RGB, or RGB and unassociated alpha for 32, by our own
+// code.
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -155,15 +157,50 @@ class TiffFile {
 inline UInt8 ToByte(UInt32 v, UInt32 bits) {
   if (bits == 8) return UInt8(v);
   if (bits == 16) return UInt8((v + 128) / 257);
-  const UInt32 max = (1u << bits) - 1;
-  return UInt8((v * 255 + max / 2) / max);
+  const UInt64 max = (UInt64(1) << bits) - 1;
+  return UInt8((UInt64(v) * 255 + max / 2) / max);
 }
 
-// The samples of one row of decoded bytes: 8 bits as they are, 16 in the host's order (libtiff
-// swaps them), any other width a bit stream, most significant bit first.
-void Unpack(const UInt8* row, UInt32 count, UInt32 bits, std::vector<UInt32>& out) {
+// A floating-point level, 0 black to 1 white, as a byte: outside that range it is clipped (the
+// working form holds no more), and not-a-number is black.
+inline UInt32 FloatToByte(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return UInt32(v * 255 + 0.5);
+}
+
+// IEEE half precision to double.
+double HalfToDouble(UInt16 h) {
+  const int exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF;
+  const double sign = (h & 0x8000) != 0 ? -1 : 1;
+  if (exponent == 0) return sign * std::ldexp(mantissa, -24);
+  if (exponent == 31) return mantissa != 0 ? std::nan("") : sign * HUGE_VAL;
+  return sign * std::ldexp(mantissa + 1024, exponent - 25);
+}
+
+// The samples of one row of decoded bytes: 8 bits as they are, 16 and 32 in the host's order
+// (libtiff swaps them), any other width a bit stream, most significant bit first. Floating-point
+// samples (16, 32 or 64 bits) come out as byte levels.
+void Unpack(const UInt8* row, UInt32 count, UInt32 bits, bool floating, std::vector<UInt32>& out) {
   out.resize(count);
-  if (bits == 8) {
+  if (floating) {
+    for (UInt32 i = 0; i < count; ++i) {
+      const UInt8* at = row + size_t(i) * (bits / 8);
+      double v;
+      if (bits == 16) {
+        UInt16 h;
+        std::memcpy(&h, at, 2);
+        v = HalfToDouble(h);
+      } else if (bits == 32) {
+        float f;
+        std::memcpy(&f, at, 4);
+        v = f;
+      } else {
+        std::memcpy(&v, at, 8);
+      }
+      out[i] = FloatToByte(v);
+    }
+  } else if (bits == 8) {
     for (UInt32 i = 0; i < count; ++i) out[i] = row[i];
   } else if (bits == 16) {
     for (UInt32 i = 0; i < count; ++i) {
@@ -171,6 +208,8 @@ void Unpack(const UInt8* row, UInt32 count, UInt32 bits, std::vector<UInt32>& ou
       std::memcpy(&v, row + 2 * size_t(i), 2);
       out[i] = v;
     }
+  } else if (bits == 32) {
+    for (UInt32 i = 0; i < count; ++i) std::memcpy(&out[i], row + 4 * size_t(i), 4);
   } else {
     UInt64 bit = 0;
     for (UInt32 i = 0; i < count; ++i) {
@@ -195,8 +234,14 @@ void UnpremultiplyImage(StillImage& out) {
 // and placed by the orientation tag.
 class Decoder {
  public:
-  Decoder(TIFF* tif, const TiffFile& file, UInt32 width, UInt32 height, UInt16 photometric)
-      : mTif(tif), mFile(file), mWidth(width), mHeight(height), mPhotometric(photometric) {}
+  Decoder(TIFF* tif, const TiffFile& file, UInt32 width, UInt32 height, UInt16 photometric,
+          bool floating)
+      : mTif(tif),
+        mFile(file),
+        mWidth(width),
+        mHeight(height),
+        mPhotometric(photometric),
+        mFloating(floating) {}
 
   bool Read(StillImage& out, ErrorText& why) {
     UInt16 spp = 1, bits = 1, planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
@@ -205,6 +250,8 @@ class Decoder {
     TIFFGetFieldDefaulted(mTif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(mTif, TIFFTAG_ORIENTATION, &orientation);
     mBits = bits;
+    // Floating-point samples are unpacked to byte levels.
+    mLevelBits = mFloating ? 8 : bits;
     mSamples = spp;
     const UInt32 colour = mPhotometric == PHOTOMETRIC_RGB ? 3 : 1;
     if (spp > kMaxSamples) {
@@ -305,7 +352,7 @@ class Decoder {
   // One decoded row of `count` pixels from stored column x0 of row y: all samples of each pixel,
   // or (planar) sample `plane` alone.
   void PutRow(const UInt8* row, UInt32 x0, UInt32 y, UInt32 count, UInt32 perPixel, UInt32 plane) {
-    Unpack(row, count * perPixel, mBits, mSamplesRow);
+    Unpack(row, count * perPixel, mBits, mFloating, mSamplesRow);
     UInt8* dst = Place(x0, y);
     const ptrdiff_t step = count > 1 ? Place(x0 + 1, y) - dst : 0;
     const bool greyOut = mOut->depth == 40;
@@ -315,17 +362,18 @@ class Decoder {
         const UInt32 k = perPixel == 1 ? plane : i;
         const UInt32 v = s[i];
         if (int(k) == mAlpha) {
-          dst[0] = ToByte(v, mBits);
+          dst[0] = ToByte(v, mLevelBits);
         } else if (k > 0 && mPhotometric != PHOTOMETRIC_RGB) {
           continue;  // an extra sample of no use
         } else if (mPhotometric == PHOTOMETRIC_PALETTE) {
           std::memcpy(dst + 1, &mMap[3 * size_t(v)], 3);
         } else if (mPhotometric == PHOTOMETRIC_RGB) {
-          if (k < 3) dst[1 + k] = ToByte(v, mBits);
+          if (k < 3) dst[1 + k] = ToByte(v, mLevelBits);
         } else {
           // Grey: the working form holds 255 - level; white is zero in photometric 0.
-          const UInt8 level = mPhotometric == PHOTOMETRIC_MINISWHITE ? UInt8(255 - ToByte(v, mBits))
-                                                                     : ToByte(v, mBits);
+          const UInt8 level = mPhotometric == PHOTOMETRIC_MINISWHITE
+                                  ? UInt8(255 - ToByte(v, mLevelBits))
+                                  : ToByte(v, mLevelBits);
           if (greyOut)
             dst[0] = UInt8(255 - level);
           else
@@ -388,7 +436,8 @@ class Decoder {
   const TiffFile& mFile;
   UInt32 mWidth, mHeight;
   UInt16 mPhotometric;
-  UInt32 mBits = 8, mSamples = 1;
+  bool mFloating;
+  UInt32 mBits = 8, mLevelBits = 8, mSamples = 1;
   int mAlpha = -1;  // the sample that is alpha
   bool mAssociated = false;
   bool mSeparate = false;  // planar: a plane of each sample
@@ -482,8 +531,10 @@ bool Read(const UInt8* p, size_t size, StillImage& out, ErrorText& why) {
                   compression);
     return false;
   }
-  if (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_VOID) {
-    why = ErrorText("TIFF: sample format {}, only whole numbers (1) read", format);
+  const bool floating = format == SAMPLEFORMAT_IEEEFP;
+  if (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_VOID && !floating) {
+    why = ErrorText("TIFF: sample format {}, only whole numbers (1) and floating point (3) read",
+                    format);
     return false;
   }
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) {
@@ -493,12 +544,19 @@ bool Read(const UInt8* p, size_t size, StillImage& out, ErrorText& why) {
   const bool ours =
       (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK ||
        photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_PALETTE);
-  if (ours && (bits < 1 || bits > 16)) {
-    why = ErrorText("TIFF: {} bits a sample, 1 to 16 read", bits);
+  if (ours && floating &&
+      (photometric == PHOTOMETRIC_PALETTE || (bits != 16 && bits != 32 && bits != 64))) {
+    why = photometric == PHOTOMETRIC_PALETTE
+              ? ErrorText("TIFF: a palette image of floating-point samples")
+              : ErrorText("TIFF: floating-point samples of {} bits, 16, 32 or 64 read", bits);
+    return false;
+  }
+  if (ours && !floating && (bits < 1 || (bits > 16 && bits != 32))) {
+    why = ErrorText("TIFF: {} bits a sample, 1 to 16 or 32 read", bits);
     return false;
   }
   if (!CheckChunks(tif, size, why)) return false;
-  if (ours) return Decoder(tif, file, width, height, photometric).Read(out, why);
+  if (ours) return Decoder(tif, file, width, height, photometric, floating).Read(out, why);
   return ReadThroughRgba(tif, file, width, height, out, why);
 }
 

@@ -2,6 +2,7 @@
 // found in, and atom containers; ImageMagick reads ours and we read ImageMagick's.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -312,20 +313,34 @@ struct WrittenTiff {
   UInt16 orientation;
   int extra;     // the extra sample's kind: kNoTag, or EXTRASAMPLE_...
   SInt16 depth;  // what the reader makes of it
+  UInt16 format = SAMPLEFORMAT_UINT;
 };
 constexpr UInt32 kTiffWidth = 37, kTiffHeight = 21;
 constexpr int kNoTag = -1;
 
 // The largest value of a sample of `bits` bits, and the values stored: any below 8 bits, else
-// a byte level (times 257 at 16 bits).
+// a byte level (times 257 at 16 bits, 0x01010101 at 32). Floating-point samples store the byte
+// level / 256, which every width holds exactly.
 UInt32 MaxOf(UInt16 bits) { return bits >= 8 ? 255 : (1u << bits) - 1; }
 UInt32 Stored(UInt32 x, UInt32 y, UInt32 k, UInt16 bits) {
   const UInt32 raw = (x * 29 + y * 53 + k * 97) & 0xFF;
-  return bits < 8 ? raw % (MaxOf(bits) + 1) : bits == 16 ? raw * 257 : raw;
+  return bits < 8     ? raw % (MaxOf(bits) + 1)
+         : bits == 16 ? raw * 257
+         : bits == 32 ? raw * 0x01010101u
+                      : raw;
 }
-UInt8 Level(UInt32 x, UInt32 y, UInt32 k, UInt16 bits) {
+double StoredFloat(UInt32 x, UInt32 y, UInt32 k) { return Stored(x, y, k, 8) / 256.0; }
+UInt8 Level(UInt32 x, UInt32 y, UInt32 k, UInt16 bits, UInt16 format = SAMPLEFORMAT_UINT) {
+  if (format == SAMPLEFORMAT_IEEEFP) return UInt8(StoredFloat(x, y, k) * 255 + 0.5);
   const UInt32 v = Stored(x, y, k, bits);
-  return UInt8(bits < 8 ? v * 255 / MaxOf(bits) : bits == 16 ? v / 257 : v);
+  return UInt8(bits < 8 ? v * 255 / MaxOf(bits) : bits == 16 ? v / 257 : bits == 32 ? v >> 24 : v);
+}
+// A value of (0, 1) as IEEE half precision: all those stored are normal numbers.
+UInt16 ToHalf(double v) {
+  if (v == 0) return 0;
+  int e = 0;
+  const double m = std::frexp(v, &e);  // v = m 2^e, m in [0.5, 1)
+  return UInt16(((e - 1 + 15) << 10) | UInt16((2 * m - 1) * 1024));
 }
 
 // Writes the case with libtiff and gives the file's bytes.
@@ -342,8 +357,13 @@ std::vector<UInt8> WriteTiff(const WrittenTiff& c, const TempDir& dir) {
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, c.planar);
   TIFFSetField(tif, TIFFTAG_COMPRESSION, c.compression);
   TIFFSetField(tif, TIFFTAG_ORIENTATION, c.orientation);
+  const bool floating = c.format == SAMPLEFORMAT_IEEEFP;
+  TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, c.format);
   if (c.compression == COMPRESSION_ADOBE_DEFLATE || c.compression == COMPRESSION_LZW)
-    TIFFSetField(tif, TIFFTAG_PREDICTOR, c.bits >= 8 ? PREDICTOR_HORIZONTAL : PREDICTOR_NONE);
+    TIFFSetField(tif, TIFFTAG_PREDICTOR,
+                 floating      ? PREDICTOR_FLOATINGPOINT
+                 : c.bits >= 8 ? PREDICTOR_HORIZONTAL
+                               : PREDICTOR_NONE);
   if (c.extra != kNoTag) {
     const UInt16 kinds[1] = {UInt16(c.extra)};
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, kinds);
@@ -364,8 +384,22 @@ std::vector<UInt8> WriteTiff(const WrittenTiff& c, const TempDir& dir) {
     for (UInt32 x = x0; x < x0 + count; ++x)
       for (UInt32 i = 0; i < perPixel; ++i) {
         const UInt32 k = planes > 1 ? p : i;
-        const UInt32 v = x < kTiffWidth && y < kTiffHeight ? Stored(x, y, k, c.bits) : 0;
-        if (c.bits == 16) {
+        const bool inside = x < kTiffWidth && y < kTiffHeight;
+        const UInt32 v = inside ? Stored(x, y, k, c.bits) : 0;
+        if (floating) {
+          const double d = inside ? StoredFloat(x, y, k) : 0;
+          const float f = float(d);
+          const UInt16 h = ToHalf(d);
+          std::memcpy(out + bit / 8,
+                      c.bits == 16   ? static_cast<const void*>(&h)
+                      : c.bits == 32 ? static_cast<const void*>(&f)
+                                     : static_cast<const void*>(&d),
+                      c.bits / 8);
+          bit += c.bits;
+        } else if (c.bits == 32) {
+          std::memcpy(out + bit / 8, &v, 4);
+          bit += 32;
+        } else if (c.bits == 16) {
           const UInt16 h = UInt16(v);
           std::memcpy(out + bit / 8, &h, 2);
           bit += 16;
@@ -410,9 +444,9 @@ void Want(const WrittenTiff& c, UInt32 x, UInt32 y, UInt8 argb[4]) {
   const UInt32 colour = c.photometric == PHOTOMETRIC_RGB ? 3 : 1;
   // An extra sample without the tag is alpha; one of unspecified data is not.
   if (c.samples > colour && c.extra != EXTRASAMPLE_UNSPECIFIED)
-    argb[0] = Level(sx, sy, colour, c.bits);
+    argb[0] = Level(sx, sy, colour, c.bits, c.format);
   for (UInt32 k = 0; k < 3; ++k) {
-    UInt8 v = Level(sx, sy, colour == 3 ? k : 0, c.bits);
+    UInt8 v = Level(sx, sy, colour == 3 ? k : 0, c.bits, c.format);
     if (c.photometric == PHOTOMETRIC_MINISWHITE) v = UInt8(255 - v);
     if (c.photometric == PHOTOMETRIC_PALETTE)
       v = UInt8((Stored(sx, sy, 0, c.bits) * 40 + k * 70) & 0xFF);
@@ -447,6 +481,16 @@ const WrittenTiff kWrittenTiffs[] = {
      ORIENTATION_BOTRIGHT, kNoTag, 24},
     {"rgbOnItsSide", PHOTOMETRIC_RGB, 8, 3, PLANARCONFIG_CONTIG, COMPRESSION_NONE, true, "w",
      ORIENTATION_RIGHTTOP, kNoTag, 24},
+    {"rgb32BitsBig", PHOTOMETRIC_RGB, 32, 3, PLANARCONFIG_CONTIG, COMPRESSION_LZW, false, "wb",
+     ORIENTATION_TOPLEFT, kNoTag, 24},
+    {"greyWhite32BitsTiled", PHOTOMETRIC_MINISWHITE, 32, 1, PLANARCONFIG_CONTIG, COMPRESSION_NONE,
+     true, "w", ORIENTATION_TOPLEFT, kNoTag, 40},
+    {"greyHalfFloat", PHOTOMETRIC_MINISBLACK, 16, 1, PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE,
+     false, "w", ORIENTATION_TOPLEFT, kNoTag, 40, SAMPLEFORMAT_IEEEFP},
+    {"rgbaFloatPlanarTiled", PHOTOMETRIC_RGB, 32, 4, PLANARCONFIG_SEPARATE, COMPRESSION_LZW, true,
+     "w", ORIENTATION_TOPLEFT, EXTRASAMPLE_UNASSALPHA, 32, SAMPLEFORMAT_IEEEFP},
+    {"rgbDoubleBig", PHOTOMETRIC_RGB, 64, 3, PLANARCONFIG_CONTIG, COMPRESSION_NONE, false, "wb",
+     ORIENTATION_BOTRIGHT, kNoTag, 24, SAMPLEFORMAT_IEEEFP},
 };
 
 class WrittenTiffTest : public ::testing::TestWithParam<WrittenTiff> {};
@@ -471,9 +515,15 @@ TEST_P(WrittenTiffTest, ReadsToThePixelsWritten) {
       const UInt8* got = image.depth == 40 ? nullptr : image.Row(y) + 4 * x;
       const bool same =
           got == nullptr ? image.Row(y)[x] == UInt8(255 - want[1]) : std::memcmp(got, want, 4) == 0;
-      if (!same && wrong++ < 3)
+      if (!same && wrong++ < 3) {
+        const UInt8 grey = UInt8(255 - image.Row(y)[x]);
+        const UInt8 shown[4] = {0xFF, grey, grey, grey};
+        const UInt8* g = got != nullptr ? got : shown;
         ADD_FAILURE() << "pixel " << x << ", " << y << ": a r g b " << int(want[0]) << " "
-                      << int(want[1]) << " " << int(want[2]) << " " << int(want[3]) << " wanted";
+                      << int(want[1]) << " " << int(want[2]) << " " << int(want[3]) << " wanted, "
+                      << int(g[0]) << " " << int(g[1]) << " " << int(g[2]) << " " << int(g[3])
+                      << " read";
+      }
     }
   EXPECT_EQ(wrong, 0);
 }
@@ -532,6 +582,71 @@ TEST(StillTest, TiffAssociatedAlphaAndCmykReadAsStraightColour) {
     ASSERT_TRUE(kTiffStill.read(bytes.data(), bytes.size(), image, why)) << why.c_str();
     EXPECT_EQ(image.depth, c.depth);
     EXPECT_EQ(std::vector<UInt8>(image.Row(0), image.Row(0) + 8), c.want);
+  }
+}
+
+// Floating-point levels outside 0 to 1 are clipped, not-a-number is black; the layouts not read
+// say why.
+TEST(StillTest, TiffFloatLevelsAreClippedAndUnreadLayoutsNamed) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    UInt16 photometric, bits, format;
+    std::vector<float> stored;  // four grey pixels (floats), or the whole-number samples
+    const char* words;          // null: read, as the levels below
+    std::vector<UInt8> levels;
+  };
+  const Case cases[] = {
+      {"clipped",
+       PHOTOMETRIC_MINISBLACK,
+       32,
+       SAMPLEFORMAT_IEEEFP,
+       {-0.5f, std::nanf(""), 1.5f, 0.5f},
+       nullptr,
+       {0, 0, 255, 128}},
+      {"24 bits",
+       PHOTOMETRIC_MINISBLACK,
+       24,
+       SAMPLEFORMAT_UINT,
+       {},
+       "TIFF: 24 bits a sample, 1 to 16 or 32 read",
+       {}},
+      {"signed",
+       PHOTOMETRIC_MINISBLACK,
+       16,
+       SAMPLEFORMAT_INT,
+       {},
+       "TIFF: sample format 2, only whole numbers (1) and floating point (3) read",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.Path("four.tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, c.format);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    std::vector<UInt8> row(size_t(TIFFScanlineSize(tif)));
+    if (!c.stored.empty()) std::memcpy(row.data(), c.stored.data(), 16);
+    EXPECT_EQ(TIFFWriteScanline(tif, row.data(), 0, 0), 1);
+    TIFFClose(tif);
+    const std::vector<UInt8> bytes = dir.Read("four.tif");
+    StillImage image;
+    ErrorText why;
+    const bool read = kTiffStill.read(bytes.data(), bytes.size(), image, why);
+    if (c.words != nullptr) {
+      EXPECT_FALSE(read);
+      EXPECT_STREQ(why.c_str(), c.words);
+      continue;
+    }
+    ASSERT_TRUE(read) << why.c_str();
+    ASSERT_EQ(image.depth, 40);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(image.Row(0)[x], UInt8(255 - c.levels[x])) << x;
   }
 }
 
