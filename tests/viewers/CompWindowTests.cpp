@@ -96,7 +96,7 @@ class CompWindowTest : public ClipTest {
     NodeGraph& graph = Graph();
     mFinder.graph = &graph;
     SetNodeGraphFinder(&mFinder);
-    SetParameterFinder(&mParameters);
+    graph.SetParameterFinder(&mParameters);
     SetFallbackUndoCommander(&mUndo);
     mBack = &graph.AddLayer(std::make_unique<CompLayer>(&mBackClip));
     mFront = &graph.AddLayer(std::make_unique<CompLayer>(&mFrontClip));
@@ -112,7 +112,6 @@ class CompWindowTest : public ClipTest {
     delete mDoc;
     SetCompClipFinder(nullptr);
     SetFallbackUndoCommander(nullptr);
-    SetParameterFinder(nullptr);
     SetNodeGraphFinder(nullptr);
     mComposition.reset();
     ClipTest::TearDown();
