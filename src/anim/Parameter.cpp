@@ -7,22 +7,14 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 
-namespace {
-
-ParameterFinder* gFinder = nullptr;
-
-}  // namespace
-
 ParameterGraph::~ParameterGraph() = default;
 ParameterOwner::~ParameterOwner() = default;
 ParameterFinder::~ParameterFinder() = default;
 
-void SetParameterFinder(ParameterFinder* finder) { gFinder = finder; }
-ParameterFinder* GetParameterFinder() { return gFinder; }
-
-KeyframedParameter& FindKeyframedParameter(const ParameterLocation& where) {
-  if (gFinder == nullptr) ThrowLException(kNilPointerError, "parameter: no open project");
-  Parameter* found = gFinder->FindParameter(where);
+KeyframedParameter& FindKeyframedParameter(const ParameterLocation& where,
+                                           ParameterFinder* finder) {
+  if (finder == nullptr) ThrowLException(kNilPointerError, "parameter: no open project");
+  Parameter* found = finder->FindParameter(where);
   if (found == nullptr)
     ThrowLException(kNilPointerError, "parameter: {}-{} not found in its composition",
                     where.parameter.stamp, where.parameter.serial);

@@ -4,8 +4,9 @@
 //
 // The node and its composition live in layers above this one, so a parameter sees them through
 // two small interfaces that they implement: ParameterOwner (the node) and ParameterGraph (its
-// composition). Undo records find a parameter again by ids through the ParameterFinder that the
-// open project installs.
+// composition). Undo records find a parameter again by ids through the ParameterFinder of the
+// composition the parameter was in when the record was made (the project's, which it hands its
+// compositions).
 //
 // Stream form ('parm', version 1): the id (two 32-bit words), then the UI attributes as a nested
 // object. The owner is not streamed: the node sets it again.
@@ -31,9 +32,14 @@ enum : MessageT {
 };
 
 // What a parameter asks of the composition its node belongs to.
+class ParameterFinder;
+
 class ParameterGraph {
  public:
   virtual ~ParameterGraph();
+  // What finds the graph's parameters again by their ids for undo; null while the composition is
+  // in no project.
+  virtual ParameterFinder* GetParameterFinder() const = 0;
   virtual ObjectID GetGraphID() const = 0;
   virtual Time GetCurrentTime() const = 0;
   // 1-based; the open ends of time map to the extreme frame numbers (anim/FrameTime.h).
@@ -65,7 +71,7 @@ struct ParameterLocation {
   ObjectID composition;
 };
 
-// The open project: finds parameters again for undo and batches composition changes.
+// The project's: finds parameters again for undo and batches composition changes.
 class ParameterFinder {
  public:
   virtual ~ParameterFinder();
@@ -75,10 +81,6 @@ class ParameterFinder {
   virtual void BeginBatchChanges() {}
   virtual void EndBatchChanges() {}
 };
-
-// Null removes the finder.
-void SetParameterFinder(ParameterFinder* finder);
-ParameterFinder* GetParameterFinder();
 
 class Parameter : public LBroadcaster, public StreamableObject {
  public:
@@ -154,5 +156,6 @@ class Parameter : public LBroadcaster, public StreamableObject {
   SInt32 mBroadcastGate = 1;
 };
 
-// The parameter at a location, as a keyframed one; 'nilP' naming what was not found.
-KeyframedParameter& FindKeyframedParameter(const ParameterLocation& where);
+// The parameter at a location found through the finder, as a keyframed one; 'nilP' naming what
+// was not found (for a null finder, no project).
+KeyframedParameter& FindKeyframedParameter(const ParameterLocation& where, ParameterFinder* finder);

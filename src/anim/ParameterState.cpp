@@ -73,11 +73,15 @@ UInt32 SnapshotBlock::GetSize() const {
 ParameterSubState::~ParameterSubState() = default;
 
 ParameterState::ParameterState(const Parameter& parameter, SInt32 counter)
-    : mLocation(parameter.GetLocation()), mCounter(counter) {}
+    : mLocation(parameter.GetLocation()),
+      mFinder(parameter.GetCompGraph().GetParameterFinder()),
+      mCounter(counter) {}
 
 ParameterState::~ParameterState() = default;
 
-Parameter& ParameterState::FindParameter() const { return FindKeyframedParameter(mLocation); }
+Parameter& ParameterState::FindParameter() const {
+  return FindKeyframedParameter(mLocation, mFinder);
+}
 
 void ParameterState::Undo() {
   if (mSubStates.empty()) return;

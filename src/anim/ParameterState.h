@@ -53,7 +53,8 @@ class SnapshotBlock {
 
 class ParameterState {
  public:
-  // The parameter's ids ('nilP' for a missing owner, layer or composition) and counter.
+  // The parameter's ids ('nilP' for a missing owner, layer or composition), its composition's
+  // finder and the counter.
   ParameterState(const Parameter& parameter, SInt32 counter);
   ParameterState(const ParameterState&) = delete;
   ParameterState& operator=(const ParameterState&) = delete;
@@ -76,6 +77,7 @@ class ParameterState {
 
  private:
   ParameterLocation mLocation;
+  ParameterFinder* mFinder;
   SInt32 mCounter;
   std::vector<std::unique_ptr<ParameterSubState>> mSubStates;
 };

@@ -235,7 +235,7 @@ void ReadRotosplines(LStream& stream, CompLayer& layer, UInt32 layerIndex) {
     ThrowLException(kGenericError,
                     "layer stream: layer {} rotospline count {}, at most {} and {} bytes left",
                     layerIndex, count, LayerList::kMaxCurves, left);
-  auto curves = std::make_unique<MultiCurves>(ObjectID(), ObjectID());
+  auto curves = std::make_unique<MultiCurves>(ObjectID(), ObjectID(), &GetCompRotoLayerResolver());
   for (UInt32 c = 0; c < count; ++c) {
     auto curve = std::make_unique<CurveClass>();
     std::string why;

@@ -257,11 +257,15 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
   Time FrameToTime(SInt32 frame) const override;
   void GetFrameSize(SInt32* width, SInt32* height) const override;
   SInt32 GetResolutionExponent() const override { return mResolution; }
+  ParameterFinder* GetParameterFinder() const override { return mParameterFinder; }
+  // The project hands its compositions its finder (not owned), a test its own.
+  void SetParameterFinder(ParameterFinder* finder) { mParameterFinder = finder; }
 
  private:
   friend class StBatchCompChanges;
   ObjectID mID{0, 0};
   CompGraph* mComposition = nullptr;
+  ParameterFinder* mParameterFinder = nullptr;
   SInt32 mBatchDepth = 0, mForcedBatchDepth = 0, mPendingChanges = 0;
   std::unique_ptr<EvalServices> mOwnServices;
   std::unique_ptr<FrameStore> mOwnStore;

@@ -32,7 +32,6 @@ class CompResolver : public RotoLayerResolver {
 };
 
 CompResolver gCompResolver;
-bool gResolverInstalled = false;
 
 }  // namespace
 
@@ -44,10 +43,6 @@ RotoMatteNode::RotoMatteNode() : CompNode(kStreamTag, false) {
   AddInputs(1);
   AddOutput(2);
   LiveNodes().push_back(this);
-  if (!gResolverInstalled) {
-    SetRotoLayerResolver(&gCompResolver);
-    gResolverInstalled = true;
-  }
 }
 
 RotoMatteNode::~RotoMatteNode() {
@@ -64,7 +59,7 @@ void RotoMatteNode::SyncOwnerIDs() {
 }
 
 MultiCurves& RotoMatteNode::GetMultiCurves() {
-  if (!mCurves) mCurves = std::make_unique<MultiCurves>(ObjectID(), ObjectID());
+  if (!mCurves) mCurves = std::make_unique<MultiCurves>(ObjectID(), ObjectID(), &gCompResolver);
   SyncOwnerIDs();
   return *mCurves;
 }

@@ -62,5 +62,5 @@ class RotoMatteNode : public CompNode, public RotoLayer {
 };
 
 // Finds the set's layer among the live matte nodes: the node of the layer with that id in the
-// composition graph with that id. The first node made installs it.
+// composition graph with that id. The sets the engine makes (a node's, a read layer's) take it.
 RotoLayerResolver& GetCompRotoLayerResolver();

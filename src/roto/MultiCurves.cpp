@@ -17,7 +17,6 @@ bool gMergeWithAlpha = false;
 bool gInvertAll = false;
 
 namespace {
-RotoLayerResolver* gResolver = nullptr;
 // Numbers the names of new curves for the whole run, whichever layer they join.
 SInt32 gNewCurveNumber = 0;
 
@@ -53,15 +52,15 @@ RGBColor GetCurveColor(SInt32 index) {
 RotoLayer::~RotoLayer() = default;
 RotoLayerResolver::~RotoLayerResolver() = default;
 
-void SetRotoLayerResolver(RotoLayerResolver* resolver) { gResolver = resolver; }
-
-MultiCurves::MultiCurves(const ObjectID& layer, const ObjectID& composition)
-    : mLayerID(layer), mCompositionID(composition) {}
+MultiCurves::MultiCurves(const ObjectID& layer, const ObjectID& composition,
+                         RotoLayerResolver* resolver)
+    : mLayerID(layer), mCompositionID(composition), mResolver(resolver) {}
 
 MultiCurves::MultiCurves(const MultiCurves& other)
     : LBroadcaster(),
       mLayerID(other.mLayerID),
       mCompositionID(other.mCompositionID),
+      mResolver(other.mResolver),
       mFileKnown(other.mFileKnown),
       mFilePath(other.mFilePath) {
   other.ResolveLayer();
@@ -90,7 +89,7 @@ MultiCurves::~MultiCurves() {
 }
 
 RotoLayer& MultiCurves::ResolveLayer() const {
-  RotoLayer* layer = gResolver ? gResolver->FindLayer(mCompositionID, mLayerID) : nullptr;
+  RotoLayer* layer = mResolver ? mResolver->FindLayer(mCompositionID, mLayerID) : nullptr;
   if (!layer) ThrowLException(kNilPointerError);
   return *layer;
 }

@@ -1,8 +1,9 @@
 // The rotosplines of one composition layer: an ordered list of curves, one of them current. The
 // set owns its curves and keeps no pointer to its layer: it keeps the layer's and the
-// composition's ids and asks the installed RotoLayerResolver for what it needs of the layer (the
-// input clip's current frame and frame range, its depth, the view's zoom, the motion-blur
-// settings). Listeners hear 'mcCA' (a curve added, with the curve) and 'mcCD' (curves deleted).
+// composition's ids and asks the RotoLayerResolver its maker hands it for what it needs of the
+// layer (the input clip's current frame and frame range, its depth, the view's zoom, the
+// motion-blur settings). Listeners hear 'mcCA' (a curve added, with the curve) and 'mcCD' (curves
+// deleted).
 #pragma once
 
 #include <list>
@@ -36,9 +37,6 @@ class RotoLayerResolver {
   virtual RotoLayer* FindLayer(const ObjectID& composition, const ObjectID& layer) = 0;
 };
 
-// The open project installs it; without one every layer lookup throws 'nilP'.
-void SetRotoLayerResolver(RotoLayerResolver* resolver);
-
 // The program-wide matte options of the rotospline palette's "Path" menu.
 extern bool gMergeWithAlpha;
 extern bool gInvertAll;
@@ -59,9 +57,11 @@ enum class NudgeKind : SInt32;
 
 class MultiCurves : public LBroadcaster {
  public:
-  MultiCurves(const ObjectID& layer, const ObjectID& composition);
-  // Snapshot for undo: deep copies of the curves, the copy of the current one current. 'nilP'
-  // when the source's layer cannot be found.
+  // The resolver (not owned) finds the layer by the ids: the compositing engine's for the set of
+  // a matte node, a test's fake; without one every layer lookup throws 'nilP'.
+  MultiCurves(const ObjectID& layer, const ObjectID& composition, RotoLayerResolver* resolver);
+  // Snapshot for undo: deep copies of the curves, the copy of the current one current, the same
+  // resolver. 'nilP' when the source's layer cannot be found.
   MultiCurves(const MultiCurves& other);
   MultiCurves& operator=(const MultiCurves&) = delete;
   ~MultiCurves() override;
@@ -158,6 +158,7 @@ class MultiCurves : public LBroadcaster {
   CurveClass* mCurrent = nullptr;
   ObjectID mLayerID;
   ObjectID mCompositionID;
+  RotoLayerResolver* mResolver;
   std::list<CurveClass*> mCurves;
   bool mFileKnown = false;
   std::string mFilePath;

@@ -654,8 +654,13 @@ TEST_F(KeyedTest, RecordsNeedTheWholeChainAndFindTheParameterAgain) {
   std::unique_ptr<ParameterState> record = p->EndStateChange();
   finder.known.clear();
   EXPECT_NE(What([&] { record->Undo(); }).find("not found"), std::string::npos);
-  SetParameterFinder(nullptr);
-  EXPECT_NE(What([&] { record->Undo(); }).find("no open project"), std::string::npos);
+  // A record made while the composition is in no project has nothing to find the parameter with.
+  graph.finder = nullptr;
+  p->BeginStateChange();
+  p->SetValue(LongParameterValue(5), Frames(10));
+  std::unique_ptr<ParameterState> orphan = p->EndStateChange();
+  ASSERT_NE(orphan, nullptr);
+  EXPECT_NE(What([&] { orphan->Undo(); }).find("no open project"), std::string::npos);
 }
 
 TEST_F(KeyedTest, PointConversions) {

@@ -32,6 +32,7 @@ struct CountingIDs : ObjectIDSource {
 
 struct FakeGraph : ParameterGraph {
   ObjectID GetGraphID() const override { return {1, 1}; }
+  ParameterFinder* GetParameterFinder() const override { return finder; }
   Time GetCurrentTime() const override { return now; }
   SInt32 TimeToFrame(const Time& t) const override { return ::TimeToFrame(t, now); }
   Time FrameToTime(SInt32 frame) const override { return ::FrameToTime(frame, now); }
@@ -42,6 +43,7 @@ struct FakeGraph : ParameterGraph {
   SInt32 GetResolutionExponent() const override { return resolution; }
   Time now = Frames(0);
   SInt32 width = 320, height = 240, resolution = 0;
+  ParameterFinder* finder = nullptr;
 };
 
 struct FakeOwner : ParameterOwner {
@@ -108,10 +110,9 @@ class ParameterTest : public ::testing::Test {
     SetObjectIDSource(&ids);
     RegisterKeyframedParameterClasses();
     owner.graph = &graph;
-    SetParameterFinder(&finder);
+    graph.finder = &finder;
   }
   void TearDown() override {
-    SetParameterFinder(nullptr);
     SetObjectIDSource(nullptr);
     ClearStreamClassRegistry();
   }

@@ -41,17 +41,14 @@ struct MarkFixture : ::testing::Test {
     layer->InsertEffect(std::move(made));
     node = static_cast<CompEffectNode*>(&layer->GetEffect(0));
     for (KeyframedParameter* p : node->GetKeyframedParameters()) finder.known.push_back(p);
-    SetParameterFinder(&finder);
+    graph.SetParameterFinder(&finder);
     place.m[0][0] = place.m[1][1] = 2;
     place.m[0][2] = 10;
     place.m[1][2] = 20;
     place.scrollH = 3;
     place.scrollV = 4;
   }
-  void TearDown() override {
-    SetParameterFinder(nullptr);
-    ClearStreamClassRegistry();
-  }
+  void TearDown() override { ClearStreamClassRegistry(); }
   // The mark in layer pixels.
   DPoint Mark() {
     const ParameterValue& v =

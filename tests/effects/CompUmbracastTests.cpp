@@ -223,7 +223,7 @@ TEST_F(ShadowThenFilter, ADragInStepsMovesTheLinesByTheWholeMovement) {
   KeptActions undo;
   FakeFinder finder;
   for (KeyframedParameter* p : umbra->GetKeyframedParameters()) finder.known.push_back(p);
-  SetParameterFinder(&finder);
+  graph.SetParameterFinder(&finder);
   std::unique_ptr<CompEffectOverlay> overlay = MakeCustomUIOverlay(*layer, *umbra);
   ASSERT_TRUE(overlay) << "Umbra Cast asked for no composition-window events";
   EffectOverlayPlace place;  // layer pixels are view pixels
@@ -240,7 +240,6 @@ TEST_F(ShadowThenFilter, ADragInStepsMovesTheLinesByTheWholeMovement) {
   EXPECT_NEAR(height.GetDimension(0), 100.0 * (20 + 5) / kW, 1e-3);
   EXPECT_NEAR(height.GetDimension(1), 100.0 * (8 + 2) / kH, 1e-3);
   overlay.reset();
-  SetParameterFinder(nullptr);
 }
 
 }  // namespace

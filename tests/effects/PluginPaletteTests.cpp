@@ -245,10 +245,9 @@ struct PaletteFixture : ::testing::Test {
     graph.SetCompRect({0, 0, 20, 30});
     graph.SetObjectID(ObjectID{7, 7});
     layer = &graph.AddLayer(std::make_unique<CompLayer>(&clip));
-    SetParameterFinder(&finder);
+    graph.SetParameterFinder(&finder);
   }
   void TearDown() override {
-    SetParameterFinder(nullptr);
     view->DropEffect();
     SetGWorld(savedPort, savedDevice);
     DisposeGWorld(world);

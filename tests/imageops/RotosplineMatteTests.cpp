@@ -40,12 +40,10 @@ class RotosplineMatteTest : public ImageOpsTest {
  protected:
   void SetUp() override {
     ImageOpsTest::SetUp();
-    SetRotoLayerResolver(&layer);
     gMergeWithAlpha = gInvertAll = false;
   }
   void TearDown() override {
     gMergeWithAlpha = gInvertAll = false;
-    SetRotoLayerResolver(nullptr);
     ImageOpsTest::TearDown();
   }
   // A closed Bezier polygon through the points (clip pixels), keyed at frame 1.
@@ -75,7 +73,7 @@ class RotosplineMatteTest : public ImageOpsTest {
   }
 
   CanvasLayer layer;
-  MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}};
+  MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}, &layer};
 };
 
 TEST_F(RotosplineMatteTest, TheFrameMatteIsTheRasterisersWithTheOptions) {
@@ -313,7 +311,7 @@ TEST_F(RotosplineMatteTest, BurningTheCurrentCurveFillsEveryFramesAlphaHard) {
   // The rasteriser's matte of the current curve alone, cut hard at half cover.
   std::vector<UInt8> expected;
   {
-    MultiCurves alone{ObjectID{1, 3}, ObjectID{1, 1}};
+    MultiCurves alone{ObjectID{1, 3}, ObjectID{1, 1}, &layer};
     alone.AddCurve(new CurveClass(*current));
     std::vector<UInt8> bgra(6 * 4 * 4, 0);
     ASSERT_TRUE(
@@ -396,7 +394,7 @@ TEST_F(RotosplineMatteTest, FillLaysTheColourByTheChosenCurvesMatteOnEveryFrame)
   chosen->SetSelected(true);
   std::vector<UInt8> matte;
   {
-    MultiCurves alone{ObjectID{1, 3}, ObjectID{1, 1}};
+    MultiCurves alone{ObjectID{1, 3}, ObjectID{1, 1}, &layer};
     alone.AddCurve(new CurveClass(*chosen));
     std::vector<UInt8> bgra(16 * 12 * 4, 0);
     ASSERT_TRUE(

@@ -22,7 +22,6 @@ class MatteOfPortTest : public PortTest {
  protected:
   void SetUp() override {
     PortTest::SetUp();
-    SetRotoLayerResolver(&layer);
     auto* c = new CurveClass;
     c->SetSplineType(kSplineBezier);
     for (auto [x, y] : {std::pair{2.0f, 2.0f}, {6.0f, 2.0f}, {6.0f, 6.0f}, {2.0f, 6.0f}})
@@ -30,12 +29,8 @@ class MatteOfPortTest : public PortTest {
     c->SetClosed(true);
     set.AddCurve(c);
   }
-  void TearDown() override {
-    SetRotoLayerResolver(nullptr);
-    PortTest::TearDown();
-  }
   OneLayer layer;
-  MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}};
+  MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}, &layer};
 };
 
 // The matte goes into the alpha byte of a 'BGRA' port and leaves the colour bytes alone; an 8-bit

@@ -26,11 +26,7 @@ struct FakeLayer : RotoLayer, RotoLayerResolver {
 
 class MultiCurvesTest : public testing::Test {
  protected:
-  void SetUp() override { SetRotoLayerResolver(&layer); }
-  void TearDown() override {
-    SetRotoLayerResolver(nullptr);
-    gMergeWithAlpha = false;
-  }
+  void TearDown() override { gMergeWithAlpha = false; }
   // A square curve keyed at frame 1, named by one letter.
   CurveClass* Square(char name, float x0, float y0, float x1, float y1, bool closed = true) {
     auto* c = new CurveClass;
@@ -55,7 +51,7 @@ class MultiCurvesTest : public testing::Test {
     return out;
   }
   FakeLayer layer;
-  MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}};
+  MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}, &layer};
 };
 
 TEST_F(MultiCurvesTest, EmptySet) {
@@ -254,7 +250,7 @@ struct Heard : LListener {
 // New curves are numbered for the run, whichever set they join or drawn with the tool; each is
 // the only selected one.
 TEST_F(MultiCurvesTest, NewCurvesAreNumberedForTheRunAndColouredByPosition) {
-  MultiCurves other{ObjectID{1, 9}, ObjectID{1, 1}};
+  MultiCurves other{ObjectID{1, 9}, ObjectID{1, 1}, &layer};
   CurveClass* a = set.NewCurve();
   CurveClass* b = other.NewCurve();
   // A curve drawn with the tool takes its name from the same count.

@@ -1120,8 +1120,7 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
       RotosplineMotionBlurSettings GetRotoMotionBlur() override { return {}; }
       RotoLayer* FindLayer(const ObjectID&, const ObjectID&) override { return this; }
     } layer;
-    SetRotoLayerResolver(&layer);
-    MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}};
+    MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}, &layer};
     auto* curve = new CurveClass;
     curve->SetSplineType(kSplineBezier);
     for (POINT p : {POINT{20, 15}, POINT{60, 15}, POINT{60, 45}, POINT{20, 45}})
@@ -1133,7 +1132,6 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
     std::vector<UInt8> bgra(size_t(kClipWidth) * kClipHeight * 4, 0);
     const bool drawn = set.RenderMatte(1, kMatteFormatBgra, Rect{0, 0, kClipHeight, kClipWidth},
                                        bgra.data(), kClipWidth * 4, false, 0);
-    SetRotoLayerResolver(nullptr);
     ASSERT_TRUE(drawn);
     for (int x = 0; x < kClipWidth; ++x)
       expected.push_back(bgra[(size_t(30) * kClipWidth + x) * 4 + 3]);
@@ -1621,13 +1619,11 @@ TEST_F(RotosplineUnderWine, PaletteRowMotionBlurRendersAsTheRendererBlurs) {
       RotosplineMotionBlurSettings GetRotoMotionBlur() override { return {}; }
       RotoLayer* FindLayer(const ObjectID&, const ObjectID&) override { return this; }
     } layer;
-    SetRotoLayerResolver(&layer);
-    MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}};
+    MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}, &layer};
     set.AddCurve(keyed(true));
     std::vector<UInt8> bgra(size_t(kW) * kH * 4, 0);
     const bool drawn =
         set.RenderMatte(5, kMatteFormatBgra, Rect{0, 0, kH, kW}, bgra.data(), kW * 4, true, 0);
-    SetRotoLayerResolver(nullptr);
     ASSERT_TRUE(drawn);
     for (int x = 0; x < kW; ++x) expected.push_back(bgra[(size_t(kRow) * kW + x) * 4 + 3]);
   }

@@ -29,14 +29,10 @@ struct FakeLayer : RotoLayer, RotoLayerResolver {
 class SelectedCurveEditsTest : public testing::Test {
  protected:
   void SetUp() override {
-    SetRotoLayerResolver(&layer);
     SetRotosplinePivot(Point{15, 20});
     set.AddCurve(Rectangle(0));
   }
-  void TearDown() override {
-    SetRotoLayerResolver(nullptr);
-    SetRotosplinePivot(Point{0, 0});
-  }
+  void TearDown() override { SetRotosplinePivot(Point{0, 0}); }
   static CurvePointList& Key(CurveClass& c, SInt32 frame) {
     return *c.GetKey(c.FindKeyIndex(frame))->points;
   }
@@ -61,7 +57,7 @@ class SelectedCurveEditsTest : public testing::Test {
     return shape.Get() ? *shape.Get() : CurvePointList{};
   }
   FakeLayer layer;
-  MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}};
+  MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}, &layer};
 };
 
 using Map = std::function<CurveFloatPoint(CurveFloatPoint)>;

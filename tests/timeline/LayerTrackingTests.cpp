@@ -52,7 +52,7 @@ class LayerTracking : public TrackClipTest {
     graph.SetObjectID(ObjectID{5, 5});
     finder.graph = &graph;
     SetNodeGraphFinder(&finder);
-    SetParameterFinder(&parameters);
+    graph.SetParameterFinder(&parameters);
     graph.SetCompRect({0, 0, 12, 16});
     layer = &graph.AddLayer(std::make_unique<CompLayer>(&source));
     Clip& clip = MakeClip(200, 100, 1, 10);
@@ -71,7 +71,6 @@ class LayerTracking : public TrackClipTest {
   void TearDown() override {
     first.reset();
     second.reset();
-    SetParameterFinder(nullptr);
     SetNodeGraphFinder(nullptr);
     TrackClipTest::TearDown();
   }

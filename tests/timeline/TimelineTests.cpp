@@ -252,7 +252,7 @@ class Timeline : public uitest::ControlsFixture {
     graph.SetObjectID(ObjectID{5, 5});
     finder.graph = &graph;
     SetNodeGraphFinder(&finder);
-    SetParameterFinder(&parameters);
+    graph.SetParameterFinder(&parameters);
     graph.SetCompRect({0, 0, 12, 16});
     for (PatternClip* clip : {&a, &b, &c}) {
       CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(clip));
@@ -266,7 +266,6 @@ class Timeline : public uitest::ControlsFixture {
     table->BuildLayerRows();
   }
   void TearDown() override {
-    SetParameterFinder(nullptr);
     SetNodeGraphFinder(nullptr);
     ClearStreamClassRegistry();
     ControlsFixture::TearDown();

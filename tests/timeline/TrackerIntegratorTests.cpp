@@ -40,7 +40,7 @@ class TrackerIntegrators : public TrackClipTest {
     comp->SetDuration(20);
     finder.graph = &comp->GetNodeGraph();
     SetNodeGraphFinder(&finder);
-    SetParameterFinder(&parameters);
+    comp->GetNodeGraph().SetParameterFinder(&parameters);
     layer = &comp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&source));
     Clip& clip = MakeClip(200, 100, 1, 30);
     clip.SetCurrentFrame(1);
@@ -61,7 +61,6 @@ class TrackerIntegrators : public TrackClipTest {
     second.reset();
     layer = nullptr;
     comp.reset();
-    SetParameterFinder(nullptr);
     SetNodeGraphFinder(nullptr);
     TrackClipTest::TearDown();
   }

@@ -96,7 +96,7 @@ class CompWindowTest : public ClipTest {
     NodeGraph& graph = Graph();
     mFinder.graph = &graph;
     SetNodeGraphFinder(&mFinder);
-    SetParameterFinder(&mParameters);
+    graph.SetParameterFinder(&mParameters);
     SetFallbackUndoCommander(&mUndo);
     mBack = &graph.AddLayer(std::make_unique<CompLayer>(&mBackClip));
     mFront = &graph.AddLayer(std::make_unique<CompLayer>(&mFrontClip));
@@ -113,7 +113,6 @@ class CompWindowTest : public ClipTest {
   void TearDown() override {
     delete mDoc;
     SetFallbackUndoCommander(nullptr);
-    SetParameterFinder(nullptr);
     SetNodeGraphFinder(nullptr);
     mComposition.reset();
     ClipTest::TearDown();

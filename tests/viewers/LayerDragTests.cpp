@@ -38,7 +38,7 @@ struct LayerDragTest : ::testing::Test {
     RegisterUIAttributesClasses();
     finder.graph = &graph;
     SetNodeGraphFinder(&finder);
-    SetParameterFinder(&parameters);
+    graph.SetParameterFinder(&parameters);
     graph.SetObjectID({3, 1});
     graph.SetCompRect({0, 0, 100, 200});
     back = &graph.AddLayer(std::make_unique<CompLayer>(&backClip));
@@ -46,10 +46,7 @@ struct LayerDragTest : ::testing::Test {
     SetPosition(*back, 60, 50);
     SetPosition(*front, 140, 50);
   }
-  void TearDown() override {
-    SetParameterFinder(nullptr);
-    SetNodeGraphFinder(nullptr);
-  }
+  void TearDown() override { SetNodeGraphFinder(nullptr); }
   static void SetPosition(CompLayer& layer, float x, float y) {
     SetLayerPosition(layer, x, y, Frames(0));
   }

@@ -58,7 +58,7 @@ struct PointDragTest : ::testing::Test {
     RegisterUIAttributesClasses();
     finder.graph = &graph;
     SetNodeGraphFinder(&finder);
-    SetParameterFinder(&parameters);
+    graph.SetParameterFinder(&parameters);
     graph.SetObjectID({3, 1});
     graph.SetCompRect({0, 0, 100, 200});
     layer = &graph.AddLayer(std::make_unique<CompLayer>(&clip));
@@ -67,10 +67,7 @@ struct PointDragTest : ::testing::Test {
     p.AddKeyframe(Point2DFloatParameterValue(20, 50), Frames(0));
     p.AddKeyframe(Point2DFloatParameterValue(70, 50), Frames(10));
   }
-  void TearDown() override {
-    SetParameterFinder(nullptr);
-    SetNodeGraphFinder(nullptr);
-  }
+  void TearDown() override { SetNodeGraphFinder(nullptr); }
   KeyframedParameter& Position() const { return layer->GetGeometryNode().GetPositionParameter(); }
   DPoint At(double x, double y) const { return view.CompToView({x, y}); }
   std::vector<PathMark> Marks() { return MotionPathMarks(Position(), graph, Space()); }

@@ -14,7 +14,7 @@ std::string AppText(SInt32 number) { return PStrToStdString(GetAppString(number)
 
 // Closes the batch however the sub-actions end.
 struct StBatch {
-  StBatch() : finder(GetParameterFinder()) {
+  explicit StBatch(ParameterFinder* finder) : finder(finder) {
     if (finder != nullptr) finder->BeginBatchChanges();
   }
   ~StBatch() {
@@ -87,13 +87,17 @@ void MultiParameterAction::GetDescription(std::string& out) const {
   out = AppText(kMultipleParameterChangeString);
 }
 
+void MultiParameterAction::TakeFinder(const Parameter& parameter) {
+  if (mFinder == nullptr) mFinder = parameter.GetCompGraph().GetParameterFinder();
+}
+
 void MultiParameterAction::Redo() {
-  StBatch batch;
+  StBatch batch(mFinder);
   CompositeUndoAction::Redo();
 }
 
 void MultiParameterAction::Undo() {
-  StBatch batch;
+  StBatch batch(mFinder);
   CompositeUndoAction::Undo();
 }
 
@@ -102,6 +106,7 @@ MultiParameterStateChangeAction::MultiParameterStateChangeAction(
   for (KeyframedParameter* p : parameters) {
     if (p == nullptr) ThrowLException(kNilPointerError, "parameter undo: no parameter");
     AddAction(new ParameterStateChangeAction(*p));
+    TakeFinder(*p);
   }
 }
 
@@ -120,4 +125,5 @@ void MultiParameterKeyframeAction::AddParameters(
 
 void MultiParameterKeyframeAction::AddParameter(KeyframedParameter& parameter) {
   AddAction(new ParameterKeyframeAction(parameter));
+  TakeFinder(parameter);
 }

@@ -1,6 +1,6 @@
 // The undoable actions of parameter edits: a state change of one parameter or of several, and a
 // keyframe snapshot of one parameter or of several. Each keeps the parameter's ids and finds it
-// again through the open project each time it runs.
+// again each time it runs through the finder its composition had when the action was made.
 //
 // The calling order is always: construct the action before the edit (this opens the state
 // change or takes the before snapshot), make the edit, then post the action. The first Redo,
@@ -22,15 +22,19 @@ class KeyframedParameterAction : public UndoAction {
   bool CanUndo() const override { return true; }
   bool IsAlreadyDone() const override { return false; }
   // 'nilP' naming the step that found nothing.
-  KeyframedParameter& FindParameter() const { return FindKeyframedParameter(mLocation); }
+  KeyframedParameter& FindParameter() const { return FindKeyframedParameter(mLocation, mFinder); }
   // 'nilP' for a missing owner node, layer or composition.
-  void StoreIDs(const Parameter& parameter) { mLocation = parameter.GetLocation(); }
+  void StoreIDs(const Parameter& parameter) {
+    mLocation = parameter.GetLocation();
+    mFinder = parameter.GetCompGraph().GetParameterFinder();
+  }
 
  protected:
   explicit KeyframedParameterAction(const Parameter& parameter) { StoreIDs(parameter); }
 
  private:
   ParameterLocation mLocation;
+  ParameterFinder* mFinder = nullptr;
 };
 
 class ParameterStateChangeAction : public KeyframedParameterAction {
@@ -79,6 +83,13 @@ class MultiParameterAction : public CompositeUndoAction {
   void GetDescription(std::string& out) const override;
   void Redo() override;
   void Undo() override;
+
+ protected:
+  // The batch is the first parameter's composition's.
+  void TakeFinder(const Parameter& parameter);
+
+ private:
+  ParameterFinder* mFinder = nullptr;
 };
 
 class MultiParameterStateChangeAction : public MultiParameterAction {

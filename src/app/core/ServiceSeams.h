@@ -116,7 +116,6 @@ using ::SetProgressDiskSpaceSource;     // the disk space a progress window chec
 using ::SetLayerRefRegistryFinder;      // a composition's layer references
 using ::SetNodeGraphFinder;             // a composition's node graph by id
 using ::SetObjectIDSource;              // new objects' ids
-using ::SetRotoLayerResolver;           // a roto matte's layers
 
 // The Windows side (the host has defaults; tests install fakes).
 using ::SetBinWindowStateSource;        // the bin window's state at a save

@@ -7,6 +7,7 @@
 #include "base/streams/StreamReader.h"
 #include "base/streams/StreamWriter.h"
 #include "comp/ClipLayerSource.h"
+#include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LException.h"
@@ -26,7 +27,8 @@ UInt32 gNextOpenRange = 0;
 
 Project::Project()
     : mClipSources(
-          std::make_unique<ClipLayerSources>([this](const ObjectID& id) { return FindClip(id); })) {
+          std::make_unique<ClipLayerSources>([this](const ObjectID& id) { return FindClip(id); })),
+      mParameters(std::make_unique<CompParameterFinder>()) {
   mGenerator.Reset();
   mStreamContext.Lend<ClipResolver>(mClipSources.get());
   gCurrentProject = this;
@@ -86,6 +88,7 @@ void Project::AddComposition(CorvaxCompGraph* composition) {
   ThrowIfNil(composition);
   composition->SetProject(this);
   composition->SetClips(mClipSources.get());
+  composition->GetNodeGraph().SetParameterFinder(mParameters.get());
   mRootBin.AddComposition(composition);
   BroadcastMessage(msg_CompositionAdded, composition);
 }
@@ -116,6 +119,7 @@ void Project::Resolve(StreamableObject*, bool) {
     if (CorvaxCompGraph* composition = item->GetComposition()) {
       composition->SetProject(this);
       composition->SetClips(mClipSources.get());
+      composition->GetNodeGraph().SetParameterFinder(mParameters.get());
     }
   }
 }

@@ -21,6 +21,7 @@
 class ClipLayerSources;
 class ClipResolver;
 class CorvaxCompGraph;
+class ParameterFinder;
 
 enum : MessageT {
   msg_ClipRemoved = 9903,
@@ -99,6 +100,8 @@ class Project : public LBroadcaster,
  private:
   // Before the bin, so that the sources outlive the layers that point to them.
   std::unique_ptr<ClipLayerSources> mClipSources;
+  // What the project's compositions find their parameters again with for undo.
+  std::unique_ptr<ParameterFinder> mParameters;
   ProjectBin mRootBin;
   SInt32 mSaveCount = 0;
   ObjectIDGenerator mGenerator;

@@ -16,7 +16,6 @@ class ProjectLinks : public NodeGraphFinder {
 
  private:
   Project& mProject;
-  CompParameterFinder mParameters;
 };
 
 void ProjectLinksDeleter::operator()(ProjectLinks* links) const { delete links; }
@@ -25,15 +24,10 @@ ProjectLinksPtr InstallProjectLinks(Project& project) {
   return ProjectLinksPtr(new ProjectLinks(project));
 }
 
-ProjectLinks::ProjectLinks(Project& project) : mProject(project) {
-  SetNodeGraphFinder(this);
-  SetParameterFinder(&mParameters);
-}
+ProjectLinks::ProjectLinks(Project& project) : mProject(project) { SetNodeGraphFinder(this); }
 
-ProjectLinks::~ProjectLinks() {
-  if (GetParameterFinder() == &mParameters) SetParameterFinder(nullptr);
-  // The finder base takes itself out.
-}
+// The finder base takes itself out.
+ProjectLinks::~ProjectLinks() = default;
 
 NodeGraph* ProjectLinks::FindGraph(const ObjectID& id) {
   CorvaxCompGraph* composition = mProject.FindComposition(id);

@@ -89,11 +89,6 @@ struct UndoDocument : LCommander, CUndoCommander {
   CUndoStackAttachment* attachment;
 };
 
-struct LayerResolver : RotoLayerResolver {
-  RotoLayer* FindLayer(const ObjectID&, const ObjectID&) override { return layer; }
-  RotoLayer* layer = nullptr;
-};
-
 class RotosplineDrawTest : public ClipTest {
  protected:
   struct Resources : AppResourceTest {
@@ -117,8 +112,6 @@ class RotosplineDrawTest : public ClipTest {
     mLayer = &mGraph->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&mSource));
     mFinder.graph = &mGraph->GetNodeGraph();
     SetNodeGraphFinder(&mFinder);
-    mResolver.layer = &mLayer->GetRotoMatteNode();
-    SetRotoLayerResolver(&mResolver);
     SetFallbackUndoCommander(&mUndo);
     mDoc = new ClipDoc(nullptr, ClipRef(mClip.get()));
     mCanvas = dynamic_cast<FilmClass*>(mDoc->GetView());
@@ -132,7 +125,6 @@ class RotosplineDrawTest : public ClipTest {
     SetRotosplineToolMode(kRotoDrawPath);
     delete mDoc;
     SetFallbackUndoCommander(nullptr);
-    SetRotoLayerResolver(nullptr);
     SetNodeGraphFinder(nullptr);
     mGraph.reset();
     mClip.reset();
@@ -169,7 +161,6 @@ class RotosplineDrawTest : public ClipTest {
   std::unique_ptr<CorvaxCompGraph> mGraph;
   CompLayer* mLayer = nullptr;
   Finder mFinder;
-  LayerResolver mResolver;
   UndoDocument mUndo;
   ClipDoc* mDoc = nullptr;
   FilmClass* mCanvas = nullptr;

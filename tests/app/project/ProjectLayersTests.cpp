@@ -527,7 +527,6 @@ TEST_F(ProjectLayers, ClosingTheProjectRemovesWhatItInstalled) {
   delete doc;
   doc = nullptr;
   EXPECT_EQ(GetNodeGraphFinder(), nullptr);
-  EXPECT_EQ(GetParameterFinder(), nullptr);
 }
 
 }  // namespace

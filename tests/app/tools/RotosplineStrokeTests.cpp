@@ -482,8 +482,7 @@ TEST_F(RotosplineStrokeTest, SelectMakesTheVisibleSelectedClosedCurvesTheSelecti
     return c;
   };
   ShotLayer layer;
-  SetRotoLayerResolver(&layer);
-  MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}};
+  MultiCurves set{ObjectID{1, 2}, ObjectID{1, 1}, &layer};
   set.AddCurve(box(4, 4, 20, 20, true, true, true));     // taken
   set.AddCurve(box(30, 4, 44, 20, true, false, true));   // not selected
   set.AddCurve(box(4, 26, 20, 44, true, true, false));   // hidden
@@ -502,11 +501,10 @@ TEST_F(RotosplineStrokeTest, SelectMakesTheVisibleSelectedClosedCurvesTheSelecti
     EXPECT_EQ(Canvas().PointInSelection(p.h, p.v), p.selected) << p.h << ", " << p.v;
 
   // No curve qualifies: the selection stays as it is.
-  MultiCurves none{ObjectID{1, 3}, ObjectID{1, 1}};
+  MultiCurves none{ObjectID{1, 3}, ObjectID{1, 1}, &layer};
   none.AddCurve(box(30, 4, 44, 20, true, false, true));
   EXPECT_FALSE(SelectFromRotosplines(Canvas(), none));
   EXPECT_TRUE(Canvas().PointInSelection(12, 12));
-  SetRotoLayerResolver(nullptr);
 }
 
 }  // namespace
