@@ -6,9 +6,11 @@
 // sweep test holds them to it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -166,6 +168,58 @@ inline bool SharesMemory(const ResampleCall& call) {
   return srcLo < dstHi && dstLo < srcHi;
 }
 
+// The columns of the source that a sample at a whole column c of row r may draw alpha from, as
+// c - first < count (unsigned): for nearest neighbour the row's own pixels of alpha other than 0,
+// for bilinear those of rows r and r + 1, widened one column left for the block's right neighbour.
+// count 0 where no such pixel exists.
+struct AlphaReach {
+  uint32_t first, count;
+};
+
+// The source's columns [left, right) and rows [top, bottom) that hold every pixel of alpha other
+// than 0; empty (all 0) when there is none.
+struct AlphaBox {
+  int32_t left, top, right, bottom;
+};
+
+template <class P>
+AlphaBox FindAlphaReach(const LoopFrame& f, bool bilinear, std::vector<AlphaReach>& out) {
+  constexpr int kA = P::Format::kA;
+  const int32_t w = int32_t(f.mSrcBounds.right) - f.mSrcBounds.left;
+  const int32_t h = int32_t(f.mSrcBounds.bottom) - f.mSrcBounds.top;
+  std::vector<int32_t> lo(static_cast<size_t>(h)), hi(lo);
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = PixelAt(f.mSrcBase, f.mSrcRowBytes, 0, y) + kA;
+    int32_t a = 0, b = w;
+    while (a < w && row[ptrdiff_t(a) * 4] == 0) ++a;
+    while (b > a && row[ptrdiff_t(b - 1) * 4] == 0) --b;
+    lo[size_t(y)] = a, hi[size_t(y)] = b;
+  }
+  AlphaBox box{w, h, 0, 0};
+  for (int32_t y = 0; y < h; ++y)
+    if (lo[size_t(y)] < hi[size_t(y)]) {
+      box.left = std::min(box.left, lo[size_t(y)]), box.right = std::max(box.right, hi[size_t(y)]);
+      box.top = std::min(box.top, y), box.bottom = y + 1;
+    }
+  if (box.right <= box.left) box = AlphaBox{0, 0, 0, 0};
+  out.resize(size_t(h));
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t a = lo[size_t(y)], b = hi[size_t(y)];
+    if (bilinear && y + 1 < h && lo[size_t(y) + 1] < hi[size_t(y) + 1]) {
+      const bool empty = a >= b;
+      a = empty ? lo[size_t(y) + 1] : std::min(a, lo[size_t(y) + 1]);
+      b = empty ? hi[size_t(y) + 1] : std::max(b, hi[size_t(y) + 1]);
+    }
+    if (a >= b)
+      out[size_t(y)] = AlphaReach{0, 0};
+    else if (bilinear)
+      out[size_t(y)] = AlphaReach{uint32_t(a - 1), uint32_t(b - a + 1)};
+    else
+      out[size_t(y)] = AlphaReach{uint32_t(a), uint32_t(b - a)};
+  }
+  return box;
+}
+
 template <class Rule, class Sampler, class Dst, bool kFast>
 void ResampleLoop(const ResampleCall& call) {
   using Src = typename Sampler::Pixel;
@@ -229,6 +283,22 @@ void ResampleLoop(const ResampleCall& call) {
   const int64_t firstX = originX + dr * stepXPerRow + dc * stepXPerCol;
   const int64_t firstY = originY + dr * stepYPerRow + dc * stepYPerCol;
   const int32_t width = f.mColEnd - f.mColStart;
+  // Where a transparent sample changes nothing, the interior passes over the blocks whose source
+  // pixels all have alpha 0 (a sprite's clear surround) and the outside pixel, if clear, is not
+  // combined at all.
+  constexpr bool kSkipClear = kFast && rule::KeepsOnClear<Rule>::value;
+  std::vector<AlphaReach> reach;
+  AlphaBox alpha{0, 0, 0, 0};
+  if (kSkipClear) alpha = FindAlphaReach<Src>(f, Sampler::kBilinear, reach);
+  const bool skipOutside = kSkipClear && outside.b[Src::Format::kA] == 0;
+  // With the outside clear as well, only the positions whose sample reads a pixel of the alpha
+  // box are visited: [lo, hi] in 16.16 on each axis.
+  const bool anyAlpha = alpha.right > alpha.left;
+  const int64_t lead = Sampler::kBilinear ? 65536 : 32767, tail = Sampler::kBilinear ? 1 : 32768;
+  const int64_t reachLoX = sb.left + int64_t(alpha.left) * 65536 - lead;
+  const int64_t reachHiX = sb.left + int64_t(alpha.right) * 65536 - tail;
+  const int64_t reachLoY = sb.top + int64_t(alpha.top) * 65536 - lead;
+  const int64_t reachHiY = sb.top + int64_t(alpha.bottom) * 65536 - tail;
 
   bands([&](int32_t r0, int32_t r1, bool caller) {
     // Whole steps from the first visited row: the same positions as stepping row by row.
@@ -284,6 +354,17 @@ void ResampleLoop(const ResampleCall& call) {
                     dp + ptrdiff_t(c) * 4);
           }
         };
+        if (skipOutside) {
+          s1 = s0;
+          int32_t t0 = a0, t1 = anyAlpha ? a1 : a0;
+          ClipSpan(rowX, stepXPerCol, reachLoX, reachHiX, t0, t1);
+          ClipSpan(rowY, stepYPerCol, reachLoY, reachHiY, t0, t1);
+          if (t1 <= t0) t0 = t1 = width;
+          a0 = t0, a1 = t1;
+          b0 = b0 > a0 ? b0 : a0;
+          b1 = b1 < a1 ? b1 : a1;
+          if (b1 <= b0) b0 = b1 = a1;
+        }
         for (int32_t c = s0, e = s1 < a0 ? s1 : a0; c < e; ++c)
           combine(outside, dp + ptrdiff_t(c) * 4);
         edge(a0, b0);
@@ -300,6 +381,10 @@ void ResampleLoop(const ResampleCall& call) {
             uint32_t ux = uint32_t(x - sb.left);
             uint32_t uy = uint32_t(y - sb.top);
             for (; p < end; p += 4, ux += sx, uy += sy) {
+              if (kSkipClear) {
+                const AlphaReach& k = reach[uy >> 16];
+                if ((ux >> 16) - k.first >= k.count) continue;
+              }
               const uint8_t* sp = PixelAt(f.mSrcBase, f.mSrcRowBytes, ux >> 16, uy >> 16);
               combine(BlendInterior<Src>(sp, f.mSrcRowBytes, (ux >> 8) & 255, (uy >> 8) & 255), p);
             }
@@ -307,6 +392,10 @@ void ResampleLoop(const ResampleCall& call) {
             uint32_t ux = uint32_t(x - sb.left + 32767);
             uint32_t uy = uint32_t(y - sb.top + 32767);
             for (; p < end; p += 4, ux += sx, uy += sy) {
+              if (kSkipClear) {
+                const AlphaReach& k = reach[uy >> 16];
+                if ((ux >> 16) - k.first >= k.count) continue;
+              }
               combine(LoadPixel<Src>(PixelAt(f.mSrcBase, f.mSrcRowBytes, ux >> 16, uy >> 16)), p);
             }
           }

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -302,10 +303,16 @@ class Cinderveil : public AEPlugin {
     std::vector<int32_t> cells;
     std::vector<double> r0, r1, sx, sum, fr, amp;
     std::vector<std::vector<int32_t>> runs;
+    // The sprite's top-left square the last particle drew in; only that is cleared for the next.
+    int32_t drawn = S;
     for (const Particle* pp : order) {
       mProgress.Advance(1);
       const Particle& p = *pp;
-      sprite.Clear();
+      if (drawn == S)
+        sprite.Clear();
+      else
+        for (int32_t i = 0; i < drawn; ++i) std::memset(sprite.Row(i), 0, size_t(drawn) * 4);
+      drawn = 0;
       const double r = p.radius;
       // A particle without a radius has no disc (and its noise spacing 100 v / r has no value).
       if (!(r > 0)) continue;
@@ -334,6 +341,7 @@ class Cinderveil : public AEPlugin {
       // frequency and amplitude; the noise's x term of every column and y term of every row, as
       // the sum steps nx and ny from j d + X0 and i d + Y0; the z term of each.
       const int32_t n = 2 * l + 1;
+      drawn = std::min(n, S);
       fr.clear(), amp.clear(), z.clear();
       for (double f = sn, a = 1;;) {
         fr.push_back(f), amp.push_back(a), z.push_back(MakeNoiseAxis(zN * f));
