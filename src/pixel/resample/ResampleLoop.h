@@ -191,6 +191,11 @@ AlphaBox FindAlphaReach(const LoopFrame& f, bool bilinear, std::vector<AlphaReac
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* row = PixelAt(f.mSrcBase, f.mSrcRowBytes, 0, y) + kA;
     int32_t a = 0, b = w;
+    // Two pixels a step through a clear row's start (most of a sprite's rows are clear).
+    for (uint64_t two; a + 2 <= w; a += 2) {
+      std::memcpy(&two, row - kA + ptrdiff_t(a) * 4, 8);
+      if ((two & (uint64_t(0xFF) << (8 * kA) | uint64_t(0xFF) << (8 * kA + 32))) != 0) break;
+    }
     while (a < w && row[ptrdiff_t(a) * 4] == 0) ++a;
     while (b > a && row[ptrdiff_t(b - 1) * 4] == 0) --b;
     lo[size_t(y)] = a, hi[size_t(y)] = b;

@@ -242,8 +242,7 @@ class Cinderveil : public AEPlugin {
     const HandleGuard held{particles.handle};
 
     FrameBuffer scratch;
-    scratch.Allocate(mWidth, mHeight);
-    scratch.Clear();
+    scratch.Allocate(mWidth, mHeight);  // a new world starts transparent black
     mBirthLut = gBirth.GetLut();
     mDeathLut = gDeath.GetLut();
     if (particles.count > 0) {
