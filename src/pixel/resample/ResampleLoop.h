@@ -129,10 +129,14 @@ inline P BlendInterior(const uint8_t* p0, int32_t rowBytes, uint32_t fx, uint32_
       _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)), zero);
   const __m128i bot =
       _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)), zero);
-  const __m128i wt = _mm_setr_epi16(short(w.w00), short(w.w00), short(w.w00), short(w.w00),
-                                    short(w.w10), short(w.w10), short(w.w10), short(w.w10));
-  const __m128i wb = _mm_setr_epi16(short(w.w01), short(w.w01), short(w.w01), short(w.w01),
-                                    short(w.w11), short(w.w11), short(w.w11), short(w.w11));
+  // Each weight pair to four lanes apiece by two unpacks (not eight lane inserts).
+  auto spread = [](uint32_t left, uint32_t right) {
+    const __m128i v = _mm_cvtsi32_si128(int(left | right << 16));
+    const __m128i pairs = _mm_unpacklo_epi16(v, v);
+    return _mm_unpacklo_epi32(pairs, pairs);
+  };
+  const __m128i wt = spread(w.w00, w.w10);
+  const __m128i wb = spread(w.w01, w.w11);
   const __m128i k128 = _mm_set1_epi16(128);
   __m128i t = _mm_add_epi16(_mm_mullo_epi16(top, wt), k128);
   __m128i b = _mm_add_epi16(_mm_mullo_epi16(bot, wb), k128);
