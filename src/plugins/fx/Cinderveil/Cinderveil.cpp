@@ -226,7 +226,9 @@ class Cinderveil : public AEPlugin {
     mAppearance = mParams[kAppearance]->u.pd.value;
     mProgress.Init(8);
     PF_EffectWorld* input = mInputBuffer.World();
-    mOutputBuffer.CopyFrom(input);
+    // Replace without the transparency kept writes every output pixel from the scratch world at
+    // the end; the other modes draw over (or inside) the input.
+    if (composite != 1 || preserve) mOutputBuffer.CopyFrom(input);
 
     const double dx = double(in->downsample_x.num) / in->downsample_x.den;
     const double dy = double(in->downsample_y.num) / in->downsample_y.den;
