@@ -294,12 +294,17 @@ void ResampleLoop(const ResampleCall& call) {
   const int32_t width = f.mColEnd - f.mColStart;
   // Where a transparent sample changes nothing, the interior passes over the blocks whose source
   // pixels all have alpha 0 (a sprite's clear surround) and the outside pixel, if clear, is not
-  // combined at all.
+  // combined at all. Not for a source in the destination's memory, whose alpha the drawing
+  // changes: there every block is taken (a reach no column passes over).
   constexpr bool kSkipClear = kFast && rule::KeepsOnClear<Rule>::value;
+  const bool shared = kSkipClear && SharesMemory(call);
   std::vector<AlphaReach> reach;
   AlphaBox alpha{0, 0, 0, 0};
-  if (kSkipClear) alpha = FindAlphaReach<Src>(f, Sampler::kBilinear, reach);
-  const bool skipOutside = kSkipClear && outside.b[Src::Format::kA] == 0;
+  if (kSkipClear && !shared) alpha = FindAlphaReach<Src>(f, Sampler::kBilinear, reach);
+  if (shared)
+    reach.assign(size_t(int32_t(f.mSrcBounds.bottom) - f.mSrcBounds.top),
+                 AlphaReach{0xFFFFFFFFu, 0xFFFFFFFFu});
+  const bool skipOutside = kSkipClear && !shared && outside.b[Src::Format::kA] == 0;
   // With the outside clear as well, only the positions whose sample reads a pixel of the alpha
   // box are visited: [lo, hi] in 16.16 on each axis.
   const bool anyAlpha = alpha.right > alpha.left;
