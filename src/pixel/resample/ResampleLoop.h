@@ -6,9 +6,11 @@
 // sweep test holds them to it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -127,10 +129,14 @@ inline P BlendInterior(const uint8_t* p0, int32_t rowBytes, uint32_t fx, uint32_
       _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p0)), zero);
   const __m128i bot =
       _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1)), zero);
-  const __m128i wt = _mm_setr_epi16(short(w.w00), short(w.w00), short(w.w00), short(w.w00),
-                                    short(w.w10), short(w.w10), short(w.w10), short(w.w10));
-  const __m128i wb = _mm_setr_epi16(short(w.w01), short(w.w01), short(w.w01), short(w.w01),
-                                    short(w.w11), short(w.w11), short(w.w11), short(w.w11));
+  // Each weight pair to four lanes apiece by two unpacks (not eight lane inserts).
+  auto spread = [](uint32_t left, uint32_t right) {
+    const __m128i v = _mm_cvtsi32_si128(int(left | right << 16));
+    const __m128i pairs = _mm_unpacklo_epi16(v, v);
+    return _mm_unpacklo_epi32(pairs, pairs);
+  };
+  const __m128i wt = spread(w.w00, w.w10);
+  const __m128i wb = spread(w.w01, w.w11);
   const __m128i k128 = _mm_set1_epi16(128);
   __m128i t = _mm_add_epi16(_mm_mullo_epi16(top, wt), k128);
   __m128i b = _mm_add_epi16(_mm_mullo_epi16(bot, wb), k128);
@@ -164,6 +170,63 @@ inline bool SharesMemory(const ResampleCall& call) {
   span(*call.mSrc, &srcLo, &srcHi);
   span(*call.mDst, &dstLo, &dstHi);
   return srcLo < dstHi && dstLo < srcHi;
+}
+
+// The columns of the source that a sample at a whole column c of row r may draw alpha from, as
+// c - first < count (unsigned): for nearest neighbour the row's own pixels of alpha other than 0,
+// for bilinear those of rows r and r + 1, widened one column left for the block's right neighbour.
+// count 0 where no such pixel exists.
+struct AlphaReach {
+  uint32_t first, count;
+};
+
+// The source's columns [left, right) and rows [top, bottom) that hold every pixel of alpha other
+// than 0; empty (all 0) when there is none.
+struct AlphaBox {
+  int32_t left, top, right, bottom;
+};
+
+template <class P>
+AlphaBox FindAlphaReach(const LoopFrame& f, bool bilinear, std::vector<AlphaReach>& out) {
+  constexpr int kA = P::Format::kA;
+  const int32_t w = int32_t(f.mSrcBounds.right) - f.mSrcBounds.left;
+  const int32_t h = int32_t(f.mSrcBounds.bottom) - f.mSrcBounds.top;
+  std::vector<int32_t> lo(static_cast<size_t>(h)), hi(lo);
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* row = PixelAt(f.mSrcBase, f.mSrcRowBytes, 0, y) + kA;
+    int32_t a = 0, b = w;
+    // Two pixels a step through a clear row's start (most of a sprite's rows are clear).
+    for (uint64_t two; a + 2 <= w; a += 2) {
+      std::memcpy(&two, row - kA + ptrdiff_t(a) * 4, 8);
+      if ((two & (uint64_t(0xFF) << (8 * kA) | uint64_t(0xFF) << (8 * kA + 32))) != 0) break;
+    }
+    while (a < w && row[ptrdiff_t(a) * 4] == 0) ++a;
+    while (b > a && row[ptrdiff_t(b - 1) * 4] == 0) --b;
+    lo[size_t(y)] = a, hi[size_t(y)] = b;
+  }
+  AlphaBox box{w, h, 0, 0};
+  for (int32_t y = 0; y < h; ++y)
+    if (lo[size_t(y)] < hi[size_t(y)]) {
+      box.left = std::min(box.left, lo[size_t(y)]), box.right = std::max(box.right, hi[size_t(y)]);
+      box.top = std::min(box.top, y), box.bottom = y + 1;
+    }
+  if (box.right <= box.left) box = AlphaBox{0, 0, 0, 0};
+  out.resize(size_t(h));
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t a = lo[size_t(y)], b = hi[size_t(y)];
+    if (bilinear && y + 1 < h && lo[size_t(y) + 1] < hi[size_t(y) + 1]) {
+      const bool empty = a >= b;
+      a = empty ? lo[size_t(y) + 1] : std::min(a, lo[size_t(y) + 1]);
+      b = empty ? hi[size_t(y) + 1] : std::max(b, hi[size_t(y) + 1]);
+    }
+    if (a >= b)
+      out[size_t(y)] = AlphaReach{0, 0};
+    else if (bilinear)
+      out[size_t(y)] = AlphaReach{uint32_t(a - 1), uint32_t(b - a + 1)};
+    else
+      out[size_t(y)] = AlphaReach{uint32_t(a), uint32_t(b - a)};
+  }
+  return box;
 }
 
 template <class Rule, class Sampler, class Dst, bool kFast>
@@ -229,6 +292,27 @@ void ResampleLoop(const ResampleCall& call) {
   const int64_t firstX = originX + dr * stepXPerRow + dc * stepXPerCol;
   const int64_t firstY = originY + dr * stepYPerRow + dc * stepYPerCol;
   const int32_t width = f.mColEnd - f.mColStart;
+  // Where a transparent sample changes nothing, the interior passes over the blocks whose source
+  // pixels all have alpha 0 (a sprite's clear surround) and the outside pixel, if clear, is not
+  // combined at all. Not for a source in the destination's memory, whose alpha the drawing
+  // changes: there every block is taken (a reach no column passes over).
+  constexpr bool kSkipClear = kFast && rule::KeepsOnClear<Rule>::value;
+  const bool shared = kSkipClear && SharesMemory(call);
+  std::vector<AlphaReach> reach;
+  AlphaBox alpha{0, 0, 0, 0};
+  if (kSkipClear && !shared) alpha = FindAlphaReach<Src>(f, Sampler::kBilinear, reach);
+  if (shared)
+    reach.assign(size_t(int32_t(f.mSrcBounds.bottom) - f.mSrcBounds.top),
+                 AlphaReach{0xFFFFFFFFu, 0xFFFFFFFFu});
+  const bool skipOutside = kSkipClear && !shared && outside.b[Src::Format::kA] == 0;
+  // With the outside clear as well, only the positions whose sample reads a pixel of the alpha
+  // box are visited: [lo, hi] in 16.16 on each axis.
+  const bool anyAlpha = alpha.right > alpha.left;
+  const int64_t lead = Sampler::kBilinear ? 65536 : 32767, tail = Sampler::kBilinear ? 1 : 32768;
+  const int64_t reachLoX = sb.left + int64_t(alpha.left) * 65536 - lead;
+  const int64_t reachHiX = sb.left + int64_t(alpha.right) * 65536 - tail;
+  const int64_t reachLoY = sb.top + int64_t(alpha.top) * 65536 - lead;
+  const int64_t reachHiY = sb.top + int64_t(alpha.bottom) * 65536 - tail;
 
   bands([&](int32_t r0, int32_t r1, bool caller) {
     // Whole steps from the first visited row: the same positions as stepping row by row.
@@ -284,6 +368,17 @@ void ResampleLoop(const ResampleCall& call) {
                     dp + ptrdiff_t(c) * 4);
           }
         };
+        if (skipOutside) {
+          s1 = s0;
+          int32_t t0 = a0, t1 = anyAlpha ? a1 : a0;
+          ClipSpan(rowX, stepXPerCol, reachLoX, reachHiX, t0, t1);
+          ClipSpan(rowY, stepYPerCol, reachLoY, reachHiY, t0, t1);
+          if (t1 <= t0) t0 = t1 = width;
+          a0 = t0, a1 = t1;
+          b0 = b0 > a0 ? b0 : a0;
+          b1 = b1 < a1 ? b1 : a1;
+          if (b1 <= b0) b0 = b1 = a1;
+        }
         for (int32_t c = s0, e = s1 < a0 ? s1 : a0; c < e; ++c)
           combine(outside, dp + ptrdiff_t(c) * 4);
         edge(a0, b0);
@@ -300,6 +395,10 @@ void ResampleLoop(const ResampleCall& call) {
             uint32_t ux = uint32_t(x - sb.left);
             uint32_t uy = uint32_t(y - sb.top);
             for (; p < end; p += 4, ux += sx, uy += sy) {
+              if (kSkipClear) {
+                const AlphaReach& k = reach[uy >> 16];
+                if ((ux >> 16) - k.first >= k.count) continue;
+              }
               const uint8_t* sp = PixelAt(f.mSrcBase, f.mSrcRowBytes, ux >> 16, uy >> 16);
               combine(BlendInterior<Src>(sp, f.mSrcRowBytes, (ux >> 8) & 255, (uy >> 8) & 255), p);
             }
@@ -307,6 +406,10 @@ void ResampleLoop(const ResampleCall& call) {
             uint32_t ux = uint32_t(x - sb.left + 32767);
             uint32_t uy = uint32_t(y - sb.top + 32767);
             for (; p < end; p += 4, ux += sx, uy += sy) {
+              if (kSkipClear) {
+                const AlphaReach& k = reach[uy >> 16];
+                if ((ux >> 16) - k.first >= k.count) continue;
+              }
               combine(LoadPixel<Src>(PixelAt(f.mSrcBase, f.mSrcRowBytes, ux >> 16, uy >> 16)), p);
             }
           }

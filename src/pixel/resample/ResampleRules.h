@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "pixel/resample/ResampleHls.h"
 #include "pixel/resample/ResamplePixel.h"
@@ -19,6 +20,17 @@ using Px = Pixel32<Argb32>;
 
 inline uint32_t Min255(uint32_t v) { return v > 255 ? 255 : v; }
 
+// The four bytes of d at once: the loop loads the pixel as one word next, which a store of single
+// bytes cannot forward to (a stall of the length of a division on every pixel).
+inline void SetPixelBytes(Px& d, uint32_t b0, uint32_t b1, uint32_t b2, uint32_t b3) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const uint32_t w = (b0 & 255) | (b1 & 255) << 8 | (b2 & 255) << 16 | (b3 & 255) << 24;
+  std::memcpy(d.b, &w, 4);
+#else
+  d.b[0] = uint8_t(b0), d.b[1] = uint8_t(b1), d.b[2] = uint8_t(b2), d.b[3] = uint8_t(b3);
+#endif
+}
+
 // Over step with effective alpha a and straight colour c over d. With A = a + (255 - a) D0 / 255
 // and the destination premultiplied by its own alpha:
 //   T = c a / 255 + P (255 - a) / 255, colour = unpremul(T, A).
@@ -27,20 +39,16 @@ inline void Over(uint32_t a, uint32_t c1, uint32_t c2, uint32_t c3, Px& d) {
   if (a == 0) return;
   const uint32_t d0 = d.b[0];
   if (a == 255 || d0 == 0) {
-    d.b[0] = uint8_t(a);
-    d.b[1] = uint8_t(c1);
-    d.b[2] = uint8_t(c2);
-    d.b[3] = uint8_t(c3);
+    SetPixelBytes(d, a, c1, c2, c3);
     return;
   }
   const uint32_t i = 255 - a;
   const uint32_t outA = Div255(i * d0) + a;
-  const uint32_t c[3] = {c1, c2, c3};
-  for (int k = 0; k < 3; ++k) {
-    const uint32_t p = d0 == 255 ? d.b[k + 1] : Div255(d.b[k + 1] * d0);
-    d.b[k + 1] = uint8_t(Unpremultiply(Div255(c[k] * a) + Div255(p * i), outA));
-  }
-  d.b[0] = uint8_t(outA);
+  auto channel = [&](uint32_t c, uint32_t k) {
+    const uint32_t p = d0 == 255 ? d.b[k] : Div255(d.b[k] * d0);
+    return pixel::UnpremultiplyByReciprocal(Div255(c * a) + Div255(p * i), outA);
+  };
+  SetPixelBytes(d, outA, channel(c1, 1), channel(c2, 2), channel(c3, 3));
 }
 
 // Mix the mode's colour m with the sample's own colour by the destination alpha, then lay it over
@@ -180,6 +188,21 @@ struct Behind {
     const uint32_t e = Div255(s.b[0] * (255 - d.b[0]));
     Over(Div255(e * o), s.b[1], s.b[2], s.b[3], d);
   }
+};
+
+// Whether a sample of alpha 0 leaves the destination as it was (under any opacity), so that a loop
+// may pass over the source's transparent parts without sampling them.
+template <class Rule>
+struct KeepsOnClear {
+  static constexpr bool value = false;
+};
+template <>
+struct KeepsOnClear<Normal> {
+  static constexpr bool value = true;  // Over of Div255(0 * o) = 0 returns at once
+};
+template <>
+struct KeepsOnClear<Behind> {
+  static constexpr bool value = true;  // e = 0, and Over of 0 returns at once
 };
 
 // Premultiplied colours summed with saturation under the Normal alpha: the opacity reaches only the

@@ -286,6 +286,16 @@ struct RoundTrip {
   P4 hue, saturation, color, luminance;
 };
 
+// The Over step's division by a multiply: every byte against every alpha, 0 and 255 included.
+TEST(UnpremultiplyByReciprocal, EqualsTheDivisionForEveryPair) {
+  int failures = 0;
+  for (uint32_t r = 0; r <= 255; ++r)
+    for (uint32_t p = 0; p <= 255; ++p)
+      if (pixel::UnpremultiplyByReciprocal(p, r) != pixel::Unpremultiply(p, r) && ++failures <= 5)
+        ADD_FAILURE() << "p " << p << " r " << r;
+  EXPECT_EQ(failures, 0);
+}
+
 TEST(HlsRoundTrip, AtEachModesPrecision) {
   const RoundTrip cases[] = {
       {{255, 10, 120, 60},

@@ -1,6 +1,6 @@
 // Seeded sweep: every fast instance against the scalar reference, byte for byte, over random
-// matrices, bounds, clips, row layouts, opacities and outside pixels. The seed is printed on
-// failure.
+// matrices, bounds, clips, row layouts, opacities and outside pixels, and sources with a clear
+// surround. The seed is printed on failure.
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ Matrix3x3d RandomMatrix(std::mt19937& rng) {
 TEST_P(FastMatchesReference, ByteForByte) {
   const SweepParam& p = GetParam();
   const uint32_t formats[2] = {kResampleFormatARGB, kResampleFormatBGRA};
-  for (uint32_t seed = 1; seed <= 120; ++seed) {
+  for (uint32_t seed = 1; seed <= 240; ++seed) {
     std::mt19937 rng(seed * 7919u + uint32_t(p.op) * 31u + uint32_t(p.sampler));
     auto pick = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
     const int sl = pick(-40, 40), st = pick(-40, 40);
@@ -82,8 +82,25 @@ TEST_P(FastMatchesReference, ByteForByte) {
     TestSurface src(srcBounds, srcFormat, 32, srcPad, srcUp);
     TestSurface fast(dstBounds, dstFormat, 32, dstPad, dstUp);
     TestSurface reference(dstBounds, dstFormat, 32, dstPad, dstUp);
-    src.FillRandomMixedAlpha(
-        seed, srcFormat == kResampleFormatBGRA && (p.op == 201 || p.op == 204) ? 3 : 0);
+    const int alphaByte = srcFormat == kResampleFormatBGRA && (p.op == 201 || p.op == 204) ? 3 : 0;
+    src.FillRandomMixedAlpha(seed, alphaByte);
+    if (seed > 120) {
+      // A sprite: alpha 0 (colour kept) outside an ellipse and on some whole rows, the surround the
+      // rules that keep the destination under a clear sample pass over.
+      const double w = srcBounds.right - srcBounds.left, h = srcBounds.bottom - srcBounds.top;
+      const double cx = w * (0.2 + 0.6 * (rng() % 100) / 100.0),
+                   rx = w * (0.1 + (rng() % 50) / 100.0);
+      const double cy = h * (0.2 + 0.6 * (rng() % 100) / 100.0),
+                   ry = h * (0.1 + (rng() % 50) / 100.0);
+      for (int y = 0; y < int(h); ++y) {
+        const bool clearRow = rng() % 6 == 0;
+        for (int x = 0; x < int(w); ++x) {
+          const double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
+          if (clearRow || u * u + v * v > 1)
+            src.At(srcBounds.left + x, srcBounds.top + y)[alphaByte] = 0;
+        }
+      }
+    }
     fast.FillRandomMixedAlpha(seed + 1000, 0);
     reference.FillRandomMixedAlpha(seed + 1000, 0);
 

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -226,7 +227,9 @@ class Cinderveil : public AEPlugin {
     mAppearance = mParams[kAppearance]->u.pd.value;
     mProgress.Init(8);
     PF_EffectWorld* input = mInputBuffer.World();
-    mOutputBuffer.CopyFrom(input);
+    // Replace without the transparency kept writes every output pixel from the scratch world at
+    // the end; the other modes draw over (or inside) the input.
+    if (composite != 1 || preserve) mOutputBuffer.CopyFrom(input);
 
     const double dx = double(in->downsample_x.num) / in->downsample_x.den;
     const double dy = double(in->downsample_y.num) / in->downsample_y.den;
@@ -242,8 +245,7 @@ class Cinderveil : public AEPlugin {
     const HandleGuard held{particles.handle};
 
     FrameBuffer scratch;
-    scratch.Allocate(mWidth, mHeight);
-    scratch.Clear();
+    scratch.Allocate(mWidth, mHeight);  // a new world starts transparent black
     mBirthLut = gBirth.GetLut();
     mDeathLut = gDeath.GetLut();
     if (particles.count > 0) {
@@ -303,10 +305,16 @@ class Cinderveil : public AEPlugin {
     std::vector<int32_t> cells;
     std::vector<double> r0, r1, sx, sum, fr, amp;
     std::vector<std::vector<int32_t>> runs;
+    // The sprite's top-left square the last particle drew in; only that is cleared for the next.
+    int32_t drawn = S;
     for (const Particle* pp : order) {
       mProgress.Advance(1);
       const Particle& p = *pp;
-      sprite.Clear();
+      if (drawn == S)
+        sprite.Clear();
+      else
+        for (int32_t i = 0; i < drawn; ++i) std::memset(sprite.Row(i), 0, size_t(drawn) * 4);
+      drawn = 0;
       const double r = p.radius;
       // A particle without a radius has no disc (and its noise spacing 100 v / r has no value).
       if (!(r > 0)) continue;
@@ -335,6 +343,7 @@ class Cinderveil : public AEPlugin {
       // frequency and amplitude; the noise's x term of every column and y term of every row, as
       // the sum steps nx and ny from j d + X0 and i d + Y0; the z term of each.
       const int32_t n = 2 * l + 1;
+      drawn = std::min(n, S);
       fr.clear(), amp.clear(), z.clear();
       for (double f = sn, a = 1;;) {
         fr.push_back(f), amp.push_back(a), z.push_back(MakeNoiseAxis(zN * f));
