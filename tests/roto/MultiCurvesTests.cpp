@@ -111,7 +111,7 @@ TEST_F(MultiCurvesTest, ListEdits) {
   // A new order is a change, also of curves that changed as often as each other (two new ones);
   // a curve moved onto its own place is none.
   {
-    MultiCurves twins{ObjectID{1, 2}, ObjectID{1, 1}};
+    MultiCurves twins{ObjectID{1, 2}, ObjectID{1, 1}, &layer};
     twins.AddCurve(new CurveClass());
     twins.AddCurve(new CurveClass());
     const UInt32 before = twins.GetChangeStamp();
