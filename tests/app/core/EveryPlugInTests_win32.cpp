@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -75,11 +76,16 @@ std::vector<PlugIn> AllPlugIns() {
   return all;
 }
 
+// Umbra Cast last in its group: once it is applied, a click on another layer in the composition
+// window selects nothing for a while (the Direct Selection tool taken for its points).
 std::vector<PlugIn> Group(int index) {
   const std::vector<PlugIn> all = AllPlugIns();
   const size_t first = std::min(all.size(), size_t(index) * kGroupSize);
   const size_t last = std::min(all.size(), first + kGroupSize);
-  return std::vector<PlugIn>(all.begin() + long(first), all.begin() + long(last));
+  std::vector<PlugIn> group(all.begin() + long(first), all.begin() + long(last));
+  std::stable_partition(group.begin(), group.end(),
+                        [](const PlugIn& p) { return p.deliverable != "Umbracast"; });
+  return group;
 }
 
 // Downs from the Effects menu's top to the category's submenu (Repeat Effect comes first).
@@ -216,7 +222,9 @@ Rendered HostRender(PF_EffectEntry entry, std::vector<TestWorld>& clip, int n,
   for (int32_t at = first.value; at < first.value + kFrames * t.step; ++at)
     host.SetLayerFrame(0, at, &clip[size_t((at - first.value) / t.step)]);
   TestWorld& input = clip[size_t(n - 1)];
-  if (host.SetUp(entry) != PF_Err_NONE) {
+  // No ABOUT: a text effect answers it with its about box.
+  if (host.Send(entry, PF_Cmd_GLOBAL_SETUP) != PF_Err_NONE ||
+      host.Send(entry, PF_Cmd_PARAMS_SETUP) != PF_Err_NONE) {
     r.error = "set-up failed";
     return r;
   }
@@ -267,10 +275,10 @@ Rendered HostRender(PF_EffectEntry entry, std::vector<TestWorld>& clip, int n,
 }
 
 // How a movie frame (BGRA) holds one plug-in's output at its layer's cell: every opaque output
-// pixel is the same colour, every fully transparent one black (the backdrop); pixels partly
-// covered take the backdrop by the composition's own blend and are left out.
+// pixel is the same colour, every fully transparent one black (the backdrop), and one partly
+// covered its colour times its alpha over that black, within the blend's rounding (1).
 struct Compared {
-  size_t opaque = 0, clear = 0, differing = 0;
+  size_t opaque = 0, clear = 0, partial = 0, differing = 0;
   std::string first;
 };
 Compared CompareCell(const Rendered& r, POINT cell, const std::vector<UInt8>& bgra, int compW,
@@ -281,12 +289,24 @@ Compared CompareCell(const Rendered& r, POINT cell, const std::vector<UInt8>& bg
       const int cx = cell.x - r.originX + x, cy = cell.y - r.originY + y;
       if (cx < 0 || cy < 0 || cx >= compW || cy >= compH) continue;
       const uint8_t* p = &r.argb[(size_t(y) * size_t(r.width) + size_t(x)) * 4];
-      if (p[0] != 255 && p[0] != 0) continue;
-      const uint32_t want = p[0] == 0 ? 0 : uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-      ++(p[0] == 0 ? c.clear : c.opaque);
       const UInt8* seen = &bgra[(size_t(cy) * size_t(compW) + size_t(cx)) * 4];
       const uint32_t got = uint32_t(seen[2]) << 16 | uint32_t(seen[1]) << 8 | seen[0];
-      if (got == want) continue;
+      uint32_t want = p[0] == 0 ? 0 : uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+      if (p[0] != 255 && p[0] != 0) {
+        // Over the black backdrop: each channel times the alpha, to the blend's rounding.
+        ++c.partial;
+        bool within = true;
+        want = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+          const int blended = (p[1 + ch] * p[0] + 127) / 255;
+          want = want << 8 | uint32_t(blended);
+          within = within && std::abs(int(seen[2 - ch]) - blended) <= 1;
+        }
+        if (within) continue;
+      } else {
+        ++(p[0] == 0 ? c.clear : c.opaque);
+        if (got == want) continue;
+      }
       if (c.differing++ == 0) {
         char text[96];
         std::snprintf(text, sizeof text, "(%d, %d): %06X rendered, %06X written", x, y,
@@ -324,6 +344,42 @@ struct Session : RedSession {
     ASSERT_EQ(box.right - box.left, width) << "the composition does not show its layers whole";
     origin = POINT{box.left - kMargin - kMarkerX, box.top - kMargin};
   }
+  // The program's palettes that came up over the composition window (the Tool Options, as an
+  // effect's point controls choose their tool) moved to the screen's right edge: a window's
+  // layout, not what is tested.
+  void Uncover() const {
+    RECT area;
+    GetWindowRect(comp, &area);
+    struct Search {
+      DWORD pid;
+      HWND frame;
+      RECT area;
+      std::vector<HWND> over;
+    } search{vistrel.info.dwProcessId, frame, area, {}};
+    EnumWindows(
+        [](HWND w, LPARAM data) CALLBACK -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD pid = 0;
+          GetWindowThreadProcessId(w, &pid);
+          RECT r, both;
+          char name[32] = {};
+          GetClassNameA(w, name, sizeof name);
+          if (pid == s->pid && w != s->frame && IsWindowVisible(w) &&
+              std::strcmp(name, "#32768") != 0 && GetWindowRect(w, &r) &&
+              IntersectRect(&both, &r, &s->area))
+            s->over.push_back(w);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    for (HWND w : search.over) {
+      RECT r;
+      GetWindowRect(w, &r);
+      SetWindowPos(w, nullptr, GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left),
+                   GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (!search.over.empty()) WaitForProgramIdle(vistrel, 3000);
+  }
   // Whether layer k shows its selection: the handle on its top-left corner.
   bool Selected(int k) const {
     const POINT cell = CellOf(k);
@@ -335,6 +391,7 @@ struct Session : RedSession {
   // click that lands on the point control of the effect just applied to the layer before moves
   // that control (by nothing) instead, so the composition's empty corner is clicked first then.
   void SelectLayer(int k) const {
+    Uncover();
     const POINT cell = CellOf(k);
     const POINT at{origin.x + cell.x + 10, origin.y + cell.y + kLayerH - 12};
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -611,11 +668,12 @@ TEST_P(EveryPlugIn, AppliedByKeysRendersEachLayerAsTheTestHost) {
       const Compared c = CompareCell(r, CellOf(int(k)), got.bgra, compW, compH);
       const bool same =
           r.width == kLayerW && r.height == kLayerH && r.argb == clip[size_t(n - 1)].Bytes();
-      std::printf("%s frame %d: %dx%d at (%d, %d), %zu opaque, %zu clear, %zu differ%s\n",
-                  p.deliverable.c_str(), n, r.width, r.height, r.originX, r.originY, c.opaque,
-                  c.clear, c.differing, same ? " (the input unchanged)" : "");
+      std::printf(
+          "%s frame %d: %dx%d at (%d, %d), %zu opaque, %zu clear, %zu partly, %zu differ%s\n",
+          p.deliverable.c_str(), n, r.width, r.height, r.originX, r.originY, c.opaque, c.clear,
+          c.partial, c.differing, same ? " (the input unchanged)" : "");
       std::fflush(stdout);
-      EXPECT_GT(c.opaque + c.clear, size_t(kLayerW * kLayerH / 4));
+      EXPECT_GE(c.opaque + c.clear + c.partial, size_t(kLayerW * kLayerH));
       EXPECT_EQ(c.differing, 0u) << "first at " << c.first;
     }
   }
