@@ -13,6 +13,13 @@ constexpr int32_t kKeptGlobalFlags = PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING |
 
 EffectInstance::~EffectInstance() {
   if (!IsBound() || !mCallable) return;
+  // Data taken from a file and never set up again is a flat block, the host's alone: handed to
+  // the set-down it would be read as the plug-in's live state (a keyer's engine, its destructor
+  // called through the block's bytes).
+  if (mHasSequenceData && !mSequenceSetUp && mHost.InData().sequence_data) {
+    mHost.DisposeHeld(mHost.InData().sequence_data);
+    mHost.InData().sequence_data = mHost.OutData().sequence_data = nullptr;
+  }
   SequenceSetdown();
   Send(PF_Cmd_GLOBAL_SETDOWN);  // its answer changes nothing now
 }

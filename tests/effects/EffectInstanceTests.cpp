@@ -15,10 +15,12 @@ namespace {
 std::vector<PF_Cmd> gSent;
 std::map<PF_Cmd, PF_Err> gFails;
 std::map<PF_Cmd, int32_t> gFlags;  // out-flags a command sets
+bool gSetdownHadData = false;      // the last sequence set-down's in-data held sequence data
 
 PF_Err PF_CALL Recorder(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList, PF_EffectWorld*,
                         void*) {
   gSent.push_back(cmd);
+  if (cmd == PF_Cmd_SEQUENCE_SETDOWN) gSetdownHadData = in->sequence_data != nullptr;
   if (cmd == PF_Cmd_SEQUENCE_SETUP) out->sequence_data = in->utils->host_new_handle(8);
   if (gFlags.count(cmd)) out->out_flags |= gFlags[cmd];
   return gFails.count(cmd) ? gFails[cmd] : PF_Err_NONE;
@@ -52,6 +54,21 @@ TEST_F(Commands, LifeOfANodeNeverPlaced) {
   }
   EXPECT_EQ(gSent, (Cmds{PF_Cmd_GLOBAL_SETUP, PF_Cmd_PARAMS_SETUP, PF_Cmd_SEQUENCE_SETDOWN,
                          PF_Cmd_GLOBAL_SETDOWN}));
+  EXPECT_TRUE(reports.texts.empty());
+}
+
+// A project read and closed before anything was drawn: the saved block never reached the plug-in
+// as its state, so the set-down gets none.
+TEST_F(Commands, SequenceDataTakenAndNeverSetUpIsNotHandedToTheSetdown) {
+  {
+    EffectInstance effect(host, reports);
+    effect.Bind("Keyer", Recorder);
+    effect.TakeSequenceData({1, 2, 3, 4});
+  }
+  EXPECT_EQ(gSent, (Cmds{PF_Cmd_GLOBAL_SETUP, PF_Cmd_PARAMS_SETUP, PF_Cmd_SEQUENCE_SETDOWN,
+                         PF_Cmd_GLOBAL_SETDOWN}));
+  EXPECT_FALSE(gSetdownHadData);
+  EXPECT_EQ(host.LiveHandles(), 0);
   EXPECT_TRUE(reports.texts.empty());
 }
 
