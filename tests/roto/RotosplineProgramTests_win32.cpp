@@ -71,6 +71,43 @@ void Button(POINT p, bool down) {
   Sleep(50);  // a press and a release are events in time: the drag loop polls the button
 }
 
+// A press at `from` carried to `onto` in `steps` and released there, for the palettes' row drags.
+// Their loop polls the pointer and takes no messages: the pauses are the hand's time, the press
+// held before it moves, each step seen, the last move taken before the release.
+void PolledDrag(POINT from, POINT onto, int steps) {
+  MoveMouse(from.x + 1, from.y);
+  MoveMouse(from.x, from.y);
+  WaitForWindowAt(from, false);
+  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
+  Sleep(300);  // the press held before the hand moves
+  for (int i = 1; i <= steps; ++i) {
+    MoveMouse(from.x + (onto.x - from.x) * i / steps, from.y + (onto.y - from.y) * i / steps);
+    Sleep(50);  // each step apart, for the loop's poll to see it
+  }
+  MoveMouse(onto.x + 1, onto.y);
+  MoveMouse(onto.x, onto.y);
+  Sleep(800);  // the hand at rest before the release: the loop answers no message to wait on
+  MouseAt(onto, MOUSEEVENTF_LEFTUP);
+}
+
+// The rotospline palette's rows' eyes as the screen shows them, top row first (from the list's
+// left, 8, and the first row's top, 230; the lock beside each eye is skipped).
+std::vector<RowToggle> RowEyes(HWND list) {
+  POINT first{8, 230};
+  ClientToScreen(list, &first);
+  const std::vector<RowToggle> toggles = RowToggles(first, 20);
+  std::vector<RowToggle> eyes;
+  for (size_t i = 0; i < toggles.size(); i += 2) eyes.push_back(toggles[i]);
+  return eyes;
+}
+
+// "1" for an eye drawn, "0" for one not, a row each.
+std::string EyesText(const std::vector<RowToggle>& eyes) {
+  std::string on;
+  for (const RowToggle& eye : eyes) on += ToggleDrawn(eye) ? '1' : '0';
+  return on;
+}
+
 // A press at the first point, held through the others, released at the last.
 void Drag(const std::vector<POINT>& path) {
   ArriveAt(path.front(), 300);
@@ -1215,15 +1252,8 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
 
   // A second curve from New, hidden by its eye; its name dragged onto the first row.
   auto eyes = [&] {
-    // The rows' eye pictures, as the screen shows them (the lock beside each is skipped).
-    POINT first{8, 230};
-    ClientToScreen(list, &first);
-    std::vector<RowToggle> boxes;
-    const std::vector<RowToggle> toggles = RowToggles(first, 20);
-    for (size_t i = 0; i < toggles.size(); i += 2) boxes.push_back(toggles[i]);
-    std::string on;
-    for (const RowToggle& eye : boxes) on += ToggleDrawn(eye) ? '1' : '0';
-    return std::make_pair(boxes, on);
+    const std::vector<RowToggle> boxes = RowEyes(list);
+    return std::make_pair(boxes, EyesText(boxes));
   };
   HWND newButton = VisibleChildTitled(list, "New");
   ASSERT_NE(newButton, nullptr) << ChildTexts(list);
@@ -1240,22 +1270,7 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
   ASSERT_NE(WaitFor([&] { return eyes().second == "10" ? list : nullptr; }, 8000), nullptr)
       << "the second eye did not turn off: " << eyes().second;
   Png("row-5-two-rows");
-  const POINT from = onRow(1, 70), onto = onRow(0, 70);
-  MoveMouse(from.x + 1, from.y);
-  MoveMouse(from.x, from.y);
-  WaitForWindowAt(from, false);
-  // The drag's loop polls the pointer and takes no messages: the pauses are the hand's time,
-  // the press held before it moves, each step seen, the last move taken before the release.
-  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-  Sleep(300);  // the press held before the hand moves
-  for (int i = 1; i <= 20; ++i) {
-    MoveMouse(from.x + (onto.x - from.x) * i / 20, from.y + (onto.y - from.y) * i / 20);
-    Sleep(50);  // each step apart, for the loop's poll to see it
-  }
-  MoveMouse(onto.x + 1, onto.y);
-  MoveMouse(onto.x, onto.y);
-  Sleep(800);  // the hand at rest before the release: the loop answers no message to wait on
-  MouseAt(onto, MOUSEEVENTF_LEFTUP);
+  PolledDrag(onRow(1, 70), onRow(0, 70), 20);
   EXPECT_NE(WaitFor([&] { return eyes().second == "01" ? list : nullptr; }, 10000), nullptr)
       << "the drag left the rows' eyes " << eyes().second;
   Png("row-6-reordered");
@@ -1299,15 +1314,7 @@ TEST_F(RotosplineUnderWine, APressDraggedFromTheTrackerListCarriesTheCurrentCurv
     ClientToScreen(list, &p);
     return p;
   };
-  // The rows' eyes as the screen shows them, top row first (the lock beside each is skipped).
-  auto eyes = [&] {
-    POINT first{8, 230};
-    ClientToScreen(list, &first);
-    const std::vector<RowToggle> toggles = RowToggles(first, 20);
-    std::string on;
-    for (size_t i = 0; i < toggles.size(); i += 2) on += ToggleDrawn(toggles[i]) ? '1' : '0';
-    return on;
-  };
+  auto eyes = [&] { return EyesText(RowEyes(list)); };
   ASSERT_NE(WaitFor([&] { return eyes() == "101" ? list : nullptr; }, 8000), nullptr)
       << "the rows' eyes: " << eyes();
   // The middle curve's name pressed: it is the current one.
@@ -1348,22 +1355,7 @@ TEST_F(RotosplineUnderWine, APressDraggedFromTheTrackerListCarriesTheCurrentCurv
   WaitForProgramIdle(mVistrel);
   EXPECT_EQ(eyes(), "101") << "a click on the tracker list moved a curve";
   // The press there dragged onto the rotospline palette's first row.
-  const POINT onto = onRow(0, 70);
-  MoveMouse(from.x + 1, from.y);
-  MoveMouse(from.x, from.y);
-  WaitForWindowAt(from, false);
-  // The drag's loop polls the pointer and takes no messages: the pauses are the hand's time,
-  // the press held before it moves, each step seen, the last move taken before the release.
-  MouseAt(from, MOUSEEVENTF_LEFTDOWN);
-  Sleep(300);  // the press held before the hand moves
-  for (int i = 1; i <= 24; ++i) {
-    MoveMouse(from.x + (onto.x - from.x) * i / 24, from.y + (onto.y - from.y) * i / 24);
-    Sleep(50);  // each step apart, for the loop's poll to see it
-  }
-  MoveMouse(onto.x + 1, onto.y);
-  MoveMouse(onto.x, onto.y);
-  Sleep(800);  // the hand at rest before the release: the loop answers no message to wait on
-  MouseAt(onto, MOUSEEVENTF_LEFTUP);
+  PolledDrag(from, onRow(0, 70), 24);
   EXPECT_NE(WaitFor([&] { return eyes() == "011" ? list : nullptr; }, 10000), nullptr)
       << "the drop left the rows' eyes " << eyes();
   Png("tracker-list-drag-1-dropped");
