@@ -6,6 +6,7 @@
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/ChannelBuffer.h"
 #include "plugins/AELib/ChannelRows.h"
+#include "tests/plugins/fx/FastestReporter.h"
 #include "tests/plugins/fx/FxTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -124,28 +125,6 @@ void BM_OpenCV_GaussianBlur(benchmark::State& state) { OpenCV(state, false); }
 BENCHMARK(BM_OpenCV_Blur)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_GaussianBlur)->Unit(benchmark::kMillisecond);
 #endif
-
-// Keeps the fastest repetition of each (the others measure a busy machine's neighbours).
-class FastestReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) {
-        const std::string name = run.run_name.function_name;
-        const double t = run.GetAdjustedRealTime();
-        if (!mTimes.count(name) || t < mTimes[name]) mTimes[name] = t;
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio(const char* ours, const char* peer) const {
-    if (!mTimes.count(ours) || !mTimes.count(peer)) return;
-    std::printf("%-16s %8.2f ms, %-24s %8.2f ms: ratio %.2f\n", ours, mTimes.at(ours), peer,
-                mTimes.at(peer), mTimes.at(ours) / mTimes.at(peer));
-  }
-
- private:
-  std::map<std::string, double> mTimes;
-};
 
 }  // namespace
 
