@@ -7,23 +7,14 @@
 
 #include "comp/NodeGraph.h"
 #include "pixel/common/RowBands.h"
+#include "platform/classlib/LApplication.h"
 #include "platform/toolbox/Clock.h"
 
 namespace {
-void (*gPlayerStopper)() = nullptr;
-bool (*gStopAsker)(unsigned long) = nullptr;
-void (*gRequestEnded)() = nullptr;
 // Windows virtual-key numbers, as the Toolbox layer's key state takes them.
 constexpr int kEscapeKey = 0x1B;
 constexpr int kAltKey = 0x12;
 }  // namespace
-
-void SetEvalPlayerStopper(void (*stop)()) { gPlayerStopper = stop; }
-
-void SetEvalStopAsker(bool (*ask)(unsigned long), void (*ended)()) {
-  gStopAsker = ask;
-  gRequestEnded = ended;
-}
 
 EvalServices::~EvalServices() = default;
 
@@ -31,16 +22,20 @@ UInt32 EvalServices::GetTicks() { return TickCount(); }
 
 bool EvalServices::IsEscapeDown() { return IsVirtualKeyDown(kEscapeKey); }
 
-bool EvalServices::IsStopAsked(UInt32 ranTicks) { return gStopAsker && gStopAsker(ranTicks); }
+bool EvalServices::IsStopAsked(UInt32) { return false; }
 
-void EvalServices::RequestEnded() {
-  if (gRequestEnded) gRequestEnded();
-}
+void EvalServices::RequestEnded() {}
 
 bool EvalServices::IsAltDown() { return IsVirtualKeyDown(kAltKey); }
 
-void EvalServices::StopPlayer() {
-  if (gPlayerStopper) gPlayerStopper();
+void EvalServices::StopPlayer() {}
+
+RenderStop::~RenderStop() = default;
+
+RenderStop* RenderStopOf(const LCommander* commander) {
+  const LCommander* from =
+      commander != nullptr ? commander : static_cast<LCommander*>(LApplication::GetApplication());
+  return from != nullptr ? from->FindService<RenderStop>() : nullptr;
 }
 
 void InterruptChecker::Check(int32_t, int32_t) {

@@ -12,7 +12,7 @@
 
 #include "base/streams/ObjectID.h"
 #include "clip/cache/CacheID.h"
-#include "comp/EvalPlayerStop.h"
+#include "comp/RenderStop.h"
 #include "pixel/xfer/TransferModeComposite.h"
 #include "platform/toolbox/MacTypes.h"
 
@@ -27,15 +27,15 @@ class EvalInterrupted : public std::exception {
 };
 
 // What the engine asks of the program around it. The defaults read the Toolbox layer's tick count
-// and key state (its sources replace them in tests) and stop the player through the installed
-// stopper.
+// and key state (its sources replace them in tests); the rest are a test's hooks, empty by default:
+// what a render's starter answers comes with the request (RenderStop).
 class EvalServices {
  public:
   virtual ~EvalServices();
   // Sixtieths of a second.
   virtual UInt32 GetTicks();
   virtual bool IsEscapeDown();
-  // Whether the user stopped a request that has run `ranTicks` (the installed asker's answer).
+  // Whether the user stopped a request that has run `ranTicks`.
   virtual bool IsStopAsked(UInt32 ranTicks);
   virtual void RequestEnded();
   virtual bool IsAltDown();

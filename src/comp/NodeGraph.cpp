@@ -214,9 +214,9 @@ void NodeGraph::RelinkSpine() {
   MarkDirty();
 }
 
-CompFramePtr NodeGraph::GetFrame(const Time& t, CompRect* out) {
+CompFramePtr NodeGraph::GetFrame(const Time& t, CompRect* out, RenderStop* stop) {
   CompRect unused;
-  return GetCompFrame(mRender.get(), 2, t, t, out ? out : &unused);
+  return GetCompFrame(mRender.get(), 2, t, t, out ? out : &unused, stop);
 }
 
 void NodeGraph::SetCompRect(const CompRect& r) {
@@ -361,8 +361,10 @@ CompNode* NodeGraph::FindNode(const ObjectID& id) const {
 bool NodeGraph::IsInterrupted() {
   if (mInterrupted) return true;
   if (mServices->IsEscapeDown()) mInterrupted = true;
-  if (!mInterrupted && mInRequest)
-    mInterrupted = mServices->IsStopAsked(mServices->GetTicks() - mRequestStart);
+  if (!mInterrupted && mInRequest) {
+    const UInt32 ran = mServices->GetTicks() - mRequestStart;
+    mInterrupted = mServices->IsStopAsked(ran) || (mRequestStop && mRequestStop->IsStopAsked(ran));
+  }
   return mInterrupted;
 }
 
@@ -388,21 +390,29 @@ void NodeGraph::PopEval(CompNode* node) {
 }
 
 CompFramePtr NodeGraph::GetCompFrame(CompNode* node, SInt32 outputID, const Time& purgeTime,
-                                     const Time& evalTime, CompRect* out) {
+                                     const Time& evalTime, CompRect* out, RenderStop* stop) {
   if (!mEvalStack.empty()) return nullptr;
   mStoredInRequest.clear();
   // A window the program showed for a long request goes with it, however it ends.
   struct Request {
     NodeGraph& graph;
-    explicit Request(NodeGraph& g) : graph(g) {
+    Request(NodeGraph& g, RenderStop* stop) : graph(g) {
       graph.mInRequest = true;
       graph.mRequestStart = graph.mServices->GetTicks();
+      graph.mRequestStop = stop;
     }
     ~Request() {
+      RenderStop* stop = graph.mRequestStop;
       graph.mInRequest = false;
+      graph.mRequestStop = nullptr;
       graph.mServices->RequestEnded();
+      if (stop) stop->RequestEnded();
     }
-  } request(*this);
+    void Stopped() {
+      graph.mServices->StopPlayer();
+      if (graph.mRequestStop) graph.mRequestStop->Stopped();
+    }
+  } request(*this, stop);
   try {
     if (!node) ThrowLException(kNilPointerError, "composition: frame asked of no node");
     OutputPlug* output = node->FindOutputById(outputID);
@@ -444,12 +454,12 @@ CompFramePtr NodeGraph::GetCompFrame(CompNode* node, SInt32 outputID, const Time
     for (const CacheIDPtr& id : mStoredInRequest) mStore->Forget(id);
     mStoredInRequest.clear();
     mEvalStack.clear();
-    mServices->StopPlayer();
+    request.Stopped();
     return nullptr;
   } catch (...) {
     mStoredInRequest.clear();
     mEvalStack.clear();
-    mServices->StopPlayer();
+    request.Stopped();
     throw;
   }
 }

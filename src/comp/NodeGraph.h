@@ -82,8 +82,8 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
   bool SelectOnlyLayer(const CompLayer* layer);
   // The node whose output 2 is the composition's frame: the layers on the background.
   RenderNode& GetRenderNode() { return *mRender; }
-  // The composition's frame at t (null when interrupted).
-  CompFramePtr GetFrame(const Time& t, CompRect* out = nullptr);
+  // The composition's frame at t (null when interrupted); `stop` is the starter's, if any.
+  CompFramePtr GetFrame(const Time& t, CompRect* out = nullptr, RenderStop* stop = nullptr);
 
   // References bound to a graph with this id find it to register (the latest graph given an id
   // answers for it).
@@ -218,8 +218,9 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
   // asked for the whole, else the frame's rectangle. 'nilP' for a
   // null node or a missing output; any other failure empties the stack, stops the player and
   // passes on.
+  // `stop`, the starter's, is asked and told with the services.
   CompFramePtr GetCompFrame(CompNode* node, SInt32 outputID, const Time& purgeTime,
-                            const Time& evalTime, CompRect* out);
+                            const Time& evalTime, CompRect* out, RenderStop* stop = nullptr);
 
   // A frame of the scaled frame rectangle filled with what shows where nothing rendered: for the
   // screen a checkerboard when the background is transparent, for output the background colour
@@ -288,8 +289,9 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
   Time mLastTime;
   bool mHasLastTime = false;
   bool mInterrupted = false;
-  bool mInRequest = false;   // within a top-level GetCompFrame
-  UInt32 mRequestStart = 0;  // its start, in the services' ticks
+  bool mInRequest = false;             // within a top-level GetCompFrame
+  UInt32 mRequestStart = 0;            // its start, in the services' ticks
+  RenderStop* mRequestStop = nullptr;  // its starter's
   bool mDirty = false;
   bool mPartialRedraw = false;
   bool mTransparent = false;

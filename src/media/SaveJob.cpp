@@ -238,7 +238,7 @@ void SaveComposite::SetRange() {
 
 SInt16 SaveComposite::GetFrame(const GrPortPtr& port, SInt32 frame) {
   const Time t(SInt64(frame - 1) * mFrameDuration, mFrameDuration, mTimeScale);
-  const CompFramePtr rendered = mGraph.GetFrame(t);
+  const CompFramePtr rendered = mGraph.GetFrame(t, nullptr, renderStop);
   if (!rendered) return userCanceledErr;
   // The window follows the render: the composition's frame at the written frame's time.
   if (view != nullptr) view->ShowFrame(mGraph.TimeToFrame(t), true);
@@ -301,7 +301,7 @@ void SavePreview::SetRange() {
 SInt16 SavePreview::GetFrame(const GrPortPtr& port, SInt32 frame) {
   if (mFrameDuration < 1 || mTimeScale < 1) return paramErr;
   const Time t(SInt64(frame - 1) * mFrameDuration, mFrameDuration, mTimeScale);
-  const CompFramePtr rendered = mGraph.GetFrame(t);
+  const CompFramePtr rendered = mGraph.GetFrame(t, nullptr, renderStop);
   if (!rendered) return userCanceledErr;
   if (rendered->Width() < 1 || rendered->Height() < 1) return paramErr;
   const Rect whole{0, 0, SInt16(rendered->Height()), SInt16(rendered->Width())};

@@ -84,6 +84,7 @@ class SaveFilm : public SaveClass {
 };
 
 class NodeGraph;
+class RenderStop;
 
 // The composition window a render follows: it shows each frame as it is written, and the frame it
 // showed before once the render is over.
@@ -120,6 +121,8 @@ class SaveComposite : public SaveClass {
 
   CompositeJobView* const view;
   const SInt32 savedFrame;
+  // The starter's Stop of each frame's render; none when null.
+  RenderStop* renderStop = nullptr;
 
  private:
   NodeGraph& mGraph;
@@ -137,6 +140,9 @@ class SavePreview : public SaveClass {
   // -128 when the render was interrupted.
   SInt16 GetFrame(const GrPortPtr& port, SInt32 frame) override;
   void SetRange() override;
+
+  // The starter's Stop of each frame's render; none when null.
+  RenderStop* renderStop = nullptr;
 
  private:
   NodeGraph& mGraph;

@@ -37,6 +37,7 @@ class Win32AppHooks {
   virtual void FlushTabletPackets() {}
 };
 
+// Process-wide: the window procedures are the system's callbacks, with no object to carry them.
 void SetWin32AppHooks(Win32AppHooks* hooks);
 Win32AppHooks* GetWin32AppHooks();
 

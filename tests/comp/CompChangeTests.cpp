@@ -182,11 +182,9 @@ struct FixedClock : ToolboxClockSource {
   SInt64 UtcSecondsSince1970() override { return 0; }
 };
 
-int gStops = 0;
-
-// A graph made without services of its own reads the Toolbox layer's clock and keys and stops
-// the player the program installed.
-TEST(DefaultEvalServices, ReadTheToolboxAndStopTheInstalledPlayer) {
+// A graph made without services of its own reads the Toolbox layer's clock and keys; what stops a
+// render comes with its request, so the defaults ask and stop nothing.
+TEST(DefaultEvalServices, ReadTheToolboxAndStopNothing) {
   Keys keys;
   FixedClock ticks;
   SetToolboxKeySource(&keys);
@@ -199,12 +197,7 @@ TEST(DefaultEvalServices, ReadTheToolboxAndStopTheInstalledPlayer) {
   EXPECT_FALSE(services.IsAltDown());
   keys.down = 0x12;
   EXPECT_TRUE(services.IsAltDown());
-  services.StopPlayer();
-  SetEvalPlayerStopper([] { ++gStops; });
-  services.StopPlayer();
-  SetEvalPlayerStopper(nullptr);
-  services.StopPlayer();
-  EXPECT_EQ(gStops, 1);
+  EXPECT_FALSE(services.IsStopAsked(100000));
   SetToolboxKeySource(nullptr);
   SetToolboxClockSource(nullptr);
 }

@@ -295,22 +295,23 @@ TEST_F(EngineTest, InterruptForgetsWhatTheRequestStoredAndStopsThePlayer) {
   EXPECT_EQ(store.GetCount(), 3u);
 }
 
-// The program's Stop (a progress window's): asked only within a request, with the ticks the
-// request has run, it stops the request as Escape does; the program is told each request's end.
-TEST_F(EngineTest, AStopAskedWithinARequestStopsItAsEscapeDoes) {
-  struct Asked : ScriptedServices {
+// The starter's Stop (a progress window's), given with the request: asked only within it, with
+// the ticks it has run, it stops the request as Escape does; the starter is told of the request's
+// end and of its stop, and a request started without it asks nobody.
+TEST_F(EngineTest, AStopGivenWithARequestStopsItAsEscapeDoes) {
+  struct Asked : RenderStop {
     bool IsStopAsked(UInt32 ran) override {
       runs.push_back(ran);
       return stop;
     }
     void RequestEnded() override { ++ended; }
+    void Stopped() override { ++stopped; }
     std::vector<UInt32> runs;
     bool stop = false;
-    int ended = 0;
+    int ended = 0, stopped = 0;
   } asked;
-  NodeGraph g(&asked, &store);
+  NodeGraph g(&services, &store);
   EXPECT_FALSE(g.IsInterrupted());
-  EXPECT_TRUE(asked.runs.empty()) << "asked outside a request";
   PatternClip big{{9, 9}, 64, 64, Solid};
   auto& a = g.AddNode(std::make_unique<FilmInputNode>(&big));
   auto& b = g.AddNode(std::make_unique<FilmInputNode>(&clipB));
@@ -318,14 +319,22 @@ TEST_F(EngineTest, AStopAskedWithinARequestStopsItAsEscapeDoes) {
   c.Connect(0, &a.GetOutput(0));
   c.Connect(1, &b.GetOutput(0));
   asked.stop = true;
-  EXPECT_EQ(g.GetCompFrame(&c, 3, Frames(0), Frames(0), nullptr), nullptr);
+  EXPECT_EQ(g.GetCompFrame(&c, 3, Frames(0), Frames(0), nullptr, &asked), nullptr);
   ASSERT_FALSE(asked.runs.empty()) << "never asked";
   EXPECT_GT(asked.runs.front(), 0u);  // the scripted clock moves 60 ticks a reading
-  EXPECT_EQ(asked.stops, 1);
+  EXPECT_EQ(services.stops, 1);
+  EXPECT_EQ(asked.stopped, 1);
+  EXPECT_EQ(asked.ended, 1);
+  asked.runs.clear();
+  EXPECT_NE(g.GetCompFrame(&c, 3, Frames(0), Frames(0), nullptr), nullptr);
+  EXPECT_TRUE(asked.runs.empty()) << "asked by a request it was not given to";
+  EXPECT_FALSE(g.IsInterrupted());
+  EXPECT_TRUE(asked.runs.empty()) << "asked outside a request";
   EXPECT_EQ(asked.ended, 1);
   asked.stop = false;
-  EXPECT_NE(g.GetCompFrame(&c, 3, Frames(0), Frames(0), nullptr), nullptr);
+  EXPECT_NE(g.GetCompFrame(&c, 3, Frames(0), Frames(0), nullptr, &asked), nullptr);
   EXPECT_EQ(asked.ended, 2);
+  EXPECT_EQ(asked.stopped, 1);
 }
 
 TEST_F(EngineTest, InterruptCheckReadsTheKeyAtMostEveryHalfSecond) {

@@ -75,7 +75,7 @@ bool CB_CompItem::DrawPreview(SInt32 frame, const GrPortPtr& port) {
   NodeGraph& graph = mComposition->GetNodeGraph();
   CompFramePtr picture;
   try {
-    picture = graph.GetFrame(graph.FrameToTime(frame));
+    picture = graph.GetFrame(graph.FrameToTime(frame), nullptr, RenderStopOf());
   } catch (const EvalInterrupted&) {
     return false;
   }

@@ -14,6 +14,7 @@
 #include "clip/cache/CacheFile.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
+#include "comp/RenderStop.h"
 #include "graphics/GraphicPort.h"
 #include "media/SaveJob.h"
 #include "platform/classlib/LControl.h"
@@ -197,6 +198,7 @@ SInt16 PreviewComposition(CorvaxCompGraph& composition, SInt32 kind, LCommander*
                     SInt32(settings.frameDuration), SInt32(settings.timeScale));
     job.compression = settings.compression;
     job.questions = ProgramSaveQuestions();
+    job.renderStop = RenderStopOf();
     SetAlertShownFlag(false);
     result = RunSaveJob(job, kind == kPreviewDV ? "DV Composite Preview" : "Web Composite Preview");
     // The driver leaves failures before its first frame unsaid.

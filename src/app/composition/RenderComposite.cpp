@@ -15,6 +15,7 @@
 #include "comp/CompGraph.h"
 #include "comp/CompNodes.h"
 #include "comp/NodeGraph.h"
+#include "comp/RenderStop.h"
 #include "media/SaveJob.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
@@ -250,6 +251,7 @@ SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& c
   RenderViewFollower follower(FindRenderView(composition));
   SaveComposite job(ClipRef(), graph, choice.in, choice.out, choice.rateScale, choice.rateValue,
                     follower.HasView() ? &follower : nullptr);
+  job.renderStop = RenderStopOf();
   // The channels were chosen in the render dialog; the save dialog shows them, fixed.
   job.channelMode = choice.channelMode;
   job.channelsFixed = true;

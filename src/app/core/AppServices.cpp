@@ -47,7 +47,7 @@
 #include "base/Exceptions.h"
 #include "base/PStrings.h"
 #include "clip/Clip.h"
-#include "comp/EvalPlayerStop.h"
+#include "comp/RenderStop.h"
 #include "effects/PlugInScan.h"
 #include "media/CineonIO.h"
 #include "media/FileTypes.h"
@@ -101,17 +101,6 @@ class ClipWindowViewers : public BinClipViewers {
 }  // namespace
 
 void InstallAppServices() {
-  // A composition render the user stops with Escape stops the player with it.
-  SetEvalPlayerStopper(StopPlayerPalette);
-  // A long composition render shows a window whose Stop stops it as Escape does.
-  SetEvalStopAsker(
-      [](unsigned long ran) {
-        OperationProgress* progress = GetOperationProgress();
-        return progress != nullptr && progress->RenderStopAsked(ran);
-      },
-      [] {
-        if (OperationProgress* progress = GetOperationProgress()) progress->RenderEnded();
-      });
   // A clip's save question and window go through its item in the project's bin; its window is
   // a clip window.
   static ClipWindowViewers sClipViewers;
@@ -235,7 +224,22 @@ void InstallAppServices() {
   });
 }
 
+// What a composition render started in the program stops by: a long one shows a window whose
+// Stop stops it as Escape does, and a stopped one stops the player with it.
+class AppRenderStop : public RenderStop {
+ public:
+  bool IsStopAsked(UInt32 ran) override {
+    OperationProgress* progress = GetOperationProgress();
+    return progress != nullptr && progress->RenderStopAsked(ran);
+  }
+  void RequestEnded() override {
+    if (OperationProgress* progress = GetOperationProgress()) progress->RenderEnded();
+  }
+  void Stopped() override { StopPlayerPalette(); }
+};
+
 struct AppServices::Owned {
+  AppRenderStop renderStop;
   ClipDocServices clipDoc;
   FilmDocServices film;
   CanvasServices canvas;
@@ -321,6 +325,7 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
     const ColorSettings* colors = GetZoetropeApp() ? GetZoetropeApp()->GetColorSettings() : nullptr;
     return colors != nullptr ? colors->GetBackColor() : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
   }};
+  mOwned->lent.Lend<RenderStop>(&mOwned->renderStop);
   mOwned->lent.Lend(&mOwned->clipDoc);
   mOwned->lent.Lend(&mOwned->film);
   mOwned->lent.Lend(&mOwned->canvas);

@@ -76,7 +76,6 @@
 #include "clip/cache/CacheFile.h"
 #include "clip/cache/CacheManager.h"
 #include "comp/CompGraph.h"
-#include "comp/EvalPlayerStop.h"
 #include "effects/EffectHost.h"
 #include "effects/EffectKinds.h"
 #include "effects/EffectsMenu.h"

@@ -33,7 +33,6 @@
 #include "base/streams/ObjectID.h"
 #include "clip/Clip.h"
 #include "comp/CompActions.h"
-#include "comp/EvalPlayerStop.h"
 #include "comp/LayerStream.h"
 #include "graphics/GraphicPort.h"
 #include "media/AviCompressor.h"
@@ -66,8 +65,6 @@ using ::SetClipLoadAsker;               // the load dialog before a clip's windo
 using ::SetClipViewerServices;          // a clip's open windows, player and load progress
 using ::SetClipWindowCloser;            // a bin clip's window closes
 using ::SetClipWindowOpener;            // a bin clip opens its window under the project
-using ::SetEvalPlayerStopper;           // a composition render stopped with Escape stops the player
-using ::SetEvalStopAsker;               // a long composition render's window and its Stop
 using ::SetCineonOutputDialog;          // the Cineon output settings dialog
 using ::SetCineonSetupDialog;           // the Cineon footage setup dialog
 using ::SetCompressionSettingsDialog;   // an export's compression dialog

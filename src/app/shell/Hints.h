@@ -40,6 +40,7 @@ class HintDisplay {
   virtual void HideHint() = 0;
 };
 // Null: hints are not drawn. The display is not owned.
+// Process-wide: the one hint on screen is the shell's, whichever window asked for it.
 void SetHintDisplay(HintDisplay* display);
 
 class LHintAttachment : public LAttachment {
@@ -91,6 +92,7 @@ inline void SetToolTipsShown(bool shown) { SetHintsEnabled(shown); }
 
 // The pane under a global point, or null; null finder: none.
 using HintPaneFinder = std::function<LPane*(Point globalPoint)>;
+// Process-wide: the pane under the mouse is the window system's answer, not any one window's.
 void SetHintPaneFinder(HintPaneFinder finder);
 #ifdef _WIN32
 // The Windows finder: the class-library pane under the cursor.
@@ -101,6 +103,7 @@ void InstallWin32HintDisplay();
 // pane that stands for what lies under a client point of `window` (an HWND), or null. Asked when
 // no class-library window is under the cursor; null finder: none.
 using NativeHintFinder = std::function<LPane*(void* window, SInt32 x, SInt32 y)>;
+// Process-wide: the platform's own windows are found by the platform, for every window alike.
 void SetNativeHintFinder(NativeHintFinder finder);
 #endif
 

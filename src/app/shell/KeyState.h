@@ -21,6 +21,7 @@ struct KeyToggleSource {
   virtual bool IsToggled(int virtualKey) = 0;
 };
 // nullptr puts the system's source back (on other systems than Windows: nothing is toggled).
+// Process-wide: the keyboard's toggles are the system's, one for the whole program.
 void SetKeyToggleSource(KeyToggleSource* source);
 
 bool IsAltKeyDown();

@@ -23,6 +23,7 @@ struct MovieCalls {
   OSErr (*setMoviePlayHints)(MovieRef movie, SInt32 hints, SInt32 mask) = nullptr;
 };
 // The movie layer's calls; a default MovieCalls takes them out again.
+// Process-wide: the movie layer is the platform's, the same for every file the program opens.
 void SetMovieCalls(const MovieCalls& calls);
 const MovieCalls& GetMovieCalls();
 

@@ -19,6 +19,7 @@ struct CursorService {
   virtual void Set(uintptr_t cursor) = 0;
 };
 // nullptr puts the system's service back (without a screen: one that remembers the last cursor).
+// Process-wide: the screen has one cursor, whichever view sets it.
 void SetCursorService(CursorService* service);
 CursorService& SystemCursorService();
 

@@ -15,6 +15,7 @@ struct WindowPlacementHooks {
   // The window's outer top-left corner on the screen; false when it has no native window.
   bool (*windowTopLeft)(const LWindow& window, Point& outTopLeft) = nullptr;
 };
+// Process-wide: where a window goes on the screens is the platform shell's rule for every window.
 void SetWindowPlacementHooks(const WindowPlacementHooks& hooks);
 
 // Moves a window's top-left corner to `topLeft` (screen coordinates for a top-level window);

@@ -7,6 +7,7 @@
 #include "app/tools/PaintTools.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
+#include "comp/RenderStop.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
@@ -272,7 +273,8 @@ GrPortPtr SuperCloneLayerFrame(SInt32 frame) {
     ~FullResolution() { graph.SetResolution(before); }
   } restore{graph, resolution};
   graph.SetResolution(0);
-  CompFramePtr rendered = graph.GetCompFrame(node, node->GetOutput(0).GetID(), t, t, nullptr);
+  CompFramePtr rendered =
+      graph.GetCompFrame(node, node->GetOutput(0).GetID(), t, t, nullptr, RenderStopOf());
   if (!rendered || rendered->Width() <= 0 || rendered->Height() <= 0) return GrPortPtr();
   GrPortPtr port;
   GraphicPort::NewOffscreen(port, rendered->mBounds, kPixelFormatBGRA, 0, 0);

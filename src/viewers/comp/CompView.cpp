@@ -278,11 +278,12 @@ DPoint CompView::PortToView(Point portPoint) const {
 namespace {
 
 // The composition's frame at t into the port's top-left; false when the render was interrupted
-// (the port keeps what it held).
-bool RenderInto(NodeGraph& graph, const Time& t, const GrPortPtr& port) {
+// (the port keeps what it held). The Stop of a long render is the one lent up the window's chain.
+bool RenderInto(NodeGraph& graph, const Time& t, const GrPortPtr& port, const LCommander* window) {
   CompFramePtr frame;
   try {
-    frame = graph.GetFrame(t);
+    frame =
+        graph.GetFrame(t, nullptr, window != nullptr ? window->FindService<RenderStop>() : nullptr);
   } catch (const EvalInterrupted&) {
     return false;
   }
@@ -335,7 +336,8 @@ void CompView::RenderFrame() {
   mRenderedFrame = clip.GetCurrentFrame();
   NodeGraph& graph = mComposition->GetNodeGraph();
   // An interrupted render (Escape) ends a play on it as a failed one does.
-  if (!RenderInto(graph, graph.GetCurrentTime(), port)) GetClipViewerServices().StopPlayback();
+  if (!RenderInto(graph, graph.GetCurrentTime(), port, GetWindow()))
+    GetClipViewerServices().StopPlayback();
 }
 
 GrPortPtr CompView::RenderFramePort(SInt32 frame) {
@@ -344,7 +346,7 @@ GrPortPtr CompView::RenderFramePort(SInt32 frame) {
   GrPortPtr port;
   GraphicPort::NewOffscreen(port, bounds, GetClip().GetPixelFormat(), 0, 0);
   NodeGraph& graph = mComposition->GetNodeGraph();
-  if (!RenderInto(graph, graph.FrameToTime(frame), port)) return GrPortPtr();
+  if (!RenderInto(graph, graph.FrameToTime(frame), port, GetWindow())) return GrPortPtr();
   return port;
 }
 
