@@ -39,6 +39,7 @@
 #include "tests/app/core/EffectSession_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramPalettes_win32.h"
+#include "tests/app/core/ProgramRender_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/comp/CompTestSupport.h"
@@ -184,31 +185,7 @@ PF_EffectEntry Entry(const std::string& deliverable) {
   return entry;
 }
 
-TestWorld WorldOf(const std::vector<UInt8>& bgra) {
-  TestWorld world(kLayerW, kLayerH);
-  std::vector<uint8_t> argb(bgra.size());
-  for (size_t i = 0; i < bgra.size(); i += 4) {
-    argb[i] = bgra[i + 3];
-    argb[i + 1] = bgra[i + 2];
-    argb[i + 2] = bgra[i + 1];
-    argb[i + 3] = bgra[i];
-  }
-  world.SetBytes(argb);
-  return world;
-}
-
-// The composition's time of frame n (1-based) and its frame base, as the program's composition
-// of the same rate gives them.
-struct FrameTime {
-  int32_t value, step, scale;
-};
-FrameTime TimeOfFrame(int n, double rate = 30.0) {
-  comptest::CountingIDs ids;
-  CorvaxCompGraph composition;
-  composition.SetFrameRate(rate);
-  const Time t = composition.GetNodeGraph().FrameToTime(n);
-  return {int32_t(t.GetValue()), int32_t(t.GetFrameDuration()), int32_t(t.GetTimeScale())};
-}
+TestWorld WorldOf(const std::vector<UInt8>& bgra) { return WorldOfBgra(bgra, kLayerW, kLayerH); }
 
 // One plug-in on the test host as a composition's node sends it: set up, its parameters at their
 // defaults over the input (points from their per cent of the layer into pixels, as the
@@ -227,18 +204,10 @@ std::vector<uint8_t> HostRender(PF_EffectEntry entry, TestWorld& input, int n, i
   EXPECT_EQ(host.SetUp(entry), PF_Err_NONE);
   EXPECT_EQ(host.Send(entry, PF_Cmd_SEQUENCE_SETUP), PF_Err_NONE);
   host.BuildParams(input);
-  for (int i = 1; i <= int(host.Definitions().size()); ++i) {
-    if (host.Param(i).param_type != PF_Param_POINT) continue;
-    PF_PointDef& p = host.Param(i).u.td;
-    p.x_value = PF_Fixed(int64_t(p.x_dephault) * kLayerW / 100);
-    p.y_value = PF_Fixed(int64_t(p.y_dephault) * kLayerH / 100);
-  }
+  PointsInPixels(host, kLayerW, kLayerH);
   if (set) set(host);
+  SetFrameTime(host, t, frames);
   PF_InData& in = host.InData();
-  in.current_time = t.value;
-  in.time_step = in.local_time_step = t.step;
-  in.time_scale = uint32_t(t.scale);
-  in.total_time = frames * t.step;
   in.shutter_angle = shutterAngle;
   host.SetQuality(PF_Quality_HI);
   TestWorld output(kLayerW, kLayerH);
@@ -273,28 +242,12 @@ Compared CompareFrame(const std::vector<uint8_t>& layerArgb, const UInt8* compBg
       }
       const uint32_t got = uint32_t(seen[2]) << 16 | uint32_t(seen[1]) << 8 | seen[0];
       if (got == want) continue;
-      if (c.differing++ == 0) {
-        char text[96];
-        std::snprintf(text, sizeof text, "(%d, %d): %06X rendered, %06X written", x, y,
-                      unsigned(want), unsigned(got));
-        c.first = text;
-      }
+      if (c.differing++ == 0) c.first = DifferenceText(x, y, want, got);
     }
   return c;
 }
 
 // ---- The program --------------------------------------------------------------------------------
-
-// Does `act` again (as a user would) until `done`: a click into a window that has just come up
-// can be lost on a loaded machine.
-template <typename Act, typename Done>
-bool Until(Act act, Done done, int tries = 3) {
-  for (int i = 0; i < tries; ++i) {
-    act();
-    if (WaitFor([&] { return done() ? HWND(1) : nullptr; }, 8000) != nullptr) return true;
-  }
-  return false;
-}
 
 // The program on a project of the work folder with its composition window and timeline open, the
 // clip's layer found by its red.
@@ -375,29 +328,8 @@ struct Session : RedSession {
     SendMessageA(client, WM_MDIACTIVATE, WPARAM(window), 0);
     WaitForProgramIdle(vistrel, 3000);
   }
-  // Ctrl+S until the project file is written.
-  void Save(const std::string& name) const {
-    const std::string project = WorkFolder() + "\\" + name;
-    auto written = [&] {
-      WIN32_FILE_ATTRIBUTE_DATA data{};
-      GetFileAttributesExA(project.c_str(), GetFileExInfoStandard, &data);
-      return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
-             data.ftLastWriteTime.dwLowDateTime;
-    };
-    const ULONGLONG unsaved = written();
-    for (int attempt = 0; attempt < 3 && written() == unsaved; ++attempt) {
-      SetForegroundWindow(comp);
-      WaitForWindowToTake(frame, 3000);
-      Chord({VK_CONTROL, 'S'});
-      WaitUntil([&] { return written() != unsaved; }, 5000);
-    }
-    EXPECT_NE(written(), unsaved) << "Ctrl+S did not save the project";
-  }
-  void Quit() {
-    if (!vistrel.ok || vistrel.WaitForExit(0) != STILL_ACTIVE) return;
-    EXPECT_EQ(FindVisibleWindowOf(vistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(vistrel));
-    EXPECT_EQ(QuitAnsweringNo(vistrel, frame, 2), 0u);
-  }
+  void Save(const std::string& name) const { SaveByKeys(*this, name); }
+  void Quit() { QuitIfRunning(*this); }
 };
 
 // A plug-in applied to the selected layer from its Effects submenu with real keys (`category`
@@ -417,30 +349,10 @@ HWND ButtonTitled(HWND dialog, const char* text, LONG style) {
   return nullptr;
 }
 
-// Composite > Render Composite... by its keys (with "Use Motion Blur" checked in its Render
-// Options when asked), "Render...", then the save dialog's type QuickTime Movie (its default
-// compression keeps every byte) and the name typed; true once the movie is written whole, with
-// `frames` frames.
+// The composition rendered to a movie by real input, with "Use Motion Blur" checked in the
+// Render Composite dialog's Render Options when asked; true once the movie holds `frames` frames.
 bool RenderMovie(const Session& s, const std::string& path, int frames, bool motionBlur) {
-  const auto focus = [&] {
-    RECT r;
-    GetWindowRect(s.frame, &r);
-    Click((r.left + r.right) / 2, r.top + 12);
-    WaitForWindowToTake(s.frame, 5000);
-  };
-  HWND render = nullptr;
-  EXPECT_TRUE(Until(
-      [&] {
-        focus();
-        Chord({VK_MENU, 'C'});
-        WaitFor([] { return VisibleMenus() > 0 ? HWND(1) : nullptr; }, 3000);
-        Chord({'R'});
-      },
-      [&] { return (render = FindTitledWindowOf(s.vistrel, "Render Composite")) != nullptr; }))
-      << "Render Composite brought no dialog";
-  if (render == nullptr) return false;
-  WaitForWindowToShow(render);
-  if (motionBlur) {
+  const auto blurred = [&](HWND render) {
     const auto height = [render] {
       RECT r{};
       GetClientRect(render, &r);
@@ -468,60 +380,10 @@ bool RenderMovie(const Session& s, const std::string& path, int frames, bool mot
           << "\"Use Motion Blur\" was not checked";
     }
     s.Shot("render-options");
-  }
-  HWND renderButton = VisibleChildTitled(render, "Render...");
-  EXPECT_NE(renderButton, nullptr) << ChildTexts(render);
-  if (renderButton == nullptr) return false;
-  HWND dialog = nullptr;
-  EXPECT_TRUE(Until([&] { ClickWindow(renderButton); },
-                    [&] { return (dialog = FindVisibleWindowOf(s.vistrel, "#32770")) != nullptr; }))
-      << "Render... brought no save dialog";
-  if (dialog == nullptr) return false;
-  WaitForWindowToShow(dialog);
-  const auto typeShown = [dialog] {
-    char text[128] = {};
-    GetDlgItemTextA(dialog, 0x470 /* cmb1: the type list */, text, sizeof text);
-    return std::string(text);
+    return true;
   };
-  Chord({VK_MENU, 'T'});
-  for (int i = 0; i < 8 && typeShown().rfind("QuickTime Movie", 0) != 0; ++i) Chord({'Q'});
-  EXPECT_EQ(typeShown().rfind("QuickTime Movie", 0), 0u) << typeShown();
-  Chord({VK_MENU, 'N'});
-  Chord({VK_HOME});
-  Chord({VK_SHIFT, VK_END});
-  TypeText(path.substr(0, path.size() - 4));  // the type gives the extension
-  Chord({VK_RETURN});
-  const bool closed =
-      WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 10000) != nullptr;
-  EXPECT_TRUE(closed) << ChildTexts(FindDialogOf(s.vistrel));
-  if (!closed) return false;
-  FSSpec spec{};
-  FSMakeFSSpecFromPath(path.c_str(), &spec);
-  // Read once the render has closed the file.
-  SInt32 written = 0;
-  WaitFor(
-      [&]() -> HWND {
-        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
-        TestMovieReader movie(spec);
-        written = movie.Error() == noErr ? movie.CountFrames() : 0;
-        return written == frames ? HWND(1) : nullptr;
-      },
-      60000);
-  EXPECT_EQ(written, frames) << path;
-  return written == frames;
-}
-
-std::vector<TestFrame> ReadMovie(const std::string& path) {
-  FSSpec spec{};
-  FSMakeFSSpecFromPath(path.c_str(), &spec);
-  TestMovieReader movie(spec);
-  std::vector<TestFrame> frames;
-  if (movie.Error() != noErr) {
-    ADD_FAILURE() << path << ": " << movie.ErrorText();
-    return frames;
-  }
-  for (SInt32 n = 1; n <= movie.CountFrames(); ++n) frames.push_back(movie.ReadFrame(n));
-  return frames;
+  return effectsession::RenderMovie(s, path, frames, "effects-render-save-lost.png",
+                                    motionBlur ? std::function<bool(HWND)>(blurred) : nullptr);
 }
 
 // A movie's frame as a PPM beside the screenshots, to be looked at.

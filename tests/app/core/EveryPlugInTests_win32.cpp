@@ -34,6 +34,7 @@
 #include "plugins/frame/Deliverables.h"
 #include "tests/app/core/EffectSession_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
+#include "tests/app/core/ProgramRender_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/comp/CompTestSupport.h"
@@ -127,18 +128,7 @@ std::vector<UInt8> ClipFrame(int n) {
   return frame;
 }
 
-TestWorld WorldOf(const std::vector<UInt8>& bgra) {
-  TestWorld world(kLayerW, kLayerH);
-  std::vector<uint8_t> argb(bgra.size());
-  for (size_t i = 0; i < bgra.size(); i += 4) {
-    argb[i] = bgra[i + 3];
-    argb[i + 1] = bgra[i + 2];
-    argb[i + 2] = bgra[i + 1];
-    argb[i + 3] = bgra[i];
-  }
-  world.SetBytes(argb);
-  return world;
-}
+TestWorld WorldOf(const std::vector<UInt8>& bgra) { return WorldOfBgra(bgra, kLayerW, kLayerH); }
 
 // A project of one composition, kFrames long, holding one layer of the clip per plug-in, each
 // named after its plug-in and centred in its cell.
@@ -190,17 +180,6 @@ bool WriteProject(const std::string& name, const std::vector<PlugIn>& group) {
 
 // ---- The test host's render -------------------------------------------------------------------
 
-struct FrameTime {
-  int32_t value, step, scale;
-};
-FrameTime TimeOfFrame(int n) {
-  comptest::CountingIDs ids;
-  CorvaxCompGraph composition;
-  composition.SetFrameRate(30.0);
-  const Time t = composition.GetNodeGraph().FrameToTime(n);
-  return {int32_t(t.GetValue()), int32_t(t.GetFrameDuration()), int32_t(t.GetTimeScale())};
-}
-
 // What a plug-in made of the layer: its output (ARGB) and where the layer's top-left corner lies
 // in it (an output the plug-in enlarged starts above and left of the layer).
 struct Rendered {
@@ -239,18 +218,10 @@ Rendered HostRender(PF_EffectEntry entry, std::vector<TestWorld>& clip, int n,
     return r;
   }
   host.BuildParams(input);
-  for (int i = 1; i <= int(host.Definitions().size()); ++i) {
-    if (host.Param(i).param_type != PF_Param_POINT) continue;
-    PF_PointDef& p = host.Param(i).u.td;
-    p.x_value = PF_Fixed(int64_t(p.x_dephault) * kLayerW / 100);
-    p.y_value = PF_Fixed(int64_t(p.y_dephault) * kLayerH / 100);
-  }
+  PointsInPixels(host, kLayerW, kLayerH);
+  SetFrameTime(host, t, kFrames);
   PF_InData& in = host.InData();
   PF_OutData& out = host.OutData();
-  in.current_time = t.value;
-  in.time_step = in.local_time_step = t.step;
-  in.time_scale = uint32_t(t.scale);
-  in.total_time = kFrames * t.step;
   host.SetQuality(PF_Quality_HI);
   out.width = kLayerW;
   out.height = kLayerH;
@@ -308,28 +279,12 @@ Compared CompareCell(const Rendered& r, POINT cell, const std::vector<UInt8>& bg
         ++(p[0] == 0 ? c.clear : c.opaque);
         if (got == want) continue;
       }
-      if (c.differing++ == 0) {
-        char text[96];
-        std::snprintf(text, sizeof text, "(%d, %d): %06X rendered, %06X written", x, y,
-                      unsigned(want), unsigned(got));
-        c.first = text;
-      }
+      if (c.differing++ == 0) c.first = DifferenceText(x, y, want, got);
     }
   return c;
 }
 
 // ---- The program --------------------------------------------------------------------------------
-
-// Does `act` again (as a user would) until `done`: a click into a window that has just come up
-// can be lost on a loaded machine.
-template <typename Act, typename Done>
-bool Until(Act act, Done done, int tries = 3) {
-  for (int i = 0; i < tries; ++i) {
-    act();
-    if (WaitFor([&] { return done() ? HWND(1) : nullptr; }, 8000) != nullptr) return true;
-  }
-  return false;
-}
 
 struct Session : RedSession {
   POINT origin{};  // the composition's top-left corner on the screen
@@ -408,28 +363,8 @@ struct Session : RedSession {
     }
     ADD_FAILURE() << "layer " << k << " did not show selected";
   }
-  void Save(const std::string& name) const {
-    const std::string project = WorkFolder() + "\\" + name;
-    auto written = [&] {
-      WIN32_FILE_ATTRIBUTE_DATA data{};
-      GetFileAttributesExA(project.c_str(), GetFileExInfoStandard, &data);
-      return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) |
-             data.ftLastWriteTime.dwLowDateTime;
-    };
-    const ULONGLONG unsaved = written();
-    for (int attempt = 0; attempt < 3 && written() == unsaved; ++attempt) {
-      SetForegroundWindow(comp);
-      WaitForWindowToTake(frame, 3000);
-      Chord({VK_CONTROL, 'S'});
-      WaitUntil([&] { return written() != unsaved; }, 5000);
-    }
-    EXPECT_NE(written(), unsaved) << "Ctrl+S did not save the project";
-  }
-  void Quit() {
-    if (!vistrel.ok || vistrel.WaitForExit(0) != STILL_ACTIVE) return;
-    EXPECT_EQ(FindVisibleWindowOf(vistrel, "#32770"), nullptr) << ChildTexts(FindDialogOf(vistrel));
-    EXPECT_EQ(QuitAnsweringNo(vistrel, frame, 2), 0u);
-  }
+  void Save(const std::string& name) const { SaveByKeys(*this, name); }
+  void Quit() { QuitIfRunning(*this); }
 };
 
 // A visible top-level window of the program with an OK button: a plug-in's options dialog.
@@ -451,85 +386,6 @@ HWND OptionsDialog(const Process& program) {
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
-}
-
-// Composite > Render Composite... by its keys, "Render...", then the save dialog's type
-// QuickTime Movie (its default compression keeps every byte) and the name typed; true once the
-// movie is written whole.
-bool RenderMovie(const Session& s, const std::string& path) {
-  const auto focus = [&] {
-    RECT r;
-    GetWindowRect(s.frame, &r);
-    Click((r.left + r.right) / 2, r.top + 12);
-    WaitForWindowToTake(s.frame, 5000);
-  };
-  HWND render = nullptr;
-  EXPECT_TRUE(Until(
-      [&] {
-        focus();
-        Chord({VK_MENU, 'C'});
-        WaitFor([] { return VisibleMenus() > 0 ? HWND(1) : nullptr; }, 3000);
-        Chord({'R'});
-      },
-      [&] { return (render = FindTitledWindowOf(s.vistrel, "Render Composite")) != nullptr; }))
-      << "Render Composite brought no dialog";
-  if (render == nullptr) return false;
-  WaitForWindowToShow(render);
-  HWND renderButton = VisibleChildTitled(render, "Render...");
-  EXPECT_NE(renderButton, nullptr) << ChildTexts(render);
-  if (renderButton == nullptr) return false;
-  HWND dialog = nullptr;
-  EXPECT_TRUE(Until([&] { ClickWindow(renderButton); },
-                    [&] { return (dialog = FindVisibleWindowOf(s.vistrel, "#32770")) != nullptr; }))
-      << "Render... brought no save dialog";
-  if (dialog == nullptr) return false;
-  WaitForWindowToShow(dialog);
-  const auto typeShown = [dialog] {
-    char text[128] = {};
-    GetDlgItemTextA(dialog, 0x470 /* cmb1: the type list */, text, sizeof text);
-    return std::string(text);
-  };
-  Chord({VK_MENU, 'T'});
-  for (int i = 0; i < 8 && typeShown().rfind("QuickTime Movie", 0) != 0; ++i) Chord({'Q'});
-  EXPECT_EQ(typeShown().rfind("QuickTime Movie", 0), 0u) << typeShown();
-  // The name typed again while the dialog stays: a loaded machine can lose a key.
-  bool closed = false;
-  for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
-    if (attempt > 0) std::printf("the movie's name typed again (attempt %d)\n", attempt + 1);
-    HWND name = GetDlgItem(dialog, 0x47C /* cmb13 */);
-    if (name == nullptr) name = GetDlgItem(dialog, 0x480 /* edt1 */);
-    if (name != nullptr) {
-      ClickWindow(name);
-      WaitForWindowToTake(dialog, 3000);
-    } else {
-      Chord({VK_MENU, 'N'});
-    }
-    Chord({VK_HOME});
-    Chord({VK_SHIFT, VK_END});
-    TypeText(path.substr(0, path.size() - 4));  // the type gives the extension
-    Chord({VK_RETURN});
-    closed =
-        WaitFor([dialog] { return IsWindowVisible(dialog) ? nullptr : HWND(1); }, 10000) != nullptr;
-  }
-  if (!closed) {
-    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    pngshot::SaveScreenAreaPng(kShotFolder + "/every-plugin-save-lost.png", screen);
-  }
-  EXPECT_TRUE(closed) << ChildTexts(FindDialogOf(s.vistrel));
-  if (!closed) return false;
-  FSSpec spec{};
-  FSMakeFSSpecFromPath(path.c_str(), &spec);
-  SInt32 written = 0;
-  WaitFor(
-      [&]() -> HWND {
-        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
-        TestMovieReader movie(spec);
-        written = movie.Error() == noErr ? movie.CountFrames() : 0;
-        return written == kFrames ? HWND(1) : nullptr;
-      },
-      60000);
-  EXPECT_EQ(written, kFrames) << path;
-  return written == kFrames;
 }
 
 // What this process would show in a box (an effect's error as the saved project is read or
@@ -610,7 +466,7 @@ TEST_P(EveryPlugIn, AppliedByKeysRendersEachLayerAsTheTestHost) {
   s.Save(project);
   const std::string movie = WorkFolder() + "\\" + project.substr(0, project.size() - 4) + ".mov";
   DeleteFileA(movie.c_str());
-  ASSERT_TRUE(RenderMovie(s, movie));
+  ASSERT_TRUE(RenderMovie(s, movie, kFrames, "every-plugin-save-lost.png"));
   s.Quit();
   std::printf("rendered to %s\n", movie.c_str());
   std::fflush(stdout);
@@ -644,13 +500,8 @@ TEST_P(EveryPlugIn, AppliedByKeysRendersEachLayerAsTheTestHost) {
 
   std::printf("the saved project read\n");
   std::fflush(stdout);
-  FSSpec spec{};
-  FSMakeFSSpecFromPath(movie.c_str(), &spec);
-  TestMovieReader reader(spec);
-  ASSERT_EQ(reader.Error(), noErr) << reader.ErrorText();
-  ASSERT_EQ(reader.CountFrames(), kFrames);
-  std::vector<TestFrame> frames;
-  for (SInt32 n = 1; n <= kFrames; ++n) frames.push_back(reader.ReadFrame(n));
+  const std::vector<TestFrame> frames = ReadMovie(movie);
+  ASSERT_EQ(frames.size(), size_t(kFrames));
   std::vector<TestWorld> clip;
   for (int n = 0; n < kFrames; ++n) clip.push_back(WorldOf(ClipFrame(n)));
   for (size_t k = 0; k < group.size(); ++k) {
