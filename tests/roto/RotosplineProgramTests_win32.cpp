@@ -134,7 +134,30 @@ void Drag(const std::vector<POINT>& path) {
   WaitForWindowAt(path.back(), true);
 }
 
-class RotosplineUnderWine : public RotosplineSession {};
+class RotosplineUnderWine : public RotosplineSession {
+ protected:
+  // The layer selected in the composition window (with the Arrow, 'A'), so the rotospline
+  // palette shows its curves, placed clear of the windows; null when it does not come.
+  HWND ShowPaletteOfTheLayer() {
+    auto palette = [this] {
+      return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
+    };
+    HWND list = nullptr;
+    for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
+      Activate(compWindow);
+      Chord({'A'});
+      SteadyClick(whole.left + 40, whole.top + 30);
+      if (palette() == nullptr &&
+          FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
+        PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
+      list = WaitFor(palette, 5000);
+    }
+    if (list == nullptr) return nullptr;
+    SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    WaitForWindowToShow(list);
+    return list;
+  }
+};
 
 TEST_F(RotosplineUnderWine, FourClickedPointsClosedCutTheLayerOutUndoTakesItBack) {
   OpenWindowsWithTheCurveTool();
@@ -1065,22 +1088,8 @@ TEST_F(RotosplineUnderWine, PaletteRowFeathersTheMatteFillsAndReordersCurves) {
     SteadyClick(at.x, at.y);
   }
   ASSERT_NEAR(Width(WaitForRed(compWindow, 40, 30)), 40, 1) << "the rectangle did not close";
-  auto palette = [this] {
-    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
-  };
-  HWND list = nullptr;
-  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
-    Activate(compWindow);
-    Chord({'A'});
-    SteadyClick(whole.left + 40, whole.top + 30);
-    if (palette() == nullptr &&
-        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
-    list = WaitFor(palette, 5000);
-  }
+  HWND list = ShowPaletteOfTheLayer();
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
-  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  WaitForWindowToShow(list);
   // The row's controls, from the list's left (8) and the first row's top (230).
   auto onRow = [&](int row, int x) {
     POINT p{8 + x, 230 + 20 * row + 10};
@@ -1292,22 +1301,8 @@ TEST_F(RotosplineUnderWine, APressDraggedFromTheTrackerListCarriesTheCurrentCurv
     }
   });
   if (HasFatalFailure()) return;
-  auto palette = [this] {
-    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
-  };
-  HWND list = nullptr;
-  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
-    Activate(compWindow);
-    Chord({'A'});
-    SteadyClick(whole.left + 40, whole.top + 30);
-    if (palette() == nullptr &&
-        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
-    list = WaitFor(palette, 5000);
-  }
+  HWND list = ShowPaletteOfTheLayer();
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
-  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  WaitForWindowToShow(list);
   // The row's controls, from the list's left (8) and the first row's top (230).
   auto onRow = [&](int row, int x) {
     POINT p{8 + x, 230 + 20 * row + 10};

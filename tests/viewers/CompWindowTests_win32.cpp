@@ -1710,7 +1710,14 @@ TEST_F(CompWindowUnderWine, TwoNewCompositesGetRowsAndWindowsOfTheirOwnAndReopen
   // The green clip's row dropped on each window's image becomes a layer of that composition.
   const COLORREF green = RGB(0, 255, 0);
   for (HWND window : windows) {
-    const RECT image = BlackImage(window);
+    // Once the window has drawn again where the dialog lay.
+    RECT image{};
+    WaitFor(
+        [&] {
+          image = BlackImage(window);
+          return Width(image) > 100 ? window : nullptr;
+        },
+        5000);
     ASSERT_GT(Width(image), 100) << "no empty image in " << WindowText(window);
     DragRowOnto(bin, 3, POINT{(image.left + image.right) / 2, (image.top + image.bottom) / 2});
     EXPECT_NEAR(Width(WaitForColour(window, green, true)), 80, 1)
