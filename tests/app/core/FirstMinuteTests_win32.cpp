@@ -920,8 +920,19 @@ TEST_F(FirstMinute, PalettesShowTheirControlsAndHints) {
         << "the brush was not chosen";
     ReleaseDC(nullptr, screen);
   }
-  MoveMouse(brush.x + 1, brush.y + 1);
-  HWND hint = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "VistrelHint"); }, 4000);
+  // A hint that came up before a loaded program took the click was hidden by it and comes again
+  // only once the pointer has left the tool (its caption, inside the palette, carries no hint)
+  // and rested on it again: so the rest starts from an entry, as a user's second look does.
+  const int caption = GetSystemMetrics(SM_CYSMCAPTION);
+  const RECT toolsFrame = RectOf(tools);
+  HWND hint = nullptr;
+  for (int attempt = 0; attempt < 3 && hint == nullptr; ++attempt) {
+    if (attempt > 0) std::printf("no hint after the rest; leaving the tool and resting again\n");
+    ArriveAt(POINT{(toolsFrame.left + toolsFrame.right) / 2, toolsFrame.top + caption / 2 + 2});
+    WaitForWindowToTake(tools);
+    MoveMouse(brush.x + 1, brush.y + 1);
+    hint = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "VistrelHint"); }, 4000);
+  }
   ASSERT_NE(hint, nullptr) << "no hint over the brush tool";
   const RECT at = RectOf(hint);
   EXPECT_EQ(at.top, brush.y + 1 + 18);
