@@ -77,8 +77,10 @@ std::vector<PlugIn> AllPlugIns() {
   return all;
 }
 
-// Umbra Cast last in its group: once it is applied, a click on another layer in the composition
-// window selects nothing for a while (the Direct Selection tool taken for its points).
+// Umbra Cast last in its group: its effect stays selected after it is applied, also once another
+// layer is selected, and while it is, a press within 2 pixels of its baseline's or height line's
+// infinite extension anywhere in the composition window is the start of its drag, which selects no
+// layer. The press on a layer's lower left lies on the baseline's row of a layer beside it.
 std::vector<PlugIn> Group(int index) {
   const std::vector<PlugIn> all = AllPlugIns();
   const size_t first = std::min(all.size(), size_t(index) * kGroupSize);
