@@ -77,10 +77,11 @@ std::vector<PlugIn> AllPlugIns() {
   return all;
 }
 
-// Umbra Cast last in its group: its effect stays selected after it is applied, also once another
-// layer is selected, and while it is, a press within 2 pixels of its baseline's or height line's
-// infinite extension anywhere in the composition window is the start of its drag, which selects no
-// layer. The press on a layer's lower left lies on the baseline's row of a layer beside it.
+// Umbra Cast last in its group: its effect stays selected once applied (an effect applied to
+// another layer deselects only that layer's others), and while it is, a press within 2 pixels of
+// its baseline's or height line's infinite extension anywhere in the composition window starts its
+// drag and selects no layer. The press on a layer's lower left lies on the baseline's row of every
+// layer of its row.
 std::vector<PlugIn> Group(int index) {
   const std::vector<PlugIn> all = AllPlugIns();
   const size_t first = std::min(all.size(), size_t(index) * kGroupSize);
