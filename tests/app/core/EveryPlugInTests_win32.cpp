@@ -77,8 +77,11 @@ std::vector<PlugIn> AllPlugIns() {
   return all;
 }
 
-// Umbra Cast last in its group: once it is applied, a click on another layer in the composition
-// window selects nothing for a while (the Direct Selection tool taken for its points).
+// Umbra Cast last in its group: its effect stays selected once applied (an effect applied to
+// another layer deselects only that layer's others), and while it is, a press within 2 pixels of
+// its baseline's or height line's infinite extension anywhere in the composition window starts its
+// drag and selects no layer. The press on a layer's lower left lies on the baseline's row of every
+// layer of its row.
 std::vector<PlugIn> Group(int index) {
   const std::vector<PlugIn> all = AllPlugIns();
   const size_t first = std::min(all.size(), size_t(index) * kGroupSize);
@@ -190,9 +193,10 @@ struct Rendered {
 
 // The plug-in on the test host as a composition's node sends it: set up, its sequence set up (or
 // set up again from the program's saved data), its parameters at their defaults over the input
-// (points from their per cent of the layer into pixels), every time of the clip answered for its
-// own layer, layer parameters left at none; then frame set-up (which may ask for a larger
-// output), render and set-down at high quality, at composition frame n (1-based).
+// (points from their per cent of the layer into pixels, arbitrary data as the composition makes
+// it), every time of the clip answered for its own layer, layer parameters left at none; then
+// frame set-up (which may ask for a larger output), render and set-down at high quality, at
+// composition frame n (1-based).
 Rendered HostRender(PF_EffectEntry entry, std::vector<TestWorld>& clip, int n,
                     const std::vector<uint8_t>* sequence) {
   Rendered r;
@@ -218,6 +222,10 @@ Rendered HostRender(PF_EffectEntry entry, std::vector<TestWorld>& clip, int n,
     return r;
   }
   host.BuildParams(input);
+  if (const PF_Err err = ArbitraryDefaults(host, entry)) {
+    r.error = "arbitrary data's default failed: " + std::to_string(err);
+    return r;
+  }
   PointsInPixels(host, kLayerW, kLayerH);
   SetFrameTime(host, t, kFrames);
   PF_InData& in = host.InData();
@@ -516,21 +524,6 @@ TEST_P(EveryPlugIn, AppliedByKeysRendersEachLayerAsTheTestHost) {
       const TestFrame& got = frames[size_t(n - 1)];
       ASSERT_EQ(got.width, compW);
       ASSERT_EQ(got.height, compH);
-      if (p.deliverable == "Chromavel") {
-        // Its render on the raw test host answers 512 (an exception inside the keyer), while the
-        // program renders it: held only to a picture in its cell, until the host's difference
-        // is found.
-        const POINT cell = CellOf(int(k));
-        size_t lit = 0;
-        for (int y = 0; y < kLayerH; ++y)
-          for (int x = 0; x < kLayerW; ++x) {
-            const UInt8* seen =
-                &got.bgra[(size_t(cell.y + y) * size_t(compW) + size_t(cell.x + x)) * 4];
-            lit += (seen[0] | seen[1] | seen[2]) != 0;
-          }
-        EXPECT_GT(lit, size_t(kLayerW * kLayerH / 2));
-        continue;
-      }
       const Rendered r = HostRender(entry, clip, n, sequences[k].get());
       ASSERT_EQ(r.error, "");
       const Compared c = CompareCell(r, CellOf(int(k)), got.bgra, compW, compH);

@@ -207,6 +207,25 @@ inline void PointsInPixels(pftest::TestHost& host, int layerW, int layerH) {
   }
 }
 
+// The host's arbitrary-data parameters as the composition starts them: the declared default, else
+// what the plug-in's copy of no data makes (the keyer declares none and renders nothing without a
+// record); the plug-in's answer to the copy, which the host keeps the handle of.
+inline PF_Err ArbitraryDefaults(pftest::TestHost& host, PF_EffectEntry entry) {
+  for (int i = 1; i <= int(host.Definitions().size()); ++i) {
+    PF_ParamDef& p = host.Param(i);
+    if (p.param_type != PF_Param_ARBITRARY_DATA || p.u.arb_d.value) continue;
+    p.u.arb_d.value = p.u.arb_d.dephault;
+    if (p.u.arb_d.value) continue;
+    PF_ArbParamsExtra extra{};
+    extra.which_function = PF_Arbitrary_COPY_FUNC;
+    extra.id = p.u.arb_d.id;
+    extra.refconPV = p.u.arb_d.refconPV;
+    extra.args[1] = &p.u.arb_d.value;
+    if (const PF_Err err = host.Send(entry, PF_Cmd_ARBITRARY_CALLBACK, nullptr, &extra)) return err;
+  }
+  return PF_Err_NONE;
+}
+
 // The host's times as the composition sends them at `t` of a layer `frames` long.
 inline void SetFrameTime(pftest::TestHost& host, const FrameTime& t, int frames) {
   PF_InData& in = host.InData();
