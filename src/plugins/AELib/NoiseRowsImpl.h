@@ -57,52 +57,62 @@ struct Double4 {
 };
 #endif
 
+// A cell's terms set across the lanes once a run: the steps take them from memory as operands
+// (AVX2 has no broadcast operand), rather than broadcasting 26 values at every step.
+template <class D>
+struct CellLanes {
+  using T = typename D::T;
+  T g0[8], v[8], w[8], sy, sz, weight;
+  CellLanes(const NoiseCell& c, double wt) {
+    for (int k = 0; k < 8; ++k)
+      g0[k] = D::Set(c.g0[k]), v[k] = D::Set(c.v[k]), w[k] = D::Set(c.w[k]);
+    sy = D::Set(c.sy), sz = D::Set(c.sz), weight = D::Set(wt);
+  }
+};
+
 // D::kCount columns of the run, from the given ones on.
-template <class D, bool kFirst>
-inline __attribute__((always_inline)) void NoiseStep(const NoiseCell& c, const double* r0,
+template <class D, bool kFirst, bool kMagnitude>
+inline __attribute__((always_inline)) void NoiseStep(const CellLanes<D>& c, const double* r0,
                                                      const double* r1, const double* s,
-                                                     typename D::T weight, bool magnitude,
                                                      double* sum) {
   using T = typename D::T;
   const T u0 = D::Load(r0), u1 = D::Load(r1), sx = D::Load(s);
   // dot(k, u, v, w) = u g0 + v g1 + w g2, summed left to right.
-  auto dot = [&](int k, T u) {
-    return D::Add(D::Add(D::Mul(u, D::Set(c.g0[k])), D::Set(c.v[k])), D::Set(c.w[k]));
-  };
+  auto dot = [&](int k, T u) { return D::Add(D::Add(D::Mul(u, c.g0[k]), c.v[k]), c.w[k]); };
   auto lerp = [](T t, T p, T q) { return D::Add(p, D::Mul(t, D::Sub(q, p))); };
-  const T sy = D::Set(c.sy), sz = D::Set(c.sz);
-  const T near = lerp(sy, lerp(sx, dot(0, u0), dot(1, u1)), lerp(sx, dot(2, u0), dot(3, u1)));
-  const T far = lerp(sy, lerp(sx, dot(4, u0), dot(5, u1)), lerp(sx, dot(6, u0), dot(7, u1)));
-  T n = D::Mul(weight, lerp(sz, near, far));
-  if (magnitude) n = D::Abs(n);
+  const T near = lerp(c.sy, lerp(sx, dot(0, u0), dot(1, u1)), lerp(sx, dot(2, u0), dot(3, u1)));
+  const T far = lerp(c.sy, lerp(sx, dot(4, u0), dot(5, u1)), lerp(sx, dot(6, u0), dot(7, u1)));
+  T n = D::Mul(c.weight, lerp(c.sz, near, far));
+  if (kMagnitude) n = D::Abs(n);
   // The first octave's term is the sum: 0 + n is n but for n = -0, whose sign the sum's product
   // with the positive norm keeps and the offset's sum (+0 or -0.3) drops again.
   D::Store(sum, kFirst ? n : D::Add(D::Load(sum), n));
 }
 
-template <class D, bool kFirst>
+template <class D, bool kFirst, bool kMagnitude>
 void NoiseRunOf(const NoiseCell& c, const double* r0, const double* r1, const double* s,
-                double weight, bool magnitude, int32_t count, double* sum) {
+                double weight, int32_t count, double* sum) {
   int32_t i = 0;
-  const typename D::T w = D::Set(weight);
-  if (magnitude) {
+  if (count >= D::kCount) {
+    const CellLanes<D> lanes(c, weight);
     for (; i + D::kCount <= count; i += D::kCount)
-      NoiseStep<D, kFirst>(c, r0 + i, r1 + i, s + i, w, true, sum + i);
-  } else {
-    for (; i + D::kCount <= count; i += D::kCount)
-      NoiseStep<D, kFirst>(c, r0 + i, r1 + i, s + i, w, false, sum + i);
+      NoiseStep<D, kFirst, kMagnitude>(lanes, r0 + i, r1 + i, s + i, sum + i);
   }
+  if (i == count) return;
+  const CellLanes<Double1> one(c, weight);
   for (; i < count; ++i)
-    NoiseStep<Double1, kFirst>(c, r0 + i, r1 + i, s + i, weight, magnitude, sum + i);
+    NoiseStep<Double1, kFirst, kMagnitude>(one, r0 + i, r1 + i, s + i, sum + i);
 }
 
 template <class D>
 void NoiseRunOver(const NoiseCell& c, const double* r0, const double* r1, const double* s,
                   double weight, bool magnitude, bool first, int32_t count, double* sum) {
   if (first)
-    NoiseRunOf<D, true>(c, r0, r1, s, weight, magnitude, count, sum);
+    magnitude ? NoiseRunOf<D, true, true>(c, r0, r1, s, weight, count, sum)
+              : NoiseRunOf<D, true, false>(c, r0, r1, s, weight, count, sum);
   else
-    NoiseRunOf<D, false>(c, r0, r1, s, weight, magnitude, count, sum);
+    magnitude ? NoiseRunOf<D, false, true>(c, r0, r1, s, weight, count, sum)
+              : NoiseRunOf<D, false, false>(c, r0, r1, s, weight, count, sum);
 }
 
 }  // namespace
