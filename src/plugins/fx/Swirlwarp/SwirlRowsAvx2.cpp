@@ -60,12 +60,20 @@ int32_t SwirlSampleRowAvx2(const uint8_t* src, int32_t rowBytes, int32_t width, 
   constexpr int32_t kAhead = 32;
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
-    // The rows read a few steps on asked for early: the reads wander over the layer.
-    if (i + kAhead < count) {
-      const uint8_t* ahead =
-          src + ptrdiff_t(sy[i + kAhead] >> 16) * rowBytes + (sx[i + kAhead] >> 16) * 4;
-      _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(ahead + rowBytes), _MM_HINT_T0);
+    // The rows read a few steps on asked for early, every pixel's: the reads wander over the
+    // layer, and neighbours need not share a line.
+    if (i + kAhead + 4 <= count) {
+      const __m128i ax =
+          _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sx + i + kAhead)), 16);
+      const __m128i ay =
+          _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sy + i + kAhead)), 16);
+      alignas(16) int32_t ahead[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(ahead),
+                      _mm_add_epi32(_mm_mullo_epi32(ay, pitch), _mm_slli_epi32(ax, 2)));
+      for (int k = 0; k < 4; ++k) {
+        _mm_prefetch(reinterpret_cast<const char*>(src + ahead[k]), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(src + ahead[k] + rowBytes), _MM_HINT_T0);
+      }
     }
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sx + i));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sy + i));
