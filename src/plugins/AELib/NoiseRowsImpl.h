@@ -92,16 +92,24 @@ inline __attribute__((always_inline)) void NoiseStep(const CellLanes<D>& c, cons
 template <class D, bool kFirst, bool kMagnitude>
 void NoiseRunOf(const NoiseCell& c, const double* r0, const double* r1, const double* s,
                 double weight, int32_t count, double* sum) {
+  const CellLanes<D> lanes(c, weight);
   int32_t i = 0;
-  if (count >= D::kCount) {
-    const CellLanes<D> lanes(c, weight);
-    for (; i + D::kCount <= count; i += D::kCount)
-      NoiseStep<D, kFirst, kMagnitude>(lanes, r0 + i, r1 + i, s + i, sum + i);
+  for (; i + D::kCount <= count; i += D::kCount)
+    NoiseStep<D, kFirst, kMagnitude>(lanes, r0 + i, r1 + i, s + i, sum + i);
+  const int32_t rest = count - i;
+  if (rest == 0) return;
+  // The last columns one step more, through copies filled out with zeros: the runs of a small
+  // disc are a few columns long, and a step costs less than their columns one at a time.
+  // Every lane written one by one: a copy of `rest` columns would become a call of memcpy.
+  double t0[D::kCount], t1[D::kCount], ts[D::kCount], tsum[D::kCount];
+  for (int32_t k = 0; k < D::kCount; ++k) {
+    const bool in = k < rest;
+    t0[k] = in ? r0[i + k] : 0.0, t1[k] = in ? r1[i + k] : 0.0, ts[k] = in ? s[i + k] : 0.0;
+    tsum[k] = in ? sum[i + k] : 0.0;
   }
-  if (i == count) return;
-  const CellLanes<Double1> one(c, weight);
-  for (; i < count; ++i)
-    NoiseStep<Double1, kFirst, kMagnitude>(one, r0 + i, r1 + i, s + i, sum + i);
+  NoiseStep<D, kFirst, kMagnitude>(lanes, t0, t1, ts, tsum);
+  for (int32_t k = 0; k < D::kCount; ++k)
+    if (k < rest) sum[i + k] = tsum[k];
 }
 
 template <class D>
