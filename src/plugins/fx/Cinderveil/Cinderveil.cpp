@@ -56,6 +56,9 @@ enum { kDraft = 1, kFaster, kBetter };
 enum { kBirthToDeath = 1, kDeathToBirth, kAgeBlend, kImageBlend };
 
 HuegradeControl gBirth, gDeath;
+// The discs' distance table and its reach (ShadeParticles).
+std::vector<double> gDistance;
+int32_t gDistanceReach = -1;
 HuegradeControl* const gGrades[] = {&gBirth, &gDeath};
 bool gLoaded = false;
 
@@ -410,17 +413,24 @@ class Cinderveil : public AEPlugin {
     const double ln2 = std::log(2.0);
     const int32_t W = mWidth, H = mHeight;
     const NoiseTables& tables = Noise();
-    // The distance of every offset from a disc's centre, hypot(dx, dy) for |dx|, |dy| <= L, once
-    // a render rather than once a particle's pixel.
+    // The distance of every offset from a disc's centre, hypot(dx, dy) for |dx|, |dy| <= L, kept
+    // from render to render (a table of up to twice the reach serves), not worked once a
+    // particle's pixel.
     int32_t L = 0;
     for (const Particle* pp : order)
       if (pp->radius > 0) L = std::max(L, int32_t(std::ceil(pp->radius) + 0.5));
+    if (gDistanceReach < L || gDistanceReach > 2 * L) {
+      const int32_t side = 2 * L + 1;
+      gDistance.assign(size_t(side) * size_t(side), 0.0);
+      for (int32_t dy = -L; dy <= L; ++dy)
+        for (int32_t dx = -L; dx <= L; ++dx)
+          gDistance[size_t(dy + L) * size_t(side) + size_t(dx + L)] =
+              std::hypot(double(dx), double(dy));
+      gDistanceReach = L;
+    }
+    L = gDistanceReach;
     const int32_t side = 2 * L + 1;
-    std::vector<double> distance(size_t(side) * size_t(side));
-    for (int32_t dy = -L; dy <= L; ++dy)
-      for (int32_t dx = -L; dx <= L; ++dx)
-        distance[size_t(dy + L) * size_t(side) + size_t(dx + L)] =
-            std::hypot(double(dx), double(dy));
+    const std::vector<double>& distance = gDistance;
     std::vector<NoiseAxis> rows, z;
     std::vector<int32_t> cells;
     std::vector<double> r0, r1, sx, sum, fr, amp;
