@@ -16,15 +16,13 @@
 #include "plugins/AELib/SmartPtr.h"
 #include "plugins/AELib/UIDraw.h"
 #include "plugins/HuegradeControl/GradientEffect.h"
+#include "plugins/fx/Cinderveil/DiscShade.h"
 #include "plugins/fx/Cinderveil/ParticleSimulation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -76,7 +74,7 @@ PF_Pixel MixPixel(PF_Pixel p, PF_Pixel q, int64_t w) {
   return PF_Pixel{Mix(p.alpha, q.alpha, w), Mix(p.red, q.red, w), Mix(p.green, q.green, w),
                   Mix(p.blue, q.blue, w)};
 }
-int32_t Index(double x) { return ClampedTrunc(x * 255, 0, 255); }
+int32_t Index(double x) { return ColourIndex(x); }
 
 // A particle's colours: those of its pixels of shaped noise value v. In the age blend one colour
 // whose alpha v scales; else the colour of Index(v), one of 256, kept in a table.
@@ -111,123 +109,6 @@ struct ParticleColours {
     PF_Pixel c = aged;
     c.alpha = uint8_t(ClampedTrunc(c.alpha * value, 0, 255));
     return c;
-  }
-};
-
-// A disc's pixels of one row: the rim's weight, the shaped noise value, the colour and its alpha
-// from the noise sums, for columns [first, last]; each column drawn gets its pixel in out[j] and
-// keep[j] set (a column the rim leaves out, keep[j] 0). Two columns a step in SSE2 by the same
-// operations in the same order as the one-column form, so the same bytes.
-struct DiscShade {
-  double inner, r, black, kB, white, kW, biasTerm, contrast, et, M;
-  int32_t appearance;
-  const ParticleColours* colours;
-
-  // The rim's weight of a pixel at distance `dist`, or false where the disc leaves it out.
-  bool Rim(double dist, double& e) const {
-    e = 1;
-    if (dist > inner) {
-      if (r - inner < 0.01 || dist > r) return false;
-      e = 1 - (dist - inner) / (r - inner);
-      if (e <= 0.05) return false;
-    }
-    return true;
-  }
-
-  PF_Pixel One(double total, double e) const {
-    const double val = appearance == 1   ? total + 0.5
-                       : appearance == 2 ? 1 - 2 * std::fabs(total)
-                                         : 2 * std::fabs(total);
-    const double F = biasTerm + (val - 0.5) * contrast + 0.5;
-    const double G = F > black ? (F - black) * kB : 0;
-    const double Hh = G >= white ? 1 : G * kW;
-    const double value = std::clamp(Hh + e - 1, 0.0, 1.0);
-    PF_Pixel colour = colours->At(value);
-    const double K = et <= 0.5 ? 1 - 2 * et * (1 - value) : 2 * (1 - et) * value;
-    const int32_t a1 = int32_t(std::clamp(K * colour.alpha, 0.0, 255.0));
-    colour.alpha = uint8_t(ClampedTrunc(a1 * M, 0, 255));
-    return colour;
-  }
-
-  void Row(const double* dist, const double* sum, int32_t first, int32_t last, PF_Pixel* out,
-           uint8_t* keep) const {
-    int32_t j = first;
-#if defined(__SSE2__)
-    // std::clamp(v, lo, hi) as max(lo, v) then min(hi, v): MAXPD and MINPD answer their second
-    // operand on a tie, so -0 stays -0 as the clamp keeps it; ClampedTrunc's lo and hi likewise
-    // (no value here is NaN). The truncations fit 32 bits after the clamps.
-    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
-    const __m128d two = _mm_set1_pd(2.0), c255 = _mm_set1_pd(255.0);
-    const __m128d sign = _mm_set1_pd(-0.0), vInner = _mm_set1_pd(inner), vR = _mm_set1_pd(r);
-    const __m128d rimWidth = _mm_set1_pd(r - inner), lowRim = _mm_set1_pd(0.05);
-    const __m128d narrow = r - inner < 0.01 ? _mm_castsi128_pd(_mm_set1_epi32(-1)) : zero;
-    const __m128d vBlack = _mm_set1_pd(black), vKB = _mm_set1_pd(kB);
-    const __m128d vWhite = _mm_set1_pd(white), vKW = _mm_set1_pd(kW);
-    const __m128d vBias = _mm_set1_pd(biasTerm), vContrast = _mm_set1_pd(contrast);
-    const __m128d vM = _mm_set1_pd(M);
-    const bool lowEt = et <= 0.5;
-    const __m128d kA = _mm_set1_pd(lowEt ? 2 * et : 2 * (1 - et));
-    for (; j + 2 <= last + 1; j += 2) {
-      const __m128d d = _mm_loadu_pd(dist + j);
-      const __m128d outside = _mm_cmpgt_pd(d, vInner);
-      const __m128d er = _mm_sub_pd(one, _mm_div_pd(_mm_sub_pd(d, vInner), rimWidth));
-      const __m128d drop = _mm_and_pd(
-          outside, _mm_or_pd(_mm_or_pd(narrow, _mm_cmpgt_pd(d, vR)), _mm_cmple_pd(er, lowRim)));
-      const int dropped = _mm_movemask_pd(drop);
-      if (dropped == 3) {
-        keep[j] = keep[j + 1] = 0;
-        continue;
-      }
-      const __m128d e = _mm_or_pd(_mm_and_pd(outside, er), _mm_andnot_pd(outside, one));
-      const __m128d total = _mm_loadu_pd(sum + j);
-      __m128d val;
-      if (appearance == 1)
-        val = _mm_add_pd(total, half);
-      else if (appearance == 2)
-        val = _mm_sub_pd(one, _mm_mul_pd(two, _mm_andnot_pd(sign, total)));
-      else
-        val = _mm_mul_pd(two, _mm_andnot_pd(sign, total));
-      const __m128d F =
-          _mm_add_pd(_mm_add_pd(vBias, _mm_mul_pd(_mm_sub_pd(val, half), vContrast)), half);
-      const __m128d G = _mm_and_pd(_mm_cmpgt_pd(F, vBlack), _mm_mul_pd(_mm_sub_pd(F, vBlack), vKB));
-      const __m128d white = _mm_cmpge_pd(G, vWhite);
-      const __m128d Hh =
-          _mm_or_pd(_mm_and_pd(white, one), _mm_andnot_pd(white, _mm_mul_pd(G, vKW)));
-      const __m128d value = _mm_min_pd(one, _mm_max_pd(zero, _mm_sub_pd(_mm_add_pd(Hh, e), one)));
-      // The colours: by the table's index of the value, or the age's one colour.
-      alignas(16) int32_t index[4];
-      PF_Pixel c[2];
-      __m128d alpha;
-      if (!colours->byAge) {
-        _mm_store_si128(
-            reinterpret_cast<__m128i*>(index),
-            _mm_cvttpd_epi32(_mm_min_pd(c255, _mm_max_pd(zero, _mm_mul_pd(value, c255)))));
-        c[0] = colours->table[index[0]], c[1] = colours->table[index[1]];
-        alpha = _mm_cvtepi32_pd(_mm_setr_epi32(c[0].alpha, c[1].alpha, 0, 0));
-      } else {
-        c[0] = c[1] = colours->aged;
-        const __m128d aged = _mm_set1_pd(double(colours->aged.alpha));
-        alpha = _mm_cvtepi32_pd(
-            _mm_cvttpd_epi32(_mm_min_pd(c255, _mm_max_pd(zero, _mm_mul_pd(aged, value)))));
-      }
-      const __m128d K =
-          lowEt ? _mm_sub_pd(one, _mm_mul_pd(kA, _mm_sub_pd(one, value))) : _mm_mul_pd(kA, value);
-      const __m128d a1 = _mm_cvtepi32_pd(
-          _mm_cvttpd_epi32(_mm_min_pd(c255, _mm_max_pd(zero, _mm_mul_pd(K, alpha)))));
-      _mm_store_si128(reinterpret_cast<__m128i*>(index),
-                      _mm_cvttpd_epi32(_mm_min_pd(c255, _mm_max_pd(zero, _mm_mul_pd(a1, vM)))));
-      for (int k = 0; k < 2; ++k) {
-        keep[j + k] = (dropped >> k & 1) == 0;
-        c[k].alpha = uint8_t(index[k]);
-        out[j + k] = c[k];
-      }
-    }
-#endif
-    for (; j <= last; ++j) {
-      double e;
-      keep[j] = Rim(dist[j], e);
-      if (keep[j]) out[j] = One(sum[j], e);
-    }
   }
 };
 
@@ -507,8 +388,9 @@ class Cinderveil : public AEPlugin {
         runs[o].push_back(n);
       }
       const ParticleColours colours(p, colourMode, mBirthLut, mDeathLut);
-      const DiscShade shade{inner,    r,        black, kB, white,       kW,
-                            biasTerm, contrast, et,    M,  mAppearance, &colours};
+      const DiscShade shade{
+          inner,    r,  black, kB,          white,         kW,           biasTerm,
+          contrast, et, M,     mAppearance, colours.table, colours.aged, colours.byAge};
       const auto rim = [&](double dist, double& e) { return shade.Rim(dist, e); };
       for (int32_t i = 0; i <= 2 * l; ++i) {
         const double* dist = distance.data() + size_t(i - l + L) * size_t(side) + size_t(L - l);
