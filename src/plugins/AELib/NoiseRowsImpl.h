@@ -57,16 +57,26 @@ struct Double4 {
 };
 #endif
 
-// A cell's terms set across the lanes once a run: the steps take them from memory as operands
-// (AVX2 has no broadcast operand), rather than broadcasting 26 values at every step.
+// A cell's eight corners set across the lanes once a run, worked from the tables in place: the
+// x gradient g0, and the row's and the frame's products v = ry g1 and w = rz g2, corner k = (x, y,
+// z) bits from the lowest; with the row's and the frame's S-curves. The steps take them from
+// memory as operands (AVX2 has no broadcast operand) rather than broadcasting 26 values a step.
 template <class D>
 struct CellLanes {
   using T = typename D::T;
   T g0[8], v[8], w[8], sy, sz, weight;
-  CellLanes(const NoiseCell& c, double wt) {
-    for (int k = 0; k < 8; ++k)
-      g0[k] = D::Set(c.g0[k]), v[k] = D::Set(c.v[k]), w[k] = D::Set(c.w[k]);
-    sy = D::Set(c.sy), sz = D::Set(c.sz), weight = D::Set(wt);
+  CellLanes(const NoiseTables& t, int32_t bx0, int32_t bx1, const NoiseAxis& y, const NoiseAxis& z,
+            double wt) {
+    const int32_t* p = t.permutation;
+    const int32_t a = p[bx0], b = p[bx1];
+    const int32_t corner[4] = {p[a + y.i0], p[b + y.i0], p[a + y.i1], p[b + y.i1]};
+    for (int k = 0; k < 8; ++k) {
+      const int32_t g = corner[k & 3] + ((k & 4) ? z.i1 : z.i0);
+      g0[k] = D::Set(t.g3[g][0]);
+      v[k] = D::Set(((k & 2) ? y.r1 : y.r0) * t.g3[g][1]);
+      w[k] = D::Set(((k & 4) ? z.r1 : z.r0) * t.g3[g][2]);
+    }
+    sy = D::Set(y.s), sz = D::Set(z.s), weight = D::Set(wt);
   }
 };
 
@@ -90,9 +100,8 @@ inline __attribute__((always_inline)) void NoiseStep(const CellLanes<D>& c, cons
 }
 
 template <class D, bool kFirst, bool kMagnitude>
-void NoiseRunOf(const NoiseCell& c, const double* r0, const double* r1, const double* s,
-                double weight, int32_t count, double* sum) {
-  const CellLanes<D> lanes(c, weight);
+void NoiseRunOf(const CellLanes<D>& lanes, const double* r0, const double* r1, const double* s,
+                int32_t count, double* sum) {
   int32_t i = 0;
   for (; i + D::kCount <= count; i += D::kCount)
     NoiseStep<D, kFirst, kMagnitude>(lanes, r0 + i, r1 + i, s + i, sum + i);
@@ -113,14 +122,16 @@ void NoiseRunOf(const NoiseCell& c, const double* r0, const double* r1, const do
 }
 
 template <class D>
-void NoiseRunOver(const NoiseCell& c, const double* r0, const double* r1, const double* s,
+void NoiseRunOver(const NoiseTables& t, int32_t bx0, int32_t bx1, const NoiseAxis& y,
+                  const NoiseAxis& z, const double* r0, const double* r1, const double* s,
                   double weight, bool magnitude, bool first, int32_t count, double* sum) {
+  const CellLanes<D> lanes(t, bx0, bx1, y, z, weight);
   if (first)
-    magnitude ? NoiseRunOf<D, true, true>(c, r0, r1, s, weight, count, sum)
-              : NoiseRunOf<D, true, false>(c, r0, r1, s, weight, count, sum);
+    magnitude ? NoiseRunOf<D, true, true>(lanes, r0, r1, s, count, sum)
+              : NoiseRunOf<D, true, false>(lanes, r0, r1, s, count, sum);
   else
-    magnitude ? NoiseRunOf<D, false, true>(c, r0, r1, s, weight, count, sum)
-              : NoiseRunOf<D, false, false>(c, r0, r1, s, weight, count, sum);
+    magnitude ? NoiseRunOf<D, false, true>(lanes, r0, r1, s, count, sum)
+              : NoiseRunOf<D, false, false>(lanes, r0, r1, s, count, sum);
 }
 
 }  // namespace

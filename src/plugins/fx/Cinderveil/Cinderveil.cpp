@@ -408,9 +408,9 @@ class Cinderveil : public AEPlugin {
           for (const int32_t e : runs[o]) {
             const int32_t from = std::max(j, first), to = std::min(e, last + 1);
             if (from < to)
-              NoiseRun(MakeNoiseCell(tables, c[from], (c[from] + 1) & 255, y, z[o]),
-                       r0.data() + base + from, r1.data() + base + from, sx.data() + base + from,
-                       amp[o], false, o == 0, to - from, sum.data() + from);
+              NoiseRun(tables, c[from], (c[from] + 1) & 255, y, z[o], r0.data() + base + from,
+                       r1.data() + base + from, sx.data() + base + from, amp[o], false, o == 0,
+                       to - from, sum.data() + from);
             j = e;
           }
         }
