@@ -70,6 +70,9 @@ struct CellLanes {
     const int32_t* p = t.permutation;
     const int32_t a = p[bx0], b = p[bx1];
     const int32_t corner[4] = {p[a + y.i0], p[b + y.i0], p[a + y.i1], p[b + y.i1]};
+    // Unrolled, so that each corner's choices are constants (the 32-bit build kept a loop of
+    // branches and spills, a third of a short run's time).
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
       const int32_t g = corner[k & 3] + ((k & 4) ? z.i1 : z.i0);
       g0[k] = D::Set(t.g3[g][0]);
