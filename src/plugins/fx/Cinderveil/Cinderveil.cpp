@@ -88,9 +88,21 @@ struct ParticleColours {
       case kBirthToDeath:
       case kDeathToBirth: {
         const int64_t w = int32_t(BiasSchlick(p.age, 1 - double(p.mapColourBlend)) * 65536);
-        for (int32_t i = 0; i < 256; ++i)
-          table[i] = mode == kBirthToDeath ? MixPixel(birth[i], death[i], w)
-                                           : MixPixel(death[i], birth[i], w);
+        const PF_Pixel* from = mode == kBirthToDeath ? birth : death;
+        const PF_Pixel* to = mode == kBirthToDeath ? death : birth;
+        if (w >= 0 && w <= 65536) {
+          // Mix's sum is then at most 255 x 65536 and not negative: in 32 bits, its quotient a
+          // shift (the 32-bit build does 64-bit products by calls).
+          const uint32_t a = uint32_t(65536 - w), b = uint32_t(w);
+          auto mix = [&](uint8_t x, uint8_t y) { return uint8_t((x * a + y * b) >> 16); };
+          for (int32_t i = 0; i < 256; ++i) {
+            const PF_Pixel f = from[i], t = to[i];
+            table[i] = PF_Pixel{mix(f.alpha, t.alpha), mix(f.red, t.red), mix(f.green, t.green),
+                                mix(f.blue, t.blue)};
+          }
+        } else {
+          for (int32_t i = 0; i < 256; ++i) table[i] = MixPixel(from[i], to[i], w);
+        }
         break;
       }
       case kAgeBlend: {
