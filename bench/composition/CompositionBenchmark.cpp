@@ -2,7 +2,10 @@
 // the bottom one under the "Blur" effect (Gaussian, size 10, all four channels), the top one under
 // Multiply at 70 % with a keyframed move (about 6 pixels a frame right, 3 down), over the
 // background. Built as composition_lenssoften_benchmark, the bottom layer's effect is Lens Soften
-// instead (radius 10, round iris), the same composition otherwise.
+// instead (radius 10, round iris), the same composition otherwise; built as
+// composition_chromavel_benchmark, the bottom clip is a green-screen shot (a warm block with a
+// soft edge over a noisy green) keyed by the Chromavel Keyer, its key picked on the screen as the
+// composition window's drags would.
 // Ten frames of each clip are made once and kept, so the clips' own work is not timed; each frame
 // is rendered anew (the store emptied before it).
 //
@@ -17,8 +20,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "anim/EffectParameterFactory.h"
 #include "comp/CompLayer.h"
@@ -30,6 +35,10 @@
 #if defined(VISTREL_BENCH_LENSSOFTEN)
 #include "tests/plugins/fx/FxTestSupport.h"
 #endif
+#if defined(VISTREL_BENCH_CHROMAVEL)
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void* extra);
+#endif
 
 using namespace comptest;
 
@@ -38,12 +47,59 @@ namespace {
 constexpr SInt32 kFrames = 10;
 enum { kType = 1, kChannels, kLink, kHorizontal, kVertical };
 
+#if !defined(VISTREL_BENCH_CHROMAVEL)
 void Bottom(SInt32 frame, SInt32 x, SInt32 y, UInt8* p) {
   p[0] = UInt8(x * 3 + frame * 5);
   p[1] = UInt8(y * 2);
   p[2] = UInt8((x ^ y) + 40);
   p[3] = 255;
 }
+#endif
+
+#if defined(VISTREL_BENCH_CHROMAVEL)
+// BGRA: a warm block (a soft edge of mixed colours round it) over a green screen with noise.
+void Shot(SInt32 frame, SInt32 x, SInt32 y, UInt8* p) {
+  uint32_t s = uint32_t(x) * 2654435761u ^ uint32_t(y + frame) * 40503u;
+  s ^= s >> 13;
+  const bool fg = x >= 600 && x < 1300 && y >= 200 && y < 900;
+  const bool edge = !fg && x >= 590 && x < 1310 && y >= 190 && y < 910;
+  if (fg) {
+    p[0] = UInt8(100), p[1] = UInt8(130 + s % 15), p[2] = UInt8(190 + s % 20);
+  } else if (edge) {
+    p[0] = 70, p[1] = 160, p[2] = 110;
+  } else {
+    p[0] = UInt8(35 + s % 10), p[1] = UInt8(175 + s % 20), p[2] = UInt8(25 + s % 10);
+  }
+  p[3] = 255;
+}
+
+// A pick of the keyer's current operation over the composition's points (x, y): the click, a drag
+// over each point, the last one the release, and the values the keyer changed written back, as
+// the composition window's overlay sends them.
+void Pick(CompEffectNode& keyer, std::initializer_list<std::pair<int, int>> points) {
+  PF_ContextRecord context{};
+  context.w_type = PF_Window_COMP;
+  PF_ContextRecord* pointer = &context;
+  PF_EventExtra e{};
+  e.contextH = &pointer;
+  e.e_type = PF_Event_DO_CLICK;
+  e.u.do_click.screen_point =
+      PF_Point{int16_t(points.begin()->second), int16_t(points.begin()->first)};
+  keyer.SendEvent(e, Frames(0));
+  size_t i = 0;
+  for (const auto& p : points) {
+    const PF_DoClickEventInfo click = e.u.do_click;
+    e = PF_EventExtra{};
+    e.contextH = &pointer;
+    e.e_type = PF_Event_DRAG;
+    e.u.do_click = click;
+    e.u.do_click.screen_point = PF_Point{int16_t(p.second), int16_t(p.first)};
+    e.u.do_click.last_time = ++i == points.size();
+    keyer.SendEvent(e, Frames(0));
+  }
+  keyer.WriteBackChangedValues(Frames(0));
+}
+#endif
 
 void Top(SInt32 frame, SInt32 x, SInt32 y, UInt8* p) {
   p[0] = UInt8(((x >> 4) + (y >> 4)) & 1 ? 230 : 90);
@@ -73,6 +129,20 @@ struct TwoLayers {
       under.InsertEffect(std::move(lens));
       node.GetEffectParameter(2)->SetValue(FixedParameterValue(10 << 16), Frames(0));
       node.GetEffectParameter(5)->SetValue(EnumeratedParameterValue(11), Frames(0));  // round
+    }
+#elif defined(VISTREL_BENCH_CHROMAVEL)
+    if (effect) {
+      auto keyer = std::make_unique<CompEffectNode>("Chromavel Keyer");
+      keyer->Bind(EffectMain);
+      CompEffectNode& node = *keyer;
+      under.InsertEffect(std::move(keyer));
+      // The screen picked (Select BG Color, the first operation) where the picks read it: the
+      // input copy a first render leaves.
+      store.PrepareForFrame(true);
+      CompRect out;
+      graph.GetFrame(Frames(0), &out);
+      auto at = [&](double x, double y) { return std::pair<int, int>{int(x * w), int(y * h)}; };
+      Pick(node, {at(0.02, 0.04), at(0.15, 0.1), at(0.8, 0.65), at(0.94, 0.93), at(0.05, 0.93)});
     }
 #else
     if (effect) {
@@ -120,7 +190,12 @@ struct TwoLayers {
   ScriptedServices services;
   MemoryFrameStore store;
   NodeGraph graph{&services, &store};
-  PatternClip bottom{{5, 1}, width, height, Bottom}, top{{5, 2}, width, height, Top};
+#if defined(VISTREL_BENCH_CHROMAVEL)
+  PatternClip bottom{{5, 1}, width, height, Shot};
+#else
+  PatternClip bottom{{5, 1}, width, height, Bottom};
+#endif
+  PatternClip top{{5, 2}, width, height, Top};
 };
 
 // Arguments: width, height, whether the bottom layer has the effect, the row workers' threads.

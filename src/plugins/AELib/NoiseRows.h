@@ -32,21 +32,14 @@ inline NoiseAxis MakeNoiseAxis(double c) {
   return a;
 }
 
-// The eight corners of one cell of a row: the x gradient, and the row's and the frame's products
-// (ry g1, rz g2), corner k = (x, y, z) bits from the lowest; with the row's and frame's S-curves.
-struct NoiseCell {
-  double g0[8], v[8], w[8];
-  double sy, sz;
-};
-
-NoiseCell MakeNoiseCell(const NoiseTables& t, int32_t bx0, int32_t bx1, const NoiseAxis& y,
-                        const NoiseAxis& z);
-
-// The columns of one row inside one lattice cell: sum[i] += weight x noise (its magnitude with
-// `magnitude`), as a scalar octave sum adds them, or sum[i] = that term for the first octave
-// (first: 0 + n is n but for n = -0, which a caller must not tell apart). r0, r1 and s are the
-// columns' x terms. Two columns a step (SSE2), or four where the processor has AVX2.
-void NoiseRun(const NoiseCell& c, const double* r0, const double* r1, const double* s,
+// The columns of one row inside one lattice cell, the cell's x corners bx0 and bx1 with the row's
+// and the frame's axes y and z: sum[i] += weight x noise (its magnitude with `magnitude`), as a
+// scalar octave sum adds them, or sum[i] = that term for the first octave (first: 0 + n is n but
+// for n = -0, which a caller must not tell apart). r0, r1 and s are the columns' x terms. The
+// cell's eight corners (the x gradient, and the row's and the frame's products ry g1 and rz g2)
+// are set up once a run. Two columns a step (SSE2), or four where the processor has AVX2.
+void NoiseRun(const NoiseTables& t, int32_t bx0, int32_t bx1, const NoiseAxis& y,
+              const NoiseAxis& z, const double* r0, const double* r1, const double* s,
               double weight, bool magnitude, bool first, int32_t count, double* sum);
 
 // Whether the AVX2 rows run (NoiseRun's, and those of the effects that choose theirs with it).

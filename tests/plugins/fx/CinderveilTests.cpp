@@ -1,6 +1,7 @@
 // "Cinder Veil" and its simulation: particles that depend only on the time and the parameters
 // (any frame alone is the frame of a sequence), where the simulation puts them, the drawing
 // qualities, and the matrices handed to the host for motion blur.
+#include "plugins/AELib/NoiseRows.h"
 #include "plugins/AELib/Shaping.h"
 #include "plugins/fx/Cinderveil/ParticleSimulation.h"
 #include "tests/plugins/fx/FxTestSupport.h"
@@ -260,49 +261,57 @@ namespace {
 // fades, aspects and the noise's shape) over frames of small particles, every render's bytes
 // folded into one digest: the one the pixel-at-a-time drawing gave (noise through PerlinNoise3,
 // a hypot and a colour mix a pixel), which the drawing by rows must give to the bit on every
-// build.
+// build, by the SSE2 rows and (where the processor has them) the AVX2 ones.
 TEST(Cinderveil, TheSweepGivesTheDigestOfThePixelAtATimeDrawing) {
-  uint32_t seed = 0xC1DE4u;
-  auto next = [&] {
-    seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
-    return seed;
-  };
-  auto unit = [&] { return (next() & 0xFFFF) / 65536.0; };
-  uint64_t digest = 0xCBF29CE484222325u;
-  int drawn = 0;
-  for (int trial = 0; trial < 24; ++trial) {
-    Veil v;
-    const int quality = 1 + int(next() % 3), colour = 1 + int(next() % 4);
-    const int appearance = 1 + int(next() % 3);
-    const double rim = unit(), extra = unit(), fadeIn = 2 * unit(), fadeOut = 2 * unit();
-    const double birthAspect = 4 * unit() - 2, deathAspect = 4 * unit() - 2, detail = 1.2 * unit();
-    const double scale = 0.01 + 0.99 * unit(), bias = unit(), gain = unit();
-    const double black = 0.3 * unit(), white = 0.6 + 0.4 * unit(), radius = 2 + 8 * unit();
-    v.h.Set([=](TestHost& host) {
-      host.SetPopup(kQuality, quality);
-      host.SetPopup(kColorMode, colour);
-      host.SetPopup(33, appearance);
-      host.SetFixed(cv::kRimFeather, rim);
-      host.SetFixed(cv::kExtraTransparency, extra);
-      host.SetFixed(cv::kFadeIn, fadeIn);
-      host.SetFixed(cv::kFadeOut, fadeOut);
-      host.SetFixed(cv::kBirthAspect, birthAspect);
-      host.SetFixed(cv::kDeathAspect, deathAspect);
-      host.SetFixed(cv::Shape::kDetail, detail);
-      host.SetFixed(cv::Shape::kScale, scale);
-      host.SetFixed(cv::Shape::kBias, bias);
-      host.SetFixed(cv::Shape::kGain, gain);
-      host.SetFixed(cv::Shape::kBlackClip, black);
-      host.SetFixed(cv::Shape::kWhiteClip, white);
-      host.SetFixed(cv::kBirthRadius, radius);
-      host.SetFixed(cv::kDeathRadius, 1.5 * radius);
-    });
-    const std::vector<uint8_t> bytes = v.At(10 + int(next() % 40));
-    drawn += bytes != v.h.input.Bytes();
-    for (uint8_t b : bytes) digest = (digest ^ b) * 0x100000001B3u;
+  struct Restore {
+    ~Restore() { aelib::AllowNoiseRowsAvx2(true); }
+  } restore;
+  for (bool avx2 : {false, true}) {
+    aelib::AllowNoiseRowsAvx2(avx2);
+    if (avx2 && !aelib::NoiseRowsAvx2()) continue;
+    uint32_t seed = 0xC1DE4u;
+    auto next = [&] {
+      seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+      return seed;
+    };
+    auto unit = [&] { return (next() & 0xFFFF) / 65536.0; };
+    uint64_t digest = 0xCBF29CE484222325u;
+    int drawn = 0;
+    for (int trial = 0; trial < 24; ++trial) {
+      Veil v;
+      const int quality = 1 + int(next() % 3), colour = 1 + int(next() % 4);
+      const int appearance = 1 + int(next() % 3);
+      const double rim = unit(), extra = unit(), fadeIn = 2 * unit(), fadeOut = 2 * unit();
+      const double birthAspect = 4 * unit() - 2, deathAspect = 4 * unit() - 2,
+                   detail = 1.2 * unit();
+      const double scale = 0.01 + 0.99 * unit(), bias = unit(), gain = unit();
+      const double black = 0.3 * unit(), white = 0.6 + 0.4 * unit(), radius = 2 + 8 * unit();
+      v.h.Set([=](TestHost& host) {
+        host.SetPopup(kQuality, quality);
+        host.SetPopup(kColorMode, colour);
+        host.SetPopup(33, appearance);
+        host.SetFixed(cv::kRimFeather, rim);
+        host.SetFixed(cv::kExtraTransparency, extra);
+        host.SetFixed(cv::kFadeIn, fadeIn);
+        host.SetFixed(cv::kFadeOut, fadeOut);
+        host.SetFixed(cv::kBirthAspect, birthAspect);
+        host.SetFixed(cv::kDeathAspect, deathAspect);
+        host.SetFixed(cv::Shape::kDetail, detail);
+        host.SetFixed(cv::Shape::kScale, scale);
+        host.SetFixed(cv::Shape::kBias, bias);
+        host.SetFixed(cv::Shape::kGain, gain);
+        host.SetFixed(cv::Shape::kBlackClip, black);
+        host.SetFixed(cv::Shape::kWhiteClip, white);
+        host.SetFixed(cv::kBirthRadius, radius);
+        host.SetFixed(cv::kDeathRadius, 1.5 * radius);
+      });
+      const std::vector<uint8_t> bytes = v.At(10 + int(next() % 40));
+      drawn += bytes != v.h.input.Bytes();
+      for (uint8_t b : bytes) digest = (digest ^ b) * 0x100000001B3u;
+    }
+    EXPECT_GE(drawn, 20) << "most frames show particles";
+    EXPECT_EQ(digest, 0xCA52067AC2449473u) << (avx2 ? "AVX2 rows" : "SSE2 rows");
   }
-  EXPECT_GE(drawn, 20) << "most frames show particles";
-  EXPECT_EQ(digest, 0xCA52067AC2449473u);
 }
 
 }  // namespace

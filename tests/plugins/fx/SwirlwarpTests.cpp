@@ -478,14 +478,13 @@ TEST(Swirlwarp, EachBuildOfTheRunIsPerlinNoiseToTheBit) {
       r0[i] = a.r0, r1[i] = a.r1, s[i] = a.s;
     }
     const aelib::NoiseAxis ax = aelib::MakeNoiseAxis(x[0]);
-    const aelib::NoiseCell c =
-        aelib::MakeNoiseCell(t, ax.i0, ax.i1, aelib::MakeNoiseAxis(y), aelib::MakeNoiseAxis(z));
+    const aelib::NoiseAxis ay = aelib::MakeNoiseAxis(y), az = aelib::MakeNoiseAxis(z);
     for (bool avx2 : {false, true}) {
       aelib::AllowNoiseRowsAvx2(avx2);
       if (avx2 && !aelib::NoiseRowsAvx2()) continue;
       std::vector<double> sum(x.size(), 0.25);
-      aelib::NoiseRun(c, r0.data(), r1.data(), s.data(), weight, turbulent, first, count,
-                      sum.data());
+      aelib::NoiseRun(t, ax.i0, ax.i1, ay, az, r0.data(), r1.data(), s.data(), weight, turbulent,
+                      first, count, sum.data());
       for (size_t i = 0; i < x.size(); ++i) {
         const double n = weight * aelib::PerlinNoise3(x[i], y, z),
                      term = turbulent ? std::fabs(n) : n;

@@ -16,6 +16,7 @@
 #include "plugins/AELib/SmartPtr.h"
 #include "plugins/AELib/UIDraw.h"
 #include "plugins/HuegradeControl/GradientEffect.h"
+#include "plugins/fx/Cinderveil/DiscShade.h"
 #include "plugins/fx/Cinderveil/ParticleSimulation.h"
 
 #include <algorithm>
@@ -53,6 +54,9 @@ enum { kDraft = 1, kFaster, kBetter };
 enum { kBirthToDeath = 1, kDeathToBirth, kAgeBlend, kImageBlend };
 
 HuegradeControl gBirth, gDeath;
+// The discs' distance table and its reach (ShadeParticles).
+std::vector<double> gDistance;
+int32_t gDistanceReach = -1;
 HuegradeControl* const gGrades[] = {&gBirth, &gDeath};
 bool gLoaded = false;
 
@@ -70,7 +74,7 @@ PF_Pixel MixPixel(PF_Pixel p, PF_Pixel q, int64_t w) {
   return PF_Pixel{Mix(p.alpha, q.alpha, w), Mix(p.red, q.red, w), Mix(p.green, q.green, w),
                   Mix(p.blue, q.blue, w)};
 }
-int32_t Index(double x) { return ClampedTrunc(x * 255, 0, 255); }
+int32_t Index(double x) { return ColourIndex(x); }
 
 // A particle's colours: those of its pixels of shaped noise value v. In the age blend one colour
 // whose alpha v scales; else the colour of Index(v), one of 256, kept in a table.
@@ -84,9 +88,21 @@ struct ParticleColours {
       case kBirthToDeath:
       case kDeathToBirth: {
         const int64_t w = int32_t(BiasSchlick(p.age, 1 - double(p.mapColourBlend)) * 65536);
-        for (int32_t i = 0; i < 256; ++i)
-          table[i] = mode == kBirthToDeath ? MixPixel(birth[i], death[i], w)
-                                           : MixPixel(death[i], birth[i], w);
+        const PF_Pixel* from = mode == kBirthToDeath ? birth : death;
+        const PF_Pixel* to = mode == kBirthToDeath ? death : birth;
+        if (w >= 0 && w <= 65536) {
+          // Mix's sum is then at most 255 x 65536 and not negative: in 32 bits, its quotient a
+          // shift (the 32-bit build does 64-bit products by calls).
+          const uint32_t a = uint32_t(65536 - w), b = uint32_t(w);
+          auto mix = [&](uint8_t x, uint8_t y) { return uint8_t((x * a + y * b) >> 16); };
+          for (int32_t i = 0; i < 256; ++i) {
+            const PF_Pixel f = from[i], t = to[i];
+            table[i] = PF_Pixel{mix(f.alpha, t.alpha), mix(f.red, t.red), mix(f.green, t.green),
+                                mix(f.blue, t.blue)};
+          }
+        } else {
+          for (int32_t i = 0; i < 256; ++i) table[i] = MixPixel(from[i], to[i], w);
+        }
         break;
       }
       case kAgeBlend: {
@@ -290,20 +306,29 @@ class Cinderveil : public AEPlugin {
     const double ln2 = std::log(2.0);
     const int32_t W = mWidth, H = mHeight;
     const NoiseTables& tables = Noise();
-    // The distance of every offset from a disc's centre, hypot(dx, dy) for |dx|, |dy| <= L, once
-    // a render rather than once a particle's pixel.
+    // The distance of every offset from a disc's centre, hypot(dx, dy) for |dx|, |dy| <= L, kept
+    // from render to render (a table of up to twice the reach serves), not worked once a
+    // particle's pixel.
     int32_t L = 0;
     for (const Particle* pp : order)
       if (pp->radius > 0) L = std::max(L, int32_t(std::ceil(pp->radius) + 0.5));
+    if (gDistanceReach < L || gDistanceReach > 2 * L) {
+      const int32_t side = 2 * L + 1;
+      gDistance.assign(size_t(side) * size_t(side), 0.0);
+      for (int32_t dy = -L; dy <= L; ++dy)
+        for (int32_t dx = -L; dx <= L; ++dx)
+          gDistance[size_t(dy + L) * size_t(side) + size_t(dx + L)] =
+              std::hypot(double(dx), double(dy));
+      gDistanceReach = L;
+    }
+    L = gDistanceReach;
     const int32_t side = 2 * L + 1;
-    std::vector<double> distance(size_t(side) * size_t(side));
-    for (int32_t dy = -L; dy <= L; ++dy)
-      for (int32_t dx = -L; dx <= L; ++dx)
-        distance[size_t(dy + L) * size_t(side) + size_t(dx + L)] =
-            std::hypot(double(dx), double(dy));
+    const std::vector<double>& distance = gDistance;
     std::vector<NoiseAxis> rows, z;
     std::vector<int32_t> cells;
     std::vector<double> r0, r1, sx, sum, fr, amp;
+    std::vector<PF_Pixel> shaded;
+    std::vector<uint8_t> keep;
     std::vector<std::vector<int32_t>> runs;
     // The sprite's top-left square the last particle drew in; only that is cleared for the next.
     int32_t drawn = S;
@@ -354,7 +379,7 @@ class Cinderveil : public AEPlugin {
       const int32_t count = int32_t(fr.size());
       const size_t cs = size_t(count) * size_t(n);
       rows.resize(cs), cells.resize(cs), r0.resize(cs), r1.resize(cs), sx.resize(cs);
-      sum.resize(size_t(n));
+      sum.resize(size_t(n)), shaded.resize(size_t(n)), keep.resize(size_t(n));
       if (runs.size() < size_t(count)) runs.resize(size_t(count));
       for (int32_t j = 0; j < n; ++j) {
         double nx = j * d + X0, ny = j * d + Y0;
@@ -375,17 +400,10 @@ class Cinderveil : public AEPlugin {
         runs[o].push_back(n);
       }
       const ParticleColours colours(p, colourMode, mBirthLut, mDeathLut);
-      const int32_t appearance = mAppearance;
-      // The rim's weight of a pixel at distance `dist`, or false where the disc leaves it out.
-      auto rim = [&](double dist, double& e) {
-        e = 1;
-        if (dist > inner) {
-          if (r - inner < 0.01 || dist > r) return false;
-          e = 1 - (dist - inner) / (r - inner);
-          if (e <= 0.05) return false;
-        }
-        return true;
-      };
+      const DiscShade shade{
+          inner,    r,  black, kB,          white,         kW,           biasTerm,
+          contrast, et, M,     mAppearance, colours.table, colours.aged, colours.byAge};
+      const auto rim = [&](double dist, double& e) { return shade.Rim(dist, e); };
       for (int32_t i = 0; i <= 2 * l; ++i) {
         const double* dist = distance.data() + size_t(i - l + L) * size_t(side) + size_t(L - l);
         // The columns of this row the disc draws: the noise is worked for those alone.
@@ -402,28 +420,18 @@ class Cinderveil : public AEPlugin {
           for (const int32_t e : runs[o]) {
             const int32_t from = std::max(j, first), to = std::min(e, last + 1);
             if (from < to)
-              NoiseRun(MakeNoiseCell(tables, c[from], (c[from] + 1) & 255, y, z[o]),
-                       r0.data() + base + from, r1.data() + base + from, sx.data() + base + from,
-                       amp[o], false, o == 0, to - from, sum.data() + from);
+              NoiseRun(tables, c[from], (c[from] + 1) & 255, y, z[o], r0.data() + base + from,
+                       r1.data() + base + from, sx.data() + base + from, amp[o], false, o == 0,
+                       to - from, sum.data() + from);
             j = e;
           }
         }
+        shade.Row(dist, sum.data(), first, last, shaded.data(), keep.data());
         // The sprite holds every particle's box; PlotPixel's replace is then a plain store.
         PF_Pixel* const spriteRow = better && n <= S ? sprite.Row(i) : nullptr;
         for (int32_t j = first; j <= last; ++j) {
-          if (!rim(dist[j], e)) continue;
-          const double total = sum[size_t(j)];
-          const double val = appearance == 1   ? total + 0.5
-                             : appearance == 2 ? 1 - 2 * std::fabs(total)
-                                               : 2 * std::fabs(total);
-          const double F = biasTerm + (val - 0.5) * contrast + 0.5;
-          const double G = F > black ? (F - black) * kB : 0;
-          const double Hh = G >= white ? 1 : G * kW;
-          const double value = std::clamp(Hh + e - 1, 0.0, 1.0);
-          PF_Pixel colour = colours.At(value);
-          const double K = et <= 0.5 ? 1 - 2 * et * (1 - value) : 2 * (1 - et) * value;
-          const int32_t a1 = int32_t(std::clamp(K * colour.alpha, 0.0, 255.0));
-          colour.alpha = uint8_t(ClampedTrunc(a1 * M, 0, 255));
+          if (!keep[size_t(j)]) continue;
+          const PF_Pixel colour = shaded[size_t(j)];
           if (spriteRow)
             spriteRow[j] = colour;
           else if (better)

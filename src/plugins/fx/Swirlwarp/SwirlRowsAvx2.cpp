@@ -4,6 +4,7 @@
 #include "plugins/fx/Swirlwarp/SwirlRows.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 namespace fx {
@@ -37,21 +38,42 @@ int32_t SwirlPositionsAvx2(const double* sum, double norm, double offset, double
 
 // SwirlSampleRow four pixels at a time for width >= 2: each pixel's four neighbours in one
 // register (the top pair in the low half, the bottom pair in the high), as the SSE2 form lays out
-// its two. Returns how many it did.
+// its two. The four pixels' edges are settled together: on the last column (where fx is 0) the
+// pair read is the one left of the pixel with the left weights moved right, on the last row (fy
+// 0) the bottom pair is the top one again; so each pixel is left with its two reads at offsets
+// worked four at a time. Returns how many it did: none for a layer whose offsets pass 31 bits.
 int32_t SwirlSampleRowAvx2(const uint8_t* src, int32_t rowBytes, int32_t width, int32_t height,
                            const int32_t* sx, const int32_t* sy, int32_t count, uint8_t* out) {
   using V = pixel::lanes::Avx2;
   using W = pixel::lanes::Sse2;
+  if (rowBytes <= 0 || int64_t(height) * rowBytes > int64_t(INT32_MAX)) return 0;
   const __m128i c255 = _mm_set1_epi32(255), low = _mm_set1_epi16(0x00FF);
+  const __m128i lastCol = _mm_set1_epi32(width - 1), lastRow = _mm_set1_epi32(height - 1);
+  const __m128i pitch = _mm_set1_epi32(rowBytes);
+  // Pixel k's weights spread over its pair's lanes: 16-bit words k (left) and 4 + k (right) of
+  // each half, four times each.
+  auto spread = [](int k) {
+    const char l0 = char(2 * k), l1 = char(2 * k + 1), r0 = char(2 * k + 8), r1 = char(2 * k + 9);
+    return _mm256_setr_epi8(l0, l1, l0, l1, l0, l1, l0, l1, r0, r1, r0, r1, r0, r1, r0, r1, l0, l1,
+                            l0, l1, l0, l1, l0, l1, r0, r1, r0, r1, r0, r1, r0, r1);
+  };
   constexpr int32_t kAhead = 32;
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
-    // The rows read a few steps on asked for early: the reads wander over the layer.
-    if (i + kAhead < count) {
-      const uint8_t* ahead =
-          src + ptrdiff_t(sy[i + kAhead] >> 16) * rowBytes + (sx[i + kAhead] >> 16) * 4;
-      _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(ahead + rowBytes), _MM_HINT_T0);
+    // The rows read a few steps on asked for early, every pixel's: the reads wander over the
+    // layer, and neighbours need not share a line.
+    if (i + kAhead + 4 <= count) {
+      const __m128i ax =
+          _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sx + i + kAhead)), 16);
+      const __m128i ay =
+          _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sy + i + kAhead)), 16);
+      alignas(16) int32_t ahead[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(ahead),
+                      _mm_add_epi32(_mm_mullo_epi32(ay, pitch), _mm_slli_epi32(ax, 2)));
+      for (int k = 0; k < 4; ++k) {
+        _mm_prefetch(reinterpret_cast<const char*>(src + ahead[k]), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(src + ahead[k] + rowBytes), _MM_HINT_T0);
+      }
     }
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sx + i));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sy + i));
@@ -60,34 +82,38 @@ int32_t SwirlSampleRowAvx2(const uint8_t* src, int32_t rowBytes, int32_t width, 
     const __m128i w11 = pixel::lanes::Mul255V<W>(fx, fy);
     const __m128i w10 = _mm_sub_epi32(fx, w11), w01 = _mm_sub_epi32(fy, w11);
     const __m128i w00 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(c255, w10), w01), w11);
-    const __m256i weights = _mm256_set_m128i(_mm_packs_epi32(w01, w11), _mm_packs_epi32(w00, w10));
-    alignas(16) int32_t col[4], row[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(col), _mm_srai_epi32(x, 16));
-    _mm_store_si128(reinterpret_cast<__m128i*>(row), _mm_srai_epi32(y, 16));
-    auto one = [&](auto j) -> __m128i {
-      constexpr int k = decltype(j)::value, spread = k * 0x55;
-      __m256i w = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(weights, spread), spread);
-      int32_t c = col[k];
-      if (c == width - 1) {
-        // fx is 0 here: the right weights are 0, the left ones go right.
-        --c;
-        w = _mm256_slli_si256(w, 8);
-      }
-      const uint8_t* p = src + ptrdiff_t(row[k]) * rowBytes + c * 4;
-      const uint8_t* q = row[k] + 1 < height ? p + rowBytes : p;
+    const __m128i col = _mm_srai_epi32(x, 16), row = _mm_srai_epi32(y, 16);
+    // On the last column w10 and w11 are 0: the left weights become the right ones.
+    const __m128i edge = _mm_cmpeq_epi32(col, lastCol);
+    const __m128i top =
+        _mm_packs_epi32(_mm_andnot_si128(edge, w00), _mm_or_si128(w10, _mm_and_si128(edge, w00)));
+    const __m128i bottom =
+        _mm_packs_epi32(_mm_andnot_si128(edge, w01), _mm_or_si128(w11, _mm_and_si128(edge, w01)));
+    const __m256i weights = _mm256_set_m128i(bottom, top);
+    alignas(16) int32_t at[4], below[4];
+    const __m128i offset =
+        _mm_add_epi32(_mm_mullo_epi32(row, pitch), _mm_slli_epi32(_mm_add_epi32(col, edge), 2));
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), offset);
+    _mm_store_si128(reinterpret_cast<__m128i*>(below),
+                    _mm_add_epi32(offset, _mm_and_si128(_mm_cmpgt_epi32(lastRow, row), pitch)));
+    // Pixel k's sixteen terms.
+    auto terms = [&](int k) -> __m256i {
       const __m128i pairs =
-          _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)));
-      const __m256i terms =
-          pixel::lanes::Div255V<V>(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(pairs), w));
-      const __m128i s =
-          _mm_add_epi16(_mm256_castsi256_si128(terms), _mm256_extracti128_si256(terms, 1));
-      return _mm_add_epi16(s, _mm_srli_si128(s, 8));
+          _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + at[k])),
+                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + below[k])));
+      const __m256i w = _mm256_shuffle_epi8(weights, spread(k));
+      return pixel::lanes::Div255V<V>(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(pairs), w));
     };
-    const __m128i p01 = _mm_unpacklo_epi64(one(std::integral_constant<int, 0>()),
-                                           one(std::integral_constant<int, 1>()));
-    const __m128i p23 = _mm_unpacklo_epi64(one(std::integral_constant<int, 2>()),
-                                           one(std::integral_constant<int, 3>()));
+    // Two pixels' four quarters summed: their top sums in the low half, bottom sums in the high.
+    auto pair = [](__m256i a, __m256i b) {
+      return _mm256_add_epi16(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+    };
+    const __m256i s01 = pair(terms(0), terms(1)), s23 = pair(terms(2), terms(3));
+    const __m128i p01 =
+        _mm_add_epi16(_mm256_castsi256_si128(s01), _mm256_extracti128_si256(s01, 1));
+    const __m128i p23 =
+        _mm_add_epi16(_mm256_castsi256_si128(s23), _mm256_extracti128_si256(s23, 1));
+    // The byte each channel's sum keeps.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i),
                      _mm_packus_epi16(_mm_and_si128(p01, low), _mm_and_si128(p23, low)));
   }

@@ -68,9 +68,9 @@ struct Group {
       const int32_t* c = cell.data() + base;
       int32_t j = 0;
       for (const int32_t e : runs[i]) {
-        const aelib::NoiseCell cl = aelib::MakeNoiseCell(t, c[j], (c[j] + 1) & 255, y, z[i]);
-        aelib::NoiseRun(cl, r0.data() + base + j, r1.data() + base + j, s.data() + base + j,
-                        octaves.weights[i], turbulent, i == 0, e - j, sum + j);
+        aelib::NoiseRun(t, c[j], (c[j] + 1) & 255, y, z[i], r0.data() + base + j,
+                        r1.data() + base + j, s.data() + base + j, octaves.weights[i], turbulent,
+                        i == 0, e - j, sum + j);
         j = e;
       }
     }
