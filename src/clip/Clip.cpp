@@ -7,6 +7,8 @@
 #include "base/Alerts.h"
 #include "base/FilePaths.h"
 #include "base/PStrings.h"
+#include "base/streams/StreamContext.h"
+#include "base/streams/StreamReader.h"
 #include "clip/SuperCloneSettings.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/PortUtilities.h"
@@ -18,8 +20,6 @@
 #include "platform/toolbox/MacMemory.h"
 
 namespace {
-
-NewClipCompressionSource gNewClipCompression = nullptr;
 
 ClipFrameRange ReadRange(LStream& stream) {
   ClipFrameRange range;
@@ -191,7 +191,7 @@ class Clip::FrameTag : public PortClipTag {
 // --- Construction
 // -----------------------------------------------------------------------------------
 
-void SetNewClipCompressionSource(NewClipCompressionSource source) { gNewClipCompression = source; }
+NewClipCompression::~NewClipCompression() = default;
 
 void Clip::SyncCompressionRate() {
   if (mTimeScale <= 0 || mFrameDuration <= 0) return;
@@ -202,7 +202,7 @@ void Clip::SyncCompressionRate() {
                                                                  : rate));
 }
 
-void Clip::InitDefaults() {
+void Clip::InitDefaults(const NewClipCompression* compression) {
   mFrameBounds = Rect{0, 0, 240, 320};
   mFullFrameRect = mFrameBounds;
   mFootagePixelFormat = mPixelFormat = kPixelFormatBGRA;
@@ -229,7 +229,7 @@ void Clip::InitDefaults() {
   mProxyScale = 1.0f;
   mPixelAspect = 1.0;
   mFieldDominance = 1;
-  const QTSettings* chosen = gNewClipCompression != nullptr ? gNewClipCompression() : nullptr;
+  const QTSettings* chosen = compression != nullptr ? compression->Settings() : nullptr;
   mCompression = chosen != nullptr ? *chosen : QTSettings();
   SyncCompressionRate();
 }
@@ -242,8 +242,9 @@ Clip::Clip() {
 Clip::Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange& range,
            PixelFormat format, SInt32 frameDuration, SInt32 timeScale, SInt32 fieldDominance,
            const RGBColor& fillColor, UInt16 setAlphaValue, bool transparent,
-           bool preserveTransparency, double pixelAspect, bool durudIvoze) {
-  InitDefaults();
+           bool preserveTransparency, double pixelAspect, bool durudIvoze,
+           const NewClipCompression* compression) {
+  InitDefaults(compression);
   NewUniqueObjectID(&mID);
   SetName(name);
   mFrameBounds = mFullFrameRect = frameRect;
@@ -265,8 +266,8 @@ Clip::Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange&
   ReserveCacheSpace(true);
 }
 
-Clip::Clip(const FSSpec& footage, OSType footageType) {
-  InitDefaults();
+Clip::Clip(const FSSpec& footage, OSType footageType, const NewClipCompression* compression) {
+  InitDefaults(compression);
   NewUniqueObjectID(&mID);
   mFileBacked = true;
   mFootageSpec = mProxySpec = footage;
@@ -290,7 +291,7 @@ Clip::Clip(const FSSpec& footage, OSType footageType) {
 }
 
 Clip::Clip(LStream& stream, StreamReader& reader) {
-  InitDefaults();
+  InitDefaults(FindInContext<NewClipCompression>(reader.GetContext()));
   mName.clear();
   try {
     Read(stream, reader);

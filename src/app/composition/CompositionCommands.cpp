@@ -273,10 +273,11 @@ bool MakeNewLayer(CorvaxCompGraph& composition, const std::string& name) {
   SInt64 frameDuration = 0, timeScale = 0;
   composition.GetTimeBase(&frameDuration, &timeScale);
   // A layer to paint on over the others: nothing covers them until it is painted.
+  const PreferredClipCompression preferred;
   auto clip = std::make_unique<Clip>(name, composition.GetBounds(), range, kPixelFormatBGRA,
                                      SInt32(frameDuration), SInt32(timeScale), 0,
                                      RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, 0, true, false,
-                                     composition.GetPixelAspect(), false);
+                                     composition.GetPixelAspect(), false, &preferred);
   clip->SetLoadRange(range);
   clip->SetInOutRange(range);
   ClipRef made;

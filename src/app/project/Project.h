@@ -56,6 +56,11 @@ class Project : public LBroadcaster,
   // What the project lends the objects read into it (its clip sources): it reads its own members
   // with it, and a snapshot read back into it is handed it.
   const StreamContext& GetStreamContext() const { return mStreamContext; }
+  // What its maker lends the objects read into it besides (not owned; null takes it back).
+  template <class Service>
+  void LendToReaders(Service* service) {
+    mStreamContext.Lend(service);
+  }
 
   void SyncIDSeed() { mGenerator.SetSeed(UInt32(mSaveCount)); }
   SInt32 GetSaveCount() const { return mSaveCount; }

@@ -125,6 +125,8 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
   mBinWindowTitle = project->GetName();
   project->AddListener(this);
   mLinks = InstallProjectLinks(*project);
+  // Clips of forms that hold no compression read in on what the application lends new clips.
+  project->LendToReaders(FindService<NewClipCompression>());
   auto undo = std::make_unique<CUndoStackAttachment>();
   AddAttachment(undo.get(), nullptr, true);
   mUndo = undo.release();
