@@ -350,7 +350,7 @@ struct Finder : NodeGraphFinder {
 TEST_F(BlurComp, AddAndRemoveEffectActionsUndoAndRedo) {
   Finder finder;
   finder.graph = &graph;
-  SetNodeGraphFinder(&finder);
+  graph.SetGraphFinder(&finder);
   const std::vector<UInt8> plain = Bytes(graph.GetFrame(Frames(0)));
   AddEffectAction add(&graph, layer->GetObjectID(), MakeBlur());
   add.Redo();
@@ -394,7 +394,6 @@ TEST_F(BlurComp, AddAndRemoveEffectActionsUndoAndRedo) {
     EXPECT_NE(std::string(e.what()).find("effect (7, 999) not in layer"), std::string::npos)
         << e.what();
   }
-  SetNodeGraphFinder(nullptr);
 }
 
 struct Clips : ClipResolver {
@@ -492,8 +491,7 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
         << frame;
   // Parameter undo finds an effect's parameters by their ids, in the reopened composition too.
   Finder finder;
-  SetNodeGraphFinder(&finder);
-  CompParameterFinder parameters;
+  CompParameterFinder parameters{finder};
   ParameterLocation where = blur.GetEffectParameter(kHorizontal)->GetLocation();
   finder.graph = &graph;
   EXPECT_EQ(parameters.FindParameter(where), blur.GetEffectParameter(kHorizontal));
@@ -502,7 +500,6 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
   Parameter* found = parameters.FindParameter(where);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found, &reopened.GetLayer(0).GetEffect(0).GetParameter(kHorizontal - 1));
-  SetNodeGraphFinder(nullptr);
 
   // A layer list without effects keeps its first form, and reads as it did.
   layer->RemoveEffect(0);
@@ -1013,7 +1010,7 @@ UInt8 RedOf(const CompFramePtr& frame) { return frame ? frame->Pixel(5, 0)[2] : 
 TEST_F(BlurComp, SequenceDataIsSavedReadAndCopied) {
   Finder finder;
   finder.graph = &graph;
-  SetNodeGraphFinder(&finder);
+  graph.SetGraphFinder(&finder);
   SeqMaker maker;
   SetEffectNodeMaker(&maker);
   Clips clips;
@@ -1083,7 +1080,6 @@ TEST_F(BlurComp, SequenceDataIsSavedReadAndCopied) {
   }
   gSeqFlattens = false;
   SetEffectNodeMaker(nullptr);
-  SetNodeGraphFinder(nullptr);
 }
 
 // An effect whose plug-in this run lacks opens as "Plug-in missing : " and its kind, passes the

@@ -389,7 +389,7 @@ TEST_F(LayerParamComp, ADeletedChosenLayerIsChosenAgainWhenTheDeletionIsUndone) 
     NodeGraph* graph;
   } finder;
   finder.graph = &graph;
-  SetNodeGraphFinder(&finder);
+  graph.SetGraphFinder(&finder);
   CompEffectNode& matte = AddMatte();
   KeyframedParameter* layerParameter = matte.GetEffectParameter(kLayerToMatch);
   layerParameter->SetValue(Pick(graph, 2), Frames(0));
@@ -406,7 +406,6 @@ TEST_F(LayerParamComp, ADeletedChosenLayerIsChosenAgainWhenTheDeletionIsUndone) 
   EXPECT_EQ(chosen().GetLayerID(), plate);
   plateLayer = graph.FindLayerByID(plate);
   EXPECT_EQ(matte.GetCacheID(matte.GetOutput(0), Frames(0))->GetBytes(), before);
-  SetNodeGraphFinder(nullptr);
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ class Timeline : public uitest::ControlsFixture {
     RegisterKeyframedParameterClasses();
     graph.SetObjectID(ObjectID{5, 5});
     finder.graph = &graph;
-    SetNodeGraphFinder(&finder);
+    graph.SetGraphFinder(&finder);
     graph.SetParameterFinder(&parameters);
     graph.SetCompRect({0, 0, 12, 16});
     for (PatternClip* clip : {&a, &b, &c}) {
@@ -266,7 +266,6 @@ class Timeline : public uitest::ControlsFixture {
     table->BuildLayerRows();
   }
   void TearDown() override {
-    SetNodeGraphFinder(nullptr);
     ClearStreamClassRegistry();
     ControlsFixture::TearDown();
   }
@@ -342,7 +341,7 @@ class Timeline : public uitest::ControlsFixture {
     }
     NodeGraph* graph = nullptr;
   } finder;
-  CompParameterFinder parameters;
+  CompParameterFinder parameters{finder};
   PatternClip a{{1, 1}, 16, 12, Solid, 48}, b{{1, 2}, 16, 12, Solid, 300},
       c{{1, 3}, 16, 12, Blue, 20};
   CLayerTimelineTable* table = nullptr;  // the window owns it

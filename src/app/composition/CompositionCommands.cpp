@@ -120,7 +120,7 @@ Handle StoreOpenCompViewStates(Handle stored) {
 }  // namespace
 
 void InstallCompositionServices(const CompositionContext& context) {
-  // The graph, parameter and clip finders come with the open project (ProjectLinks).
+  // The graph, parameter and clip finders come with the open project.
   CLayerTimelineTable::SetClipFinder(FindLayerClip);
   SetCompositionWindowOpener(OpenUnderProject);
   SetCompositionViewStateSource(StoreOpenCompViewStates);

@@ -110,7 +110,6 @@ using ::SetProgressDiskSpaceSource;     // the disk space a progress window chec
 
 // The open project and the compositing engine.
 using ::SetLayerRefRegistryFinder;      // a composition's layer references
-using ::SetNodeGraphFinder;             // a composition's node graph by id
 using ::SetObjectIDSource;              // new objects' ids
 
 // The Windows side (the host has defaults; tests install fakes).

@@ -21,7 +21,9 @@
 class ClipLayerSources;
 class ClipResolver;
 class CorvaxCompGraph;
+class NodeGraphFinder;
 class ParameterFinder;
+class ProjectGraphs;
 
 enum : MessageT {
   msg_ClipRemoved = 9903,
@@ -56,6 +58,9 @@ class Project : public LBroadcaster,
   // What the project lends the objects read into it (its clip sources): it reads its own members
   // with it, and a snapshot read back into it is handed it.
   const StreamContext& GetStreamContext() const { return mStreamContext; }
+  // The project's compositions by id: what the actions on them find them again with (each
+  // composition's graph is handed it), and what the project document lends its windows.
+  NodeGraphFinder& GetGraphFinder() const;
   // What its maker lends the objects read into it besides (not owned; null takes it back).
   template <class Service>
   void LendToReaders(Service* service) {
@@ -105,7 +110,8 @@ class Project : public LBroadcaster,
  private:
   // Before the bin, so that the sources outlive the layers that point to them.
   std::unique_ptr<ClipLayerSources> mClipSources;
-  // What the project's compositions find their parameters again with for undo.
+  // What the project's compositions are found again with by id, and their parameters for undo.
+  std::unique_ptr<ProjectGraphs> mGraphs;
   std::unique_ptr<ParameterFinder> mParameters;
   ProjectBin mRootBin;
   SInt32 mSaveCount = 0;

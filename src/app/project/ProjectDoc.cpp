@@ -124,7 +124,9 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
   project->SetName(name.empty() ? UntitledName() : name);
   mBinWindowTitle = project->GetName();
   project->AddListener(this);
-  mLinks = InstallProjectLinks(*project);
+  // The windows under the document (clip and composition windows) find its compositions by id.
+  mLent.Lend(&project->GetGraphFinder());
+  LendServices(&mLent);
   // Clips of forms that hold no compression read in on what the application lends new clips.
   project->LendToReaders(FindService<NewClipCompression>());
   auto undo = std::make_unique<CUndoStackAttachment>();
@@ -149,7 +151,7 @@ ProjectDoc::~ProjectDoc() {
   RemoveAttachment(mUndo);
   delete mUndo;
   mUndo = nullptr;
-  mLinks.reset();
+  LendServices(nullptr);
   delete mProject;
   mProject = nullptr;
 }
