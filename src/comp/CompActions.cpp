@@ -753,6 +753,7 @@ void DuplicateLayersAction::MakeCopies(NodeGraph& graph) {
   NodeGraph scratch;
   scratch.SetCompRect(graph.GetCompRect());
   scratch.SetCurrentTime(graph.GetCurrentTime());
+  scratch.SetEffectMaker(graph.GetEffectMaker());
   {
     MemoryWriter writer(NewHandle(0), 0);
     writer.WriteObject(LayerList(graph));

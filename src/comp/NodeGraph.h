@@ -30,6 +30,7 @@ enum : MessageT {
 // The composition's integer frame rectangle, edges in the order top, left, bottom, right (unlike
 // the viewers' LongRect, which runs left, top, right, bottom).
 class CompGraph;
+class EffectNodeMaker;
 class NodeGraphFinder;
 
 struct CompRect {
@@ -266,6 +267,10 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
   // finder, handed with the parameter finder (not owned), a test's own; null: none.
   NodeGraphFinder* GetGraphFinder() const { return mGraphFinder; }
   void SetGraphFinder(NodeGraphFinder* finder) { mGraphFinder = finder; }
+  // What makes the effects read, pasted and duplicated into the graph by kind: the project's
+  // (not owned), handed with its finders; a scratch copy takes its original's. Null: none.
+  EffectNodeMaker* GetEffectMaker() const { return mEffectMaker; }
+  void SetEffectMaker(EffectNodeMaker* maker) { mEffectMaker = maker; }
 
  private:
   friend class StBatchCompChanges;
@@ -273,6 +278,7 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
   CompGraph* mComposition = nullptr;
   ParameterFinder* mParameterFinder = nullptr;
   NodeGraphFinder* mGraphFinder = nullptr;
+  EffectNodeMaker* mEffectMaker = nullptr;
   SInt32 mBatchDepth = 0, mForcedBatchDepth = 0, mPendingChanges = 0;
   std::unique_ptr<EvalServices> mOwnServices;
   std::unique_ptr<FrameStore> mOwnStore;

@@ -438,12 +438,14 @@ void ReadInto(NodeGraph& graph, const std::vector<UInt8>& bytes, ClipResolver& c
   reader->ReadObject(list);
 }
 
-// Each damaged list is refused with its words, and the graph it was read into keeps no layer.
+// Each damaged list, read with the maker, is refused with its words, and the graph it was read
+// into keeps no layer.
 template <typename Rows>
-void ExpectEachRefused(const Rows& damaged, ClipResolver& clips) {
+void ExpectEachRefused(const Rows& damaged, ClipResolver& clips, EffectNodeMaker& maker) {
   for (const auto& d : damaged) {
     SCOPED_TRACE(d.damage);
     NodeGraph target;
+    target.SetEffectMaker(&maker);
     try {
       ReadInto(target, d.bytes, clips);
       ADD_FAILURE() << "read";
@@ -468,7 +470,6 @@ std::vector<UInt8> Patched(std::vector<UInt8> bytes, const std::vector<UInt8>& f
 
 TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
   BlurMaker maker;
-  SetEffectNodeMaker(&maker);
   Clips clips;
   clips.clip = &clip;
   const std::vector<UInt8> withoutEffects = Written(graph);
@@ -480,6 +481,7 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
   EXPECT_NE(bytes, withoutEffects);
 
   NodeGraph reopened;
+  reopened.SetEffectMaker(&maker);
   reopened.SetCompRect({0, 0, kH, kW});
   ReadInto(reopened, bytes, clips);
   ASSERT_EQ(reopened.GetLayerCount(), 1);
@@ -523,8 +525,7 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
        Patched(bytes, {'B', 'l', 'u', 'r', 1, 0, 0, 0, 6}, {'B', 'l', 'u', 'r', 1, 0, 0, 0, 5}),
        "parameter count 5, 6 expected"},
   };
-  ExpectEachRefused(damaged, clips);
-  SetEffectNodeMaker(nullptr);
+  ExpectEachRefused(damaged, clips, maker);
 }
 
 // The kinds found at start-up make their nodes by command and by match name, bound through the
@@ -1012,7 +1013,7 @@ TEST_F(BlurComp, SequenceDataIsSavedReadAndCopied) {
   finder.graph = &graph;
   graph.SetGraphFinder(&finder);
   SeqMaker maker;
-  SetEffectNodeMaker(&maker);
+  graph.SetEffectMaker(&maker);
   Clips clips;
   clips.clip = &clip;
   for (bool flattens : {false, true}) {
@@ -1048,6 +1049,7 @@ TEST_F(BlurComp, SequenceDataIsSavedReadAndCopied) {
     EXPECT_EQ(RedOf(graph.GetFrame(Frames(1))), 40) << "works on after the write";
 
     NodeGraph reopened;
+    reopened.SetEffectMaker(&maker);
     reopened.SetCompRect({0, 0, kH, kW});
     ReadInto(reopened, bytes, clips);
     ASSERT_EQ(reopened.GetLayer(0).GetEffectCount(), 1);
@@ -1079,14 +1081,12 @@ TEST_F(BlurComp, SequenceDataIsSavedReadAndCopied) {
     layer->RemoveEffect(0);
   }
   gSeqFlattens = false;
-  SetEffectNodeMaker(nullptr);
 }
 
 // An effect whose plug-in this run lacks opens as "Plug-in missing : " and its kind, passes the
 // layer through and is written back as it was read, parameters and sequence data included.
 TEST_F(BlurComp, AnEffectWithoutItsPlugInPassesThroughAndIsWrittenBackUnchanged) {
   SeqMaker maker;
-  SetEffectNodeMaker(&maker);
   Clips clips;
   clips.clip = &clip;
   const std::vector<UInt8> plain = Bytes(graph.GetFrame(Frames(0)));
@@ -1102,6 +1102,7 @@ TEST_F(BlurComp, AnEffectWithoutItsPlugInPassesThroughAndIsWrittenBackUnchanged)
       Patched(Patched(bytes, {0, 0, 0, 4, 'B', 'l', 'u', 'r'}, {0, 0, 0, 4, 'B', 'l', 'u', 'e'}),
               {0, 0, 0, 3, 'S', 'e', 'q'}, {0, 0, 0, 3, 'S', 'e', 'x'});
   NodeGraph reopened;
+  reopened.SetEffectMaker(&maker);
   reopened.SetCompRect({0, 0, kH, kW});
   ReadInto(reopened, missing, clips);
   ASSERT_EQ(reopened.GetLayer(0).GetEffectCount(), 2);
@@ -1132,8 +1133,7 @@ TEST_F(BlurComp, AnEffectWithoutItsPlugInPassesThroughAndIsWrittenBackUnchanged)
       {"sequence data size", Patched(bytes, {1, 0, 0, 0, 1, 'a'}, {1, 0, 0, 0x10, 0, 'a'}),
        "effect 1 sequence data of 4,096 bytes,"},
   };
-  ExpectEachRefused(damaged, clips);
-  SetEffectNodeMaker(nullptr);
+  ExpectEachRefused(damaged, clips, maker);
 }
 
 // What the effect says reaches the program's messages: a plug-in's return_msg under the effect's

@@ -362,12 +362,12 @@ bool CanApplyEffectCommand(CommandT command) {
 
 bool ApplyEffectCommand(CommandT command) {
   if (!CanApplyEffectCommand(command)) return false;
-  const auto* maker = dynamic_cast<const KindEffectNodeMaker*>(GetEffectNodeMaker());
-  if (maker == nullptr) return false;
   CorvaxCompGraph* composition = nullptr;
   CompLayer* layer = EffectTargetLayer(composition);
   if (layer == nullptr) return false;
   NodeGraph& graph = composition->GetNodeGraph();
+  const auto* maker = dynamic_cast<const KindEffectNodeMaker*>(graph.GetEffectMaker());
+  if (maker == nullptr) return false;
   std::unique_ptr<CompEffectNode> effect = maker->MakeForCommand(command);
   if (!effect) return false;
   auto action = std::make_unique<AddEffectAction>(&graph, layer->GetObjectID(), std::move(effect));

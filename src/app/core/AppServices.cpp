@@ -244,6 +244,7 @@ struct AppServices::Owned {
   FilmImageCommands filmImage;
   ProjectDocHooks projectDoc;
   PreferredClipCompression newClips;
+  std::shared_ptr<EffectNodeMaker> effects = MakeProgramEffectNodeMaker();
   std::shared_ptr<CompViewDocServices> compView;
   std::shared_ptr<LayerDialogs> layerDialogs;
   ServiceSet lent;
@@ -350,6 +351,8 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
   // "Save new clips using default settings": the composition windows' output clips and the clips
   // read into a project (of forms that hold no compression) start on the preferences' compression.
   mOwned->lent.Lend<NewClipCompression>(&mOwned->newClips);
+  // The projects' compositions make their effects, read, pasted or applied, with the program's.
+  mOwned->lent.Lend(mOwned->effects.get());
   platform.LendServices(mOwned->lent);
 }
 

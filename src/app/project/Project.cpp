@@ -53,6 +53,16 @@ ClipResolver& Project::GetClipSources() const { return *mClipSources; }
 
 NodeGraphFinder& Project::GetGraphFinder() const { return *mGraphs; }
 
+void Project::SetEffectMaker(EffectNodeMaker* maker) {
+  mEffectMaker = maker;
+  mStreamContext.Lend(maker);
+  std::vector<CompBinItem*> items;
+  mRootBin.CollectCompItems(items);
+  for (CompBinItem* item : items)
+    if (CorvaxCompGraph* composition = item->GetComposition())
+      composition->GetNodeGraph().SetEffectMaker(maker);
+}
+
 Project::~Project() {
   if (gCurrentProject == this) gCurrentProject = nullptr;
   if (GetObjectIDSource() == this) SetObjectIDSource(nullptr);
@@ -106,6 +116,7 @@ void Project::AddComposition(CorvaxCompGraph* composition) {
   composition->SetClips(mClipSources.get());
   composition->GetNodeGraph().SetParameterFinder(mParameters.get());
   composition->GetNodeGraph().SetGraphFinder(mGraphs.get());
+  composition->GetNodeGraph().SetEffectMaker(mEffectMaker);
   mRootBin.AddComposition(composition);
   BroadcastMessage(msg_CompositionAdded, composition);
 }
@@ -138,7 +149,7 @@ void Project::Resolve(StreamableObject*, bool) {
       composition->SetClips(mClipSources.get());
       composition->GetNodeGraph().SetParameterFinder(mParameters.get());
       composition->GetNodeGraph().SetGraphFinder(mGraphs.get());
-      composition->GetNodeGraph().SetGraphFinder(mGraphs.get());
+      composition->GetNodeGraph().SetEffectMaker(mEffectMaker);
     }
   }
 }

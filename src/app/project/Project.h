@@ -21,6 +21,7 @@
 class ClipLayerSources;
 class ClipResolver;
 class CorvaxCompGraph;
+class EffectNodeMaker;
 class NodeGraphFinder;
 class ParameterFinder;
 class ProjectGraphs;
@@ -61,6 +62,9 @@ class Project : public LBroadcaster,
   // The project's compositions by id: what the actions on them find them again with (each
   // composition's graph is handed it), and what the project document lends its windows.
   NodeGraphFinder& GetGraphFinder() const;
+  // What makes the effects of its compositions by kind (not owned; null: none, effects read as
+  // missing): lent to what is read into the project and handed to each composition's graph.
+  void SetEffectMaker(EffectNodeMaker* maker);
   // What its maker lends the objects read into it besides (not owned; null takes it back).
   template <class Service>
   void LendToReaders(Service* service) {
@@ -113,6 +117,7 @@ class Project : public LBroadcaster,
   // What the project's compositions are found again with by id, and their parameters for undo.
   std::unique_ptr<ProjectGraphs> mGraphs;
   std::unique_ptr<ParameterFinder> mParameters;
+  EffectNodeMaker* mEffectMaker = nullptr;
   ProjectBin mRootBin;
   SInt32 mSaveCount = 0;
   ObjectIDGenerator mGenerator;

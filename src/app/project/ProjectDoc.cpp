@@ -129,6 +129,8 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
   LendServices(&mLent);
   // Clips of forms that hold no compression read in on what the application lends new clips.
   project->LendToReaders(FindService<NewClipCompression>());
+  // Its compositions' effects, read or made, come from the application's maker.
+  project->SetEffectMaker(FindService<EffectNodeMaker>());
   auto undo = std::make_unique<CUndoStackAttachment>();
   AddAttachment(undo.get(), nullptr, true);
   mUndo = undo.release();
