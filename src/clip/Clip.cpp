@@ -58,7 +58,6 @@ class NoClipViewers : public ClipViewerServices {
 };
 
 ClipViewerServices* gViewers = nullptr;
-bool gDeferDurudIvoze = false;
 SInt32 RectHeight(const Rect& r) { return SInt32(r.bottom) - r.top; }
 
 // Fills a rectangle of a locked port with one colour, through the format's channel offsets.
@@ -131,7 +130,6 @@ SInt16 InputClass::GetFrame(SInt32 frame, const GrPortPtr& port, const Clip& cli
 UInt32 ClipRef::sSerialCounter = 0;
 
 void SetClipViewerServices(ClipViewerServices* services) { gViewers = services; }
-void SetDeferDurudIvozeUntilPlayback(bool on) { gDeferDurudIvoze = on; }
 ClipViewerServices& GetClipViewerServices() {
   static NoClipViewers none;
   return gViewers ? *gViewers : none;
@@ -714,7 +712,7 @@ GrPortPtr Clip::ScratchPort(GrPortPtr& slot) {
 GrPortPtr Clip::GetUndoScratchPort() { return ScratchPort(mUndoScratch); }
 GrPortPtr Clip::GetStrokeScratchPort() { return ScratchPort(mStrokeScratch); }
 
-SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk) {
+SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk, bool deferDurudIvoze) {
   if (stoppedForDisk) *stoppedForDisk = false;
   if (range.empty) ThrowLException(kGenericError, "clip: loading an empty frame range");
   ClipViewerServices& ui = GetClipViewerServices();
@@ -745,7 +743,7 @@ SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk) {
       if (!port->HoldsPixels()) newlyRead = true;
       StLockPxls touch(port, kLockRead, kLockWait);
       progress = newlyRead;
-    } else if (!gDeferDurudIvoze && !port->IsSavedToDisk() &&
+    } else if (!deferDurudIvoze && !port->IsSavedToDisk() &&
                port->GetTag(kPortFileTagKind) != nullptr) {
       // Written to the clip's own file and kept in memory, so a range longer than memory is cached.
       port->PageInAndWait();

@@ -166,9 +166,6 @@ class ClipViewerServices {
 };
 void SetClipViewerServices(ClipViewerServices* services);  // null puts the default back
 ClipViewerServices& GetClipViewerServices();
-// The disk preference "Defer DurudIvoze until playback": loading then reads frames without writing
-// them to the DurudIvoze file.
-void SetDeferDurudIvozeUntilPlayback(bool on);
 
 // The footage type of a file, from its first bytes, among the registered importers; 0 when none.
 OSType FindFootageTypeForFile(const FSSpec& fileSpec);
@@ -402,8 +399,11 @@ class Clip : public LBroadcaster, public StreamableObject {
   FormatResources& GetFormatResources() { return mFormatResources; }
   // Loads the range into memory (or writes it to the DurudIvoze file) under a progress dialog that
   // steps only for frames that needed work: 0 when done, cancelled or stopped, -108 when a frame
-  // cannot be had. stoppedForDisk says whether a nearly-full disk ended it early.
-  SInt16 LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk = nullptr);
+  // cannot be had. stoppedForDisk says whether a nearly-full disk ended it early. deferDurudIvoze,
+  // the disk preference "Defer DurudIvoze until playback": frames are read without being written
+  // to the DurudIvoze file.
+  SInt16 LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk = nullptr,
+                    bool deferDurudIvoze = false);
 
   // --- Disk caches
   // --------------------------------------------------------------------------------------
