@@ -7,6 +7,8 @@
 #include "base/Alerts.h"
 #include "base/FilePaths.h"
 #include "base/PStrings.h"
+#include "base/streams/StreamContext.h"
+#include "base/streams/StreamReader.h"
 #include "clip/SuperCloneSettings.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/PortUtilities.h"
@@ -18,8 +20,6 @@
 #include "platform/toolbox/MacMemory.h"
 
 namespace {
-
-NewClipCompressionSource gNewClipCompression = nullptr;
 
 ClipFrameRange ReadRange(LStream& stream) {
   ClipFrameRange range;
@@ -58,7 +58,6 @@ class NoClipViewers : public ClipViewerServices {
 };
 
 ClipViewerServices* gViewers = nullptr;
-bool gDeferDurudIvoze = false;
 SInt32 RectHeight(const Rect& r) { return SInt32(r.bottom) - r.top; }
 
 // Fills a rectangle of a locked port with one colour, through the format's channel offsets.
@@ -131,7 +130,6 @@ SInt16 InputClass::GetFrame(SInt32 frame, const GrPortPtr& port, const Clip& cli
 UInt32 ClipRef::sSerialCounter = 0;
 
 void SetClipViewerServices(ClipViewerServices* services) { gViewers = services; }
-void SetDeferDurudIvozeUntilPlayback(bool on) { gDeferDurudIvoze = on; }
 ClipViewerServices& GetClipViewerServices() {
   static NoClipViewers none;
   return gViewers ? *gViewers : none;
@@ -191,7 +189,7 @@ class Clip::FrameTag : public PortClipTag {
 // --- Construction
 // -----------------------------------------------------------------------------------
 
-void SetNewClipCompressionSource(NewClipCompressionSource source) { gNewClipCompression = source; }
+NewClipCompression::~NewClipCompression() = default;
 
 void Clip::SyncCompressionRate() {
   if (mTimeScale <= 0 || mFrameDuration <= 0) return;
@@ -202,7 +200,7 @@ void Clip::SyncCompressionRate() {
                                                                  : rate));
 }
 
-void Clip::InitDefaults() {
+void Clip::InitDefaults(const NewClipCompression* compression) {
   mFrameBounds = Rect{0, 0, 240, 320};
   mFullFrameRect = mFrameBounds;
   mFootagePixelFormat = mPixelFormat = kPixelFormatBGRA;
@@ -229,7 +227,7 @@ void Clip::InitDefaults() {
   mProxyScale = 1.0f;
   mPixelAspect = 1.0;
   mFieldDominance = 1;
-  const QTSettings* chosen = gNewClipCompression != nullptr ? gNewClipCompression() : nullptr;
+  const QTSettings* chosen = compression != nullptr ? compression->Settings() : nullptr;
   mCompression = chosen != nullptr ? *chosen : QTSettings();
   SyncCompressionRate();
 }
@@ -242,8 +240,9 @@ Clip::Clip() {
 Clip::Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange& range,
            PixelFormat format, SInt32 frameDuration, SInt32 timeScale, SInt32 fieldDominance,
            const RGBColor& fillColor, UInt16 setAlphaValue, bool transparent,
-           bool preserveTransparency, double pixelAspect, bool durudIvoze) {
-  InitDefaults();
+           bool preserveTransparency, double pixelAspect, bool durudIvoze,
+           const NewClipCompression* compression) {
+  InitDefaults(compression);
   NewUniqueObjectID(&mID);
   SetName(name);
   mFrameBounds = mFullFrameRect = frameRect;
@@ -265,8 +264,8 @@ Clip::Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange&
   ReserveCacheSpace(true);
 }
 
-Clip::Clip(const FSSpec& footage, OSType footageType) {
-  InitDefaults();
+Clip::Clip(const FSSpec& footage, OSType footageType, const NewClipCompression* compression) {
+  InitDefaults(compression);
   NewUniqueObjectID(&mID);
   mFileBacked = true;
   mFootageSpec = mProxySpec = footage;
@@ -290,7 +289,7 @@ Clip::Clip(const FSSpec& footage, OSType footageType) {
 }
 
 Clip::Clip(LStream& stream, StreamReader& reader) {
-  InitDefaults();
+  InitDefaults(FindInContext<NewClipCompression>(reader.GetContext()));
   mName.clear();
   try {
     Read(stream, reader);
@@ -713,7 +712,7 @@ GrPortPtr Clip::ScratchPort(GrPortPtr& slot) {
 GrPortPtr Clip::GetUndoScratchPort() { return ScratchPort(mUndoScratch); }
 GrPortPtr Clip::GetStrokeScratchPort() { return ScratchPort(mStrokeScratch); }
 
-SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk) {
+SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk, bool deferDurudIvoze) {
   if (stoppedForDisk) *stoppedForDisk = false;
   if (range.empty) ThrowLException(kGenericError, "clip: loading an empty frame range");
   ClipViewerServices& ui = GetClipViewerServices();
@@ -744,7 +743,7 @@ SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk) {
       if (!port->HoldsPixels()) newlyRead = true;
       StLockPxls touch(port, kLockRead, kLockWait);
       progress = newlyRead;
-    } else if (!gDeferDurudIvoze && !port->IsSavedToDisk() &&
+    } else if (!deferDurudIvoze && !port->IsSavedToDisk() &&
                port->GetTag(kPortFileTagKind) != nullptr) {
       // Written to the clip's own file and kept in memory, so a range longer than memory is cached.
       port->PageInAndWait();

@@ -166,9 +166,6 @@ class ClipViewerServices {
 };
 void SetClipViewerServices(ClipViewerServices* services);  // null puts the default back
 ClipViewerServices& GetClipViewerServices();
-// The disk preference "Defer DurudIvoze until playback": loading then reads frames without writing
-// them to the DurudIvoze file.
-void SetDeferDurudIvozeUntilPlayback(bool on);
 
 // The footage type of a file, from its first bytes, among the registered importers; 0 when none.
 OSType FindFootageTypeForFile(const FSSpec& fileSpec);
@@ -214,10 +211,15 @@ class InputClass {
 using ImporterFactory = std::unique_ptr<InputClass> (*)(Clip& clip, const FSSpec& fileSpec);
 void RegisterImporter(OSType footageType, ImporterFactory factory);
 std::unique_ptr<InputClass> NewImporterForClip(const ClipRef& clip);
-// Where new clips take their compression settings from: null, or a source answering null, gives
-// the built-in defaults ('rle ', 32 bits, lossless); the preferences install theirs.
-using NewClipCompressionSource = const QTSettings* (*)();
-void SetNewClipCompressionSource(NewClipCompressionSource source);
+// Where a new clip takes its compression settings from: what makes the clip hands it to the
+// clip's constructor, and a project lends it to the clips read into it (the reader's context). No
+// source, or one answering null, gives the built-in defaults ('rle ', 32 bits, lossless); the
+// program's answers the preferences'.
+class NewClipCompression {
+ public:
+  virtual ~NewClipCompression();
+  virtual const QTSettings* Settings() const = 0;
+};
 // The plain error code OpenFootage throws when no importer fits.
 constexpr SInt32 kNoImporterError = -2003;
 
@@ -245,13 +247,17 @@ class Clip : public LBroadcaster, public StreamableObject {
   // 'nilP' without one), 320 x 240.
   Clip();
   // A clip without footage (new clips, composition output). Reserves disk-cache space; fails with
-  // -108 when five frames do not fit in the pixel budget.
+  // -108 when five frames do not fit in the pixel budget. The compression source is asked here
+  // only.
   Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange& range,
        PixelFormat format, SInt32 frameDuration, SInt32 timeScale, SInt32 fieldDominance,
        const RGBColor& fillColor, UInt16 setAlphaValue, bool transparent, bool preserveTransparency,
-       double pixelAspect, bool durudIvoze);
-  // A clip on a footage file: opens the importer (the plain code -2003 when none fits).
-  Clip(const FSSpec& footage, OSType footageType);
+       double pixelAspect, bool durudIvoze, const NewClipCompression* compression = nullptr);
+  // A clip on a footage file: opens the importer (the plain code -2003 when none fits), whose
+  // settings win over the source's.
+  Clip(const FSSpec& footage, OSType footageType, const NewClipCompression* compression = nullptr);
+  // Starts on the compression of the NewClipCompression the reader's context lends, for forms
+  // that hold none.
   Clip(LStream& stream, StreamReader& reader);
   ~Clip() override;
 
@@ -393,8 +399,11 @@ class Clip : public LBroadcaster, public StreamableObject {
   FormatResources& GetFormatResources() { return mFormatResources; }
   // Loads the range into memory (or writes it to the DurudIvoze file) under a progress dialog that
   // steps only for frames that needed work: 0 when done, cancelled or stopped, -108 when a frame
-  // cannot be had. stoppedForDisk says whether a nearly-full disk ended it early.
-  SInt16 LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk = nullptr);
+  // cannot be had. stoppedForDisk says whether a nearly-full disk ended it early. deferDurudIvoze,
+  // the disk preference "Defer DurudIvoze until playback": frames are read without being written
+  // to the DurudIvoze file.
+  SInt16 LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk = nullptr,
+                    bool deferDurudIvoze = false);
 
   // --- Disk caches
   // --------------------------------------------------------------------------------------
@@ -472,7 +481,7 @@ class Clip : public LBroadcaster, public StreamableObject {
   void ReadShortData(LStream& stream);
   void ReadFullData(LStream& stream, UInt32 version, StreamReader& reader);
   class FrameTag;
-  void InitDefaults();
+  void InitDefaults(const NewClipCompression* compression = nullptr);
   // The compression settings' rate from the clip's (16.16, truncated, kept within what a record
   // may hold).
   void SyncCompressionRate();

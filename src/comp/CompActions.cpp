@@ -10,17 +10,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/MacMemory.h"
 
-namespace {
-NodeGraphFinder* gFinder = nullptr;
-}
-
-NodeGraphFinder::~NodeGraphFinder() {
-  if (gFinder == this) gFinder = nullptr;
-}
-
-void SetNodeGraphFinder(NodeGraphFinder* finder) { gFinder = finder; }
-
-NodeGraphFinder* GetNodeGraphFinder() { return gFinder; }
+NodeGraphFinder::~NodeGraphFinder() = default;
 
 namespace {
 
@@ -35,7 +25,7 @@ Parameter* FindInLayer(const CompLayer* layer, const ParameterLocation& where) {
 }  // namespace
 
 Parameter* CompParameterFinder::FindParameter(const ParameterLocation& where) {
-  NodeGraph* graph = gFinder ? gFinder->FindGraph(where.composition) : nullptr;
+  NodeGraph* graph = mGraphs.FindGraph(where.composition);
   if (!graph) return nullptr;
   if (Parameter* found = FindInLayer(graph->FindLayerByID(where.layer), where)) return found;
   // An effect moved to another layer since the step was made keeps its id and its parameters':
@@ -45,13 +35,18 @@ Parameter* CompParameterFinder::FindParameter(const ParameterLocation& where) {
   return nullptr;
 }
 
-CompGraphAction::CompGraphAction(NodeGraph* graph) {
+CompGraphAction::CompGraphAction(NodeGraph* graph)
+    : mFinder(graph != nullptr ? graph->GetGraphFinder() : nullptr) {
   if (!graph) ThrowLException(kNilPointerError, "composition action: no composition");
   mGraphID = graph->GetGraphID();
 }
 
+NodeGraph* CompGraphAction::FindGraphIfAny() const {
+  return mFinder != nullptr ? mFinder->FindGraph(mGraphID) : nullptr;
+}
+
 NodeGraph& CompGraphAction::FindGraph() const {
-  NodeGraph* graph = gFinder ? gFinder->FindGraph(mGraphID) : nullptr;
+  NodeGraph* graph = FindGraphIfAny();
   if (!graph)
     ThrowLException(kNilPointerError, "composition action: composition ({}, {}) not found",
                     mGraphID.stamp, mGraphID.serial);
@@ -758,6 +753,7 @@ void DuplicateLayersAction::MakeCopies(NodeGraph& graph) {
   NodeGraph scratch;
   scratch.SetCompRect(graph.GetCompRect());
   scratch.SetCurrentTime(graph.GetCurrentTime());
+  scratch.SetEffectMaker(graph.GetEffectMaker());
   {
     MemoryWriter writer(NewHandle(0), 0);
     writer.WriteObject(LayerList(graph));

@@ -1,7 +1,7 @@
 // The undoable edits of a composition. An action keeps ids, never pointers: it finds its
-// composition through the finder the open project installs, and its layers by id, each time it
-// runs. Redo takes the value it replaces, so undo puts back exactly that; an action made with the
-// value already there changes nothing either way.
+// composition through the finder its graph was handed (the open project's), and its layers by id,
+// each time it runs. Redo takes the value it replaces, so undo puts back exactly that; an action
+// made with the value already there changes nothing either way.
 #pragma once
 
 #include <memory>
@@ -19,20 +19,20 @@ class NodeGraphFinder {
   virtual NodeGraph* FindGraph(const ObjectID& id) = 0;
 };
 
-// Null removes the finder.
-void SetNodeGraphFinder(NodeGraphFinder* finder);
-NodeGraphFinder* GetNodeGraphFinder();
-
-// What the open project installs for parameter undo: composition, layer, node and parameter
-// found again by their ids through the composition finder.
+// What the open project hands its compositions for parameter undo: composition, layer, node and
+// parameter found again by their ids through the composition finder (not owned).
 class CompParameterFinder : public ParameterFinder {
  public:
+  explicit CompParameterFinder(NodeGraphFinder& graphs) : mGraphs(graphs) {}
   Parameter* FindParameter(const ParameterLocation& where) override;
+
+ private:
+  NodeGraphFinder& mGraphs;
 };
 
 class CompGraphAction : public UndoAction {
  public:
-  // 'nilP' for a null composition.
+  // 'nilP' for a null composition. The action finds it again through the graph's finder.
   explicit CompGraphAction(NodeGraph* graph);
   bool CanRedo() const override { return true; }
   bool CanUndo() const override { return true; }
@@ -44,12 +44,15 @@ class CompGraphAction : public UndoAction {
  protected:
   // 'nilP' naming the id when the composition is gone.
   NodeGraph& FindGraph() const;
+  // Null when it is gone.
+  NodeGraph* FindGraphIfAny() const;
   // 'nilP' naming the id when the layer is gone.
   CompLayer& FindLayer(const ObjectID& id) const;
 
   ObjectID mGraphID;
 
  private:
+  NodeGraphFinder* mFinder;
   OSType mTypeCode = kDefaultTypeCode;
 };
 

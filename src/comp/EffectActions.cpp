@@ -120,7 +120,7 @@ void DuplicateEffectAction::Redo() {
   }
   CompLayer& from = FindLayer(mFromID);
   auto* source = dynamic_cast<LayerEffectNode*>(&from.GetEffect(RequireEffect(from, mEffectID)));
-  EffectNodeMaker* maker = GetEffectNodeMaker();
+  EffectNodeMaker* maker = graph.GetEffectMaker();
   ObjectID id;
   NewUniqueObjectID(&id);
   std::unique_ptr<LayerEffectNode> copy =

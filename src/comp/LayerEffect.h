@@ -63,15 +63,12 @@ class MissingEffectNode : public LayerEffectNode {
 };
 
 // Makes an effect node of a kind, with its parameters at their defaults; null when the program has
-// no such kind.
+// no such kind. The program's goes to the project, which lends it to what is read into it (the
+// reader's context) and hands it to its compositions' graphs (NodeGraph::GetEffectMaker) for the
+// effects pasted and duplicated into them.
 class EffectNodeMaker {
  public:
   virtual ~EffectNodeMaker();
   virtual std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kindName,
                                                           const ObjectID& id) = 0;
 };
-
-// The program installs the maker compositions read from files make their effects with; null
-// removes it.
-void SetEffectNodeMaker(EffectNodeMaker* maker);
-EffectNodeMaker* GetEffectNodeMaker();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/PStrings.h"
+#include "base/streams/StreamContext.h"
 #include "base/streams/StreamFormat.h"
 #include "base/streams/StreamReader.h"
 #include "base/streams/StreamWriter.h"
@@ -10,7 +11,6 @@
 #include "platform/classlib/LStream.h"
 
 namespace {
-EffectNodeMaker* gEffectMaker = nullptr;
 
 // A time base the layer's frame arithmetic can take: a frame duration and a time scale of 1 to
 // 2^31 - 1 (wider ones overflow the products of frame counts and durations).
@@ -25,13 +25,7 @@ void CheckTimeBase(const Time& t, SInt32 layer, const char* field) {
 }
 }  // namespace
 
-EffectNodeMaker::~EffectNodeMaker() {
-  if (gEffectMaker == this) gEffectMaker = nullptr;
-}
-
-void SetEffectNodeMaker(EffectNodeMaker* maker) { gEffectMaker = maker; }
-
-EffectNodeMaker* GetEffectNodeMaker() { return gEffectMaker; }
+EffectNodeMaker::~EffectNodeMaker() = default;
 
 ClipResolver::~ClipResolver() = default;
 
@@ -270,7 +264,8 @@ std::vector<SInt32> ReadTargets(const CompNode& effect, UInt32 count) {
   return {};
 }
 
-void ReadEffects(LStream& stream, StreamReader& reader, CompLayer& layer, UInt32 layerIndex) {
+void ReadEffects(LStream& stream, StreamReader& reader, EffectNodeMaker* maker, CompLayer& layer,
+                 UInt32 layerIndex) {
   const UInt32 count = stream.ReadUInt32();
   const SInt32 left = stream.GetLength() - stream.GetMarker();
   if (count > LayerList::kMaxEffects || SInt64(count) * kEffectFixedBytes > left)
@@ -282,7 +277,6 @@ void ReadEffects(LStream& stream, StreamReader& reader, CompLayer& layer, UInt32
     id.Read(&stream);
     std::string kind;
     ReadStdString(stream, kind);
-    EffectNodeMaker* maker = GetEffectNodeMaker();
     std::unique_ptr<LayerEffectNode> effect = maker ? maker->MakeEffectNode(kind, id) : nullptr;
     const bool enabled = stream.ReadBoolean();
     const UInt32 parameters = stream.ReadUInt32();
@@ -349,6 +343,9 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
   if (count > kMaxLayers || SInt64(count) * kLayerFixedBytes > left)
     ThrowLException(kGenericError, "layer stream: layer count {}, at most {} and {} bytes left",
                     count, kMaxLayers, left);
+  // The graph's own maker, else the one the reader's context lends (a project being read).
+  EffectNodeMaker* maker = mGraph.GetEffectMaker();
+  if (maker == nullptr) maker = FindInContext<EffectNodeMaker>(reader.GetContext());
   std::vector<std::unique_ptr<CompLayer>> layers;
   std::vector<MatteLink> mattes;
   // Each layer's further mattes, after its first.
@@ -408,7 +405,7 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
                         i, offset.GetValue(), offset.GetFrameDuration(), -kLastFrame, kLastFrame);
       layer->GetInputNode().SetSourceOffset(offset);
     }
-    if (version >= kVersionWithEffects) ReadEffects(stream, reader, *layer, i);
+    if (version >= kVersionWithEffects) ReadEffects(stream, reader, maker, *layer, i);
     if (version >= kVersionWithRotosplines) ReadRotosplines(stream, *layer, i);
     if (version >= kVersionWithAnchor)
       reader.ReadObject(layer->GetGeometryNode().GetAnchorParameter());

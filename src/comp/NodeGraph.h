@@ -30,6 +30,8 @@ enum : MessageT {
 // The composition's integer frame rectangle, edges in the order top, left, bottom, right (unlike
 // the viewers' LongRect, which runs left, top, right, bottom).
 class CompGraph;
+class EffectNodeMaker;
+class NodeGraphFinder;
 
 struct CompRect {
   SInt32 top = 0, left = 0, bottom = 0, right = 0;
@@ -261,12 +263,22 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
   ParameterFinder* GetParameterFinder() const override { return mParameterFinder; }
   // The project hands its compositions its finder (not owned), a test its own.
   void SetParameterFinder(ParameterFinder* finder) { mParameterFinder = finder; }
+  // Where the actions made on the graph find it again by its id (CompGraphAction): the project's
+  // finder, handed with the parameter finder (not owned), a test's own; null: none.
+  NodeGraphFinder* GetGraphFinder() const { return mGraphFinder; }
+  void SetGraphFinder(NodeGraphFinder* finder) { mGraphFinder = finder; }
+  // What makes the effects read, pasted and duplicated into the graph by kind: the project's
+  // (not owned), handed with its finders; a scratch copy takes its original's. Null: none.
+  EffectNodeMaker* GetEffectMaker() const { return mEffectMaker; }
+  void SetEffectMaker(EffectNodeMaker* maker) { mEffectMaker = maker; }
 
  private:
   friend class StBatchCompChanges;
   ObjectID mID{0, 0};
   CompGraph* mComposition = nullptr;
   ParameterFinder* mParameterFinder = nullptr;
+  NodeGraphFinder* mGraphFinder = nullptr;
+  EffectNodeMaker* mEffectMaker = nullptr;
   SInt32 mBatchDepth = 0, mForcedBatchDepth = 0, mPendingChanges = 0;
   std::unique_ptr<EvalServices> mOwnServices;
   std::unique_ptr<FrameStore> mOwnStore;

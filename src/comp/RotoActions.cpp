@@ -12,8 +12,7 @@ RotosplineAction::RotosplineAction(NodeGraph* graph, const ObjectID& layer)
     : CompGraphAction(graph), mLayer(layer) {}
 
 RotoMatteNode* RotosplineAction::FindMatte() const {
-  NodeGraphFinder* finder = GetNodeGraphFinder();
-  NodeGraph* graph = finder ? finder->FindGraph(mGraphID) : nullptr;
+  NodeGraph* graph = FindGraphIfAny();
   CompLayer* layer = graph ? graph->FindLayerByID(mLayer) : nullptr;
   return layer ? &layer->GetRotoMatteNode() : nullptr;
 }

@@ -31,9 +31,3 @@ std::unique_ptr<CompEffectNode> KindEffectNodeMaker::MakeForCommand(SInt32 comma
   if (!kind) return nullptr;
   return Make(*kind, nullptr);
 }
-
-void InstallEffectNodeMaker(EffectModuleLoader load, EffectMessages* messages) {
-  static std::unique_ptr<KindEffectNodeMaker> maker;
-  maker = std::make_unique<KindEffectNodeMaker>(GetEffectKinds(), std::move(load), messages);
-  SetEffectNodeMaker(maker.get());
-}

@@ -30,8 +30,3 @@ class KindEffectNodeMaker : public EffectNodeMaker {
   EffectModuleLoader mLoad;
   EffectMessages* mMessages;
 };
-
-// Installs, for the program's life, the maker over the kinds of this run (GetEffectKinds()) that
-// compositions read from files make their effects with, their effects saying what they say through
-// `messages`.
-void InstallEffectNodeMaker(EffectModuleLoader load, EffectMessages* messages);

@@ -36,12 +36,13 @@ void RegisterMediaImporters() {
   }
 }
 
-Clip* NewClipFromMediaFile(const FSSpec& fileSpec, const IOType* asRow) {
+Clip* NewClipFromMediaFile(const FSSpec& fileSpec, const IOType* asRow,
+                           const NewClipCompression* compression) {
   const IOType* row = asRow != nullptr ? asRow : GetIOTypeList().FindTypeForFile(fileSpec);
   if (row == nullptr) ThrowLException(kNoImporterError, "no importer reads files of this kind");
   if (row->type == 'cpr ') ThrowLException(paramErr, "a project file is not footage");
   try {
-    return new Clip(fileSpec, row->type);
+    return new Clip(fileSpec, row->type, compression);
   } catch (SInt32 code) {
     if (code == kNoImporterError)
       ThrowLException(kNoImporterError, "{} footage has no importer yet",

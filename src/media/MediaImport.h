@@ -13,9 +13,11 @@ void RegisterMediaImporters();
 // A new clip on the file, which the caller owns; an LException whose words say why when no row
 // of the table or no importer takes the file, or the importer cannot read it. Nothing of the file
 // is run: it is only read as footage. A row given opens the file as that row's format, whatever
-// its name and type say.
+// its name and type say. The clip starts on the source's compression where its footage has none.
 class IOType;
-Clip* NewClipFromMediaFile(const FSSpec& fileSpec, const IOType* asRow = nullptr);
+class NewClipCompression;
+Clip* NewClipFromMediaFile(const FSSpec& fileSpec, const IOType* asRow = nullptr,
+                           const NewClipCompression* compression = nullptr);
 
 // The plain sentence a failed import's message begins with, by the kind of file it was read as
 // (the row given, else the one the file's name and type find), before the technical words.

@@ -52,7 +52,7 @@ CompNode* TakeEffectFor(LStream& stream, SInt32 end, NodeGraph* graph, CompLayer
       candidates.erase(it);
       return node;
     }
-  EffectNodeMaker* maker = GetEffectNodeMaker();
+  EffectNodeMaker* maker = graph != nullptr ? graph->GetEffectMaker() : nullptr;
   ObjectID id;
   NewUniqueObjectID(&id);
   std::unique_ptr<LayerEffectNode> made = maker ? maker->MakeEffectNode(kind, id) : nullptr;

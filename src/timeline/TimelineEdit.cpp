@@ -78,6 +78,7 @@ std::vector<std::unique_ptr<CompLayer>> ReadLayerCopies(
   NodeGraph scratch;
   scratch.SetCompRect(graph.GetCompRect());
   scratch.SetCurrentTime(graph.GetCurrentTime());
+  scratch.SetEffectMaker(graph.GetEffectMaker());
   CopiedClips resolver(clips, graph);
   MemoryReader reader(data, kByteOrder);
   struct Keep {  // the clipboard keeps its block
@@ -192,7 +193,7 @@ class PasteEffectsAction : public CompGraphAction {
     NodeGraph& graph = FindGraph();
     CompLayer& layer = FindLayer(mLayerID);
     if (!mMade) {
-      MakeCopies();
+      MakeCopies(graph.GetEffectMaker());
       mMade = true;
     }
     if (mHeld.empty()) return;
@@ -234,7 +235,7 @@ class PasteEffectsAction : public CompGraphAction {
   void GetDescription(std::string& out) const override { out = "Paste Effect"; }
 
  private:
-  void MakeCopies() {
+  void MakeCopies(EffectNodeMaker* maker) {
     MemoryReader reader(mData, kByteOrder);
     struct Keep {
       MemoryReader& r;
@@ -245,7 +246,6 @@ class PasteEffectsAction : public CompGraphAction {
     if (count < 0 || SInt64(count) * 5 > stream.GetBytesRemaining())
       ThrowLException(kGenericError, "effect clipboard: {} effects, more than the record holds",
                       count);
-    EffectNodeMaker* maker = GetEffectNodeMaker();
     for (SInt32 e = 0; e < count; ++e) {
       const SInt32 length = stream.ReadInt32();
       if (length < 0 || length > kMaxKindName || length > stream.GetBytesRemaining())
@@ -514,6 +514,7 @@ void CLayerTimelineTable::CopyLayers() {
   NodeGraph scratch;
   scratch.SetCompRect(mGraph->GetCompRect());
   scratch.SetCurrentTime(mGraph->GetCurrentTime());
+  scratch.SetEffectMaker(mGraph->GetEffectMaker());
   CopiedClips clips(GraphClipList(*mGraph), *mGraph);
   {
     MemoryWriter writer(NewHandle(0), kByteOrder);

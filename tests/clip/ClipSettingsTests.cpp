@@ -375,11 +375,10 @@ TEST_F(ClipSettingsTest, DeferredDurudIvozeReadsWithoutWriting) {
   const FSSpec footage = Footage("super.vraw", 64, 32, 4);
   for (bool defer : {true, false}) {
     SCOPED_TRACE(defer ? "deferred" : "written at once");
-    SetDeferDurudIvozeUntilPlayback(defer);
     std::unique_ptr<Clip> clip(new Clip(footage, kRawFootageType));
     clip->SetDurudIvoze(true);
     mViewers.steps.clear();
-    EXPECT_EQ(clip->LoadFrames(ClipFrameRange{false, 1, 4}), 0);
+    EXPECT_EQ(clip->LoadFrames(ClipFrameRange{false, 1, 4}, nullptr, defer), 0);
     EXPECT_EQ(mViewers.title, "  super.vraw  SuperCaching Frames");
     EXPECT_EQ(mViewers.animation, kSuperCachingAnimation);
     EXPECT_EQ(mViewers.steps.size(), 4u);
@@ -388,11 +387,10 @@ TEST_F(ClipSettingsTest, DeferredDurudIvozeReadsWithoutWriting) {
     EXPECT_EQ(clip->GetFrame(2)->IsSavedToDisk(), !defer);
     if (!defer) {
       mViewers.steps.clear();
-      EXPECT_EQ(clip->LoadFrames(ClipFrameRange{false, 1, 4}), 0);
+      EXPECT_EQ(clip->LoadFrames(ClipFrameRange{false, 1, 4}, nullptr, defer), 0);
       EXPECT_TRUE(mViewers.steps.empty()) << "frames already on disk need no work";
     }
   }
-  SetDeferDurudIvozeUntilPlayback(false);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/project/ProjectDoc.h"
 #include "base/PStrings.h"
 #include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamContext.h"
 #include "base/streams/StreamableFileReader.h"
 #include "base/streams/StreamableFileWriter.h"
 #include "clip/RawFrameImporter.h"
@@ -83,8 +84,9 @@ class ClipStreamTest : public ClipTest {
   }
   // The clip and the settings of a saved file.
   void Load(const std::string& path, std::unique_ptr<Clip>* clip,
-            std::unique_ptr<ClipSettings>* settings) {
+            std::unique_ptr<ClipSettings>* settings, const StreamContext* context = nullptr) {
     StreamableFileReader reader(Spec(path), 'ZTRP', 'cpr ');
+    reader.SetContext(context);
     *clip = reader.ReadNewObjectOf<Clip>();
     *settings = reader.ReadNewObjectOf<ClipSettings>();
   }
@@ -562,10 +564,10 @@ TEST_F(ClipStreamTest, EverySettingOfTheFullFormSurvivesASaveAndReopen) {
 // gives) at its rate, and follow its rate; chosen ones come back from a save; a clip saved before
 // clips kept them reads with the defaults at its rate.
 TEST_F(ClipStreamTest, TheClipsCompressionSettingsFollowItsRateAndSurviveASave) {
-  auto newClip = [] {
+  auto newClip = [](const NewClipCompression* compression = nullptr) {
     return std::unique_ptr<Clip>(new Clip("qt", Rect{0, 0, 4, 8}, ClipFrameRange{false, 1, 2},
                                           kPixelFormatBGRA, 1001, 30000, 1, RGBColor{0, 0, 0},
-                                          0xFFFF, false, false, 1.0, false));
+                                          0xFFFF, false, false, 1.0, false, compression));
   };
   std::unique_ptr<Clip> clip = newClip();
   // 30000 / 1001 frames a second in 16.16, truncated (1964115.9).
@@ -580,10 +582,11 @@ TEST_F(ClipStreamTest, TheClipsCompressionSettingsFollowItsRateAndSurviveASave) 
   clip->SetFrameRate(5000.0);
   EXPECT_EQ(clip->GetCompressionSettings().mFramesPerSecond, QTSettings::kMostFramesPerSecond);
 
-  static const QTSettings preferred('jpeg', 0, 24, 512, 256, 10 << 16, 12);
-  SetNewClipCompressionSource([] { return &preferred; });
-  std::unique_ptr<Clip> preferring = newClip();
-  SetNewClipCompressionSource(nullptr);
+  struct Preferred : NewClipCompression {
+    const QTSettings* Settings() const override { return &settings; }
+    QTSettings settings{'jpeg', 0, 24, 512, 256, 10 << 16, 12};
+  } preferred;
+  std::unique_ptr<Clip> preferring = newClip(&preferred);
   EXPECT_EQ(preferring->GetCompressionSettings(), QTSettings('jpeg', 0, 24, 512, 256, 1964115, 12))
       << "the preferences' settings at the clip's own rate";
   EXPECT_EQ(newClip()->GetCompressionSettings().mCodecType, OSType('rle '));
@@ -601,6 +604,11 @@ TEST_F(ClipStreamTest, TheClipsCompressionSettingsFollowItsRateAndSurviveASave) 
   std::filesystem::copy_file(std::string(VISTREL_CLIP_DATA) + "/clip-v3.cpj", oldFile);
   Load(oldFile, &back, &settings);
   EXPECT_EQ(back->GetCompressionSettings(), QTSettings('rle ', 0, 32, 1024, 0, 24 << 16, 0));
+  // A form without compression starts on what the reader's context lends new clips.
+  StreamContext lending;
+  lending.Lend<NewClipCompression>(&preferred);
+  Load(oldFile, &back, &settings, &lending);
+  EXPECT_EQ(back->GetCompressionSettings(), QTSettings('jpeg', 0, 24, 512, 256, 24 << 16, 12));
 }
 
 // Every part of a clip's Cineon conversion comes back from a save: the curve's values, the modes,

@@ -38,7 +38,7 @@ struct ActionTest : ::testing::Test {
 
   void SetUp() override {
     finder.graph = &graph;
-    SetNodeGraphFinder(&finder);
+    graph.SetGraphFinder(&finder);
     graph.SetCompRect({0, 0, 12, 16});
     bottom = graph.AddLayer(std::make_unique<CompLayer>(&clip1)).GetObjectID();
     middle = graph.AddLayer(std::make_unique<CompLayer>(&clip2)).GetObjectID();
@@ -46,7 +46,6 @@ struct ActionTest : ::testing::Test {
     graph.FindLayerByID(middle)->GetCombineNode().GetOpacityParameter().SetValue(
         FixedParameterValue(40000), Frames(0));
   }
-  void TearDown() override { SetNodeGraphFinder(nullptr); }
 
   // Everything an action may change, and the frame it gives.
   std::string State() {
@@ -298,7 +297,7 @@ TEST_F(ActionTest, ActionsNameWhatIsGone) {
 namespace {
 
 TEST_F(ActionTest, ParametersAreFoundAgainByTheirIds) {
-  CompParameterFinder parameters;
+  CompParameterFinder parameters{finder};
   Parameter& opacity = graph.FindLayerByID(middle)->GetCombineNode().GetOpacityParameter();
   ParameterLocation where = opacity.GetLocation();
   EXPECT_EQ(where.layer, middle);

@@ -29,9 +29,8 @@ struct LayerRefTest : ::testing::Test, NodeGraphFinder {
     a = graph.AddLayer(std::make_unique<CompLayer>(&clip)).GetObjectID();
     b = graph.AddLayer(std::make_unique<CompLayer>(&clip)).GetObjectID();
     graph.AddListener(&heard);
-    SetNodeGraphFinder(this);
+    graph.SetGraphFinder(this);
   }
-  ~LayerRefTest() override { SetNodeGraphFinder(nullptr); }
   NodeGraph* FindGraph(const ObjectID& id) override {
     return id == graph.GetGraphID() ? &graph : nullptr;
   }

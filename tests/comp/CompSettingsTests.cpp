@@ -178,7 +178,7 @@ TEST_F(CompSettingsTest, ReplacingTheClipOfLayersIsOneStepThatUndoesEachLayersOw
   CorvaxCompGraph comp;
   OneGraph finder;
   finder.graph = &comp.GetNodeGraph();
-  SetNodeGraphFinder(&finder);
+  comp.GetNodeGraph().SetGraphFinder(&finder);
   PatternClip a{{1, 1}, 8, 8, Gradient}, b{{1, 2}, 8, 8, Stripes}, c{{1, 3}, 8, 8, Ramp};
   NodeGraph& graph = comp.GetNodeGraph();
   const ObjectID first = graph.AddLayer(std::make_unique<CompLayer>(&a)).GetObjectID();
@@ -201,14 +201,13 @@ TEST_F(CompSettingsTest, ReplacingTheClipOfLayersIsOneStepThatUndoesEachLayersOw
   EXPECT_EQ(graph.FindLayerByID(first)->GetName(), "Sky");
   EXPECT_EQ(graph.FindLayerByID(second)->GetName(), "");
   EXPECT_THROW(LayerInputClipChangeAction(&graph, {first}, nullptr), LException);
-  SetNodeGraphFinder(nullptr);
 }
 
 TEST_F(CompSettingsTest, TheSettingsStepKeepsBeforeAndAfterAndUndoRedoSayTheChange) {
   CorvaxCompGraph comp;
   OneGraph finder;
   finder.graph = &comp.GetNodeGraph();
-  SetNodeGraphFinder(&finder);
+  comp.GetNodeGraph().SetGraphFinder(&finder);
   struct Notices : LListener {
     void ListenToMessage(MessageT m, void*) override { count += m == msg_CompSettingsChanged; }
     int count = 0;
@@ -230,7 +229,6 @@ TEST_F(CompSettingsTest, TheSettingsStepKeepsBeforeAndAfterAndUndoRedoSayTheChan
   EXPECT_EQ(notices.count, 2);
   NodeGraph loose;
   EXPECT_THROW(ChangeCompSettingsAction{&loose}, LException);
-  SetNodeGraphFinder(nullptr);
 }
 
 }  // namespace

@@ -522,7 +522,6 @@ TEST_F(LayerStreamTest, AnEffectsTimelineStateComesBackWithIt) {
       return kind == "Plain" ? std::make_unique<Plain>(id) : nullptr;
     }
   } maker;
-  SetEffectNodeMaker(&maker);
   LayeredComp original;
   CompLayer& layer = original.graph.GetLayer(0);
   layer.InsertEffect(std::make_unique<Plain>(ObjectID{9, 1}));
@@ -531,6 +530,7 @@ TEST_F(LayerStreamTest, AnEffectsTimelineStateComesBackWithIt) {
   EXPECT_EQ(LayerList(original.graph).GetWriteVersion(), UInt32(LayerList::kVersionWithUITags));
   const std::vector<UInt8> bytes = Written(original.graph);
   NodeGraph copy;
+  copy.SetEffectMaker(&maker);
   copy.SetCompRect({0, 0, 24, 32});
   ReadInto(copy, bytes, original.clips);
   EXPECT_EQ(Written(copy), bytes);
@@ -539,7 +539,6 @@ TEST_F(LayerStreamTest, AnEffectsTimelineStateComesBackWithIt) {
   EXPECT_FALSE(copy.GetLayer(0).GetEffect(0).GetUITags().GetTag('itmE', value));
   EXPECT_TRUE(copy.GetLayer(0).GetEffect(1).GetUITags().GetTag('itmE', value));
   EXPECT_EQ(value, 1);
-  SetEffectNodeMaker(nullptr);
 }
 
 // A layer's further track mattes come in the ninth version after the rest, each with its source

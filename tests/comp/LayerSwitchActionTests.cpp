@@ -38,7 +38,7 @@ struct LayerSwitches : ::testing::Test {
 
   void SetUp() override {
     finder.graph = &graph;
-    SetNodeGraphFinder(&finder);
+    graph.SetGraphFinder(&finder);
     graph.SetCompRect({0, 0, 12, 16});
     bottom = graph.AddLayer(std::make_unique<CompLayer>(&clip1)).GetObjectID();
     top = graph.AddLayer(std::make_unique<CompLayer>(&clip2)).GetObjectID();
@@ -49,7 +49,6 @@ struct LayerSwitches : ::testing::Test {
     b.SetEnabled(false);
     graph.FindLayerByID(top)->SetHighQuality(false);
   }
-  void TearDown() override { SetNodeGraphFinder(nullptr); }
 
   // Each layer's switches (visible, frame blend, motion blur, quality) and the paint layer.
   std::string State() const {

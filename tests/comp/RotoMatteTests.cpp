@@ -270,7 +270,7 @@ TEST_F(OneLayer, TheCommittedRotosplineBlockReadsAndWritesTheSame) {
 }
 
 struct OneGraph : NodeGraphFinder {
-  explicit OneGraph(NodeGraph& g) : graph(g) { SetNodeGraphFinder(this); }
+  explicit OneGraph(NodeGraph& g) : graph(g) { g.SetGraphFinder(this); }
   NodeGraph* FindGraph(const ObjectID& id) override {
     return id == graph.GetGraphID() ? &graph : nullptr;
   }
@@ -338,7 +338,6 @@ TEST_F(OneLayer, UndoStepsExchangeACurveOrTheWholeSet) {
   EXPECT_NO_THROW(added.Undo());
   EXPECT_EQ(removed->GetRotoMatteNode().GetMultiCurves().GetCount(), 1);
   EXPECT_THROW(RotosplineCurveAction(&graph, removed->GetObjectID(), 1), LException);
-  SetNodeGraphFinder(nullptr);
 }
 
 }  // namespace

@@ -297,13 +297,13 @@ TEST_F(SwatchComp, DataThePlugInSetsRoundTripsThroughTheLayerList) {
   EXPECT_EQ(frame, Filled(200, 100, 50));
 
   SwatchMaker maker;
-  SetEffectNodeMaker(&maker);
   const std::vector<UInt8> bytes = Written(graph);
   // Also the seed of the arbitrary parameters' fuzz target.
   const std::string seed = std::string(VISTREL_EFFECTS_DATA) + "/layers/swatch-arbitrary-data.lyrl";
   std::ifstream in(seed, std::ios::binary);
   EXPECT_EQ(bytes, std::vector<UInt8>((std::istreambuf_iterator<char>(in)), {})) << seed;
   NodeGraph reopened;
+  reopened.SetEffectMaker(&maker);
   reopened.SetObjectID({5, 5});
   reopened.SetCompRect({0, 0, kH, kW});
   ReadInto(reopened, bytes, clips);
@@ -316,7 +316,6 @@ TEST_F(SwatchComp, DataThePlugInSetsRoundTripsThroughTheLayerList) {
   EXPECT_TRUE(back.IsEqual(DataOf(swatch, Frames(0))));
   EXPECT_EQ(Written(reopened), bytes);
   EXPECT_EQ(Bytes(reopened.GetFrame(Frames(0))), frame);
-  SetEffectNodeMaker(nullptr);
   EXPECT_EQ(gSwatch.wrongRefcon, 0);
 }
 

@@ -202,11 +202,11 @@ TEST(EffectDlls, BlurThenLevelsRenderAsThroughTheTestHostAndAfterReopening) {
   EXPECT_TRUE(levels.GetLastReport().empty()) << levels.GetLastReport();
 
   DllMaker maker;
-  SetEffectNodeMaker(&maker);
   Clips clips;
   clips.clip = &clip;
   const std::vector<UInt8> bytes = Written(graph);
   NodeGraph reopened;
+  reopened.SetEffectMaker(&maker);
   reopened.SetCompRect({0, 0, kH, kW});
   ReadInto(reopened, bytes, clips);
   ASSERT_EQ(reopened.GetLayer(0).GetEffectCount(), 2);
@@ -214,7 +214,6 @@ TEST(EffectDlls, BlurThenLevelsRenderAsThroughTheTestHostAndAfterReopening) {
   for (SInt32 frame : {0, 4})
     EXPECT_EQ(reopened.GetFrame(Frames(frame))->mPixels, graph.GetFrame(Frames(frame))->mPixels)
         << "frame " << frame;
-  SetEffectNodeMaker(nullptr);
   ClearStreamClassRegistry();
 }
 

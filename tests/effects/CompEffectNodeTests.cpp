@@ -350,7 +350,7 @@ struct Finder : NodeGraphFinder {
 TEST_F(BlurComp, AddAndRemoveEffectActionsUndoAndRedo) {
   Finder finder;
   finder.graph = &graph;
-  SetNodeGraphFinder(&finder);
+  graph.SetGraphFinder(&finder);
   const std::vector<UInt8> plain = Bytes(graph.GetFrame(Frames(0)));
   AddEffectAction add(&graph, layer->GetObjectID(), MakeBlur());
   add.Redo();
@@ -394,7 +394,6 @@ TEST_F(BlurComp, AddAndRemoveEffectActionsUndoAndRedo) {
     EXPECT_NE(std::string(e.what()).find("effect (7, 999) not in layer"), std::string::npos)
         << e.what();
   }
-  SetNodeGraphFinder(nullptr);
 }
 
 struct Clips : ClipResolver {
@@ -439,12 +438,14 @@ void ReadInto(NodeGraph& graph, const std::vector<UInt8>& bytes, ClipResolver& c
   reader->ReadObject(list);
 }
 
-// Each damaged list is refused with its words, and the graph it was read into keeps no layer.
+// Each damaged list, read with the maker, is refused with its words, and the graph it was read
+// into keeps no layer.
 template <typename Rows>
-void ExpectEachRefused(const Rows& damaged, ClipResolver& clips) {
+void ExpectEachRefused(const Rows& damaged, ClipResolver& clips, EffectNodeMaker& maker) {
   for (const auto& d : damaged) {
     SCOPED_TRACE(d.damage);
     NodeGraph target;
+    target.SetEffectMaker(&maker);
     try {
       ReadInto(target, d.bytes, clips);
       ADD_FAILURE() << "read";
@@ -469,7 +470,6 @@ std::vector<UInt8> Patched(std::vector<UInt8> bytes, const std::vector<UInt8>& f
 
 TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
   BlurMaker maker;
-  SetEffectNodeMaker(&maker);
   Clips clips;
   clips.clip = &clip;
   const std::vector<UInt8> withoutEffects = Written(graph);
@@ -481,6 +481,7 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
   EXPECT_NE(bytes, withoutEffects);
 
   NodeGraph reopened;
+  reopened.SetEffectMaker(&maker);
   reopened.SetCompRect({0, 0, kH, kW});
   ReadInto(reopened, bytes, clips);
   ASSERT_EQ(reopened.GetLayerCount(), 1);
@@ -492,8 +493,7 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
         << frame;
   // Parameter undo finds an effect's parameters by their ids, in the reopened composition too.
   Finder finder;
-  SetNodeGraphFinder(&finder);
-  CompParameterFinder parameters;
+  CompParameterFinder parameters{finder};
   ParameterLocation where = blur.GetEffectParameter(kHorizontal)->GetLocation();
   finder.graph = &graph;
   EXPECT_EQ(parameters.FindParameter(where), blur.GetEffectParameter(kHorizontal));
@@ -502,7 +502,6 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
   Parameter* found = parameters.FindParameter(where);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found, &reopened.GetLayer(0).GetEffect(0).GetParameter(kHorizontal - 1));
-  SetNodeGraphFinder(nullptr);
 
   // A layer list without effects keeps its first form, and reads as it did.
   layer->RemoveEffect(0);
@@ -526,8 +525,7 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
        Patched(bytes, {'B', 'l', 'u', 'r', 1, 0, 0, 0, 6}, {'B', 'l', 'u', 'r', 1, 0, 0, 0, 5}),
        "parameter count 5, 6 expected"},
   };
-  ExpectEachRefused(damaged, clips);
-  SetEffectNodeMaker(nullptr);
+  ExpectEachRefused(damaged, clips, maker);
 }
 
 // The kinds found at start-up make their nodes by command and by match name, bound through the
@@ -1013,9 +1011,9 @@ UInt8 RedOf(const CompFramePtr& frame) { return frame ? frame->Pixel(5, 0)[2] : 
 TEST_F(BlurComp, SequenceDataIsSavedReadAndCopied) {
   Finder finder;
   finder.graph = &graph;
-  SetNodeGraphFinder(&finder);
+  graph.SetGraphFinder(&finder);
   SeqMaker maker;
-  SetEffectNodeMaker(&maker);
+  graph.SetEffectMaker(&maker);
   Clips clips;
   clips.clip = &clip;
   for (bool flattens : {false, true}) {
@@ -1051,6 +1049,7 @@ TEST_F(BlurComp, SequenceDataIsSavedReadAndCopied) {
     EXPECT_EQ(RedOf(graph.GetFrame(Frames(1))), 40) << "works on after the write";
 
     NodeGraph reopened;
+    reopened.SetEffectMaker(&maker);
     reopened.SetCompRect({0, 0, kH, kW});
     ReadInto(reopened, bytes, clips);
     ASSERT_EQ(reopened.GetLayer(0).GetEffectCount(), 1);
@@ -1082,15 +1081,12 @@ TEST_F(BlurComp, SequenceDataIsSavedReadAndCopied) {
     layer->RemoveEffect(0);
   }
   gSeqFlattens = false;
-  SetEffectNodeMaker(nullptr);
-  SetNodeGraphFinder(nullptr);
 }
 
 // An effect whose plug-in this run lacks opens as "Plug-in missing : " and its kind, passes the
 // layer through and is written back as it was read, parameters and sequence data included.
 TEST_F(BlurComp, AnEffectWithoutItsPlugInPassesThroughAndIsWrittenBackUnchanged) {
   SeqMaker maker;
-  SetEffectNodeMaker(&maker);
   Clips clips;
   clips.clip = &clip;
   const std::vector<UInt8> plain = Bytes(graph.GetFrame(Frames(0)));
@@ -1106,6 +1102,7 @@ TEST_F(BlurComp, AnEffectWithoutItsPlugInPassesThroughAndIsWrittenBackUnchanged)
       Patched(Patched(bytes, {0, 0, 0, 4, 'B', 'l', 'u', 'r'}, {0, 0, 0, 4, 'B', 'l', 'u', 'e'}),
               {0, 0, 0, 3, 'S', 'e', 'q'}, {0, 0, 0, 3, 'S', 'e', 'x'});
   NodeGraph reopened;
+  reopened.SetEffectMaker(&maker);
   reopened.SetCompRect({0, 0, kH, kW});
   ReadInto(reopened, missing, clips);
   ASSERT_EQ(reopened.GetLayer(0).GetEffectCount(), 2);
@@ -1136,8 +1133,7 @@ TEST_F(BlurComp, AnEffectWithoutItsPlugInPassesThroughAndIsWrittenBackUnchanged)
       {"sequence data size", Patched(bytes, {1, 0, 0, 0, 1, 'a'}, {1, 0, 0, 0x10, 0, 'a'}),
        "effect 1 sequence data of 4,096 bytes,"},
   };
-  ExpectEachRefused(damaged, clips);
-  SetEffectNodeMaker(nullptr);
+  ExpectEachRefused(damaged, clips, maker);
 }
 
 // What the effect says reaches the program's messages: a plug-in's return_msg under the effect's

@@ -12,6 +12,8 @@
 #include "effects/CompEffectNode.h"
 #include "effects/EffectModule.h"
 #include "effects/EffectNodeKinds.h"
+#include "platform/classlib/LCommander.h"
+#include "platform/classlib/ServiceSet.h"
 #include "tests/app/project/ProjectTestSupport.h"
 #include "tests/platform/toolbox/TempDir.h"
 
@@ -35,9 +37,13 @@ TEST_F(EffectProject, EffectsReopenWithTheirKindsValuesAndKeys) {
   AddKind(kinds, "Blur", "blur");
   AddKind(kinds, "Levels", "levels");
   KindEffectNodeMaker maker(kinds, LoadEffectModule, nullptr);
-  SetEffectNodeMaker(&maker);
+  // The documents find the maker up their commander chain, as under the application.
+  ServiceSet lent;
+  lent.Lend<EffectNodeMaker>(&maker);
+  LCommander root;
+  root.LendServices(&lent);
   TempDir dir;
-  ProjectDoc* doc = new ProjectDoc(nullptr, "effects.cpj");
+  ProjectDoc* doc = new ProjectDoc(&root, "effects.cpj");
   auto* clip = new Clip();
   clip->SetName("Shot");
   clip->SetFootage(PathSpec("C:\\Footage\\Shot.mov"), 'MooV');
@@ -66,7 +72,7 @@ TEST_F(EffectProject, EffectsReopenWithTheirKindsValuesAndKeys) {
   doc->SetFileSpec(dir.Spec("effects"));
   doc->DoSave();
   delete doc;
-  doc = ProjectDoc::OpenFile(dir.Spec("effects.cpj"), nullptr);
+  doc = ProjectDoc::OpenFile(dir.Spec("effects.cpj"), &root);
   ASSERT_NE(doc, nullptr);
   CorvaxCompGraph* read = doc->GetProject()->GetFirstComposition();
   ASSERT_NE(read, nullptr);
@@ -89,7 +95,6 @@ TEST_F(EffectProject, EffectsReopenWithTheirKindsValuesAndKeys) {
           .GetValue(),
       40);
   delete doc;
-  SetEffectNodeMaker(nullptr);
 }
 
 }  // namespace

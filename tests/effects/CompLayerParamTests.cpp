@@ -287,11 +287,11 @@ TEST_F(LayerParamComp, CacheKeyFollowsTheChosenLayer) {
 // reads with "Layer to Match" at its default and writes back in the new form.
 TEST_F(LayerParamComp, OldListsReadWithTheLayerParameterAtItsDefault) {
   MatteMaker maker;
-  SetEffectNodeMaker(&maker);
   const std::vector<UInt8> old =
       FileBytes(std::string(VISTREL_EFFECTS_DATA) + "/layers/difference-matte-six-parameters.lyrl");
   ASSERT_FALSE(old.empty());
   NodeGraph reopened;
+  reopened.SetEffectMaker(&maker);
   reopened.SetObjectID({5, 5});
   reopened.SetCompRect({0, 0, kH, kW});
   ReadInto(reopened, old, clips);
@@ -323,6 +323,7 @@ TEST_F(LayerParamComp, OldListsReadWithTheLayerParameterAtItsDefault) {
   const std::vector<UInt8> again = Written(reopened);
   EXPECT_NE(again, old);
   NodeGraph third;
+  third.SetEffectMaker(&maker);
   third.SetObjectID({5, 5});
   third.SetCompRect({0, 0, kH, kW});
   ReadInto(third, again, clips);
@@ -340,6 +341,7 @@ TEST_F(LayerParamComp, OldListsReadWithTheLayerParameterAtItsDefault) {
   ASSERT_NE(at, five.end());
   at[9] = 5;
   NodeGraph damaged;
+  damaged.SetEffectMaker(&maker);
   EXPECT_NE(RefusalOf([&] {
               ReadInto(damaged, five, clips);
             }).find("effect \"Difference Matte\" parameter count 5, 7 expected"),
@@ -370,13 +372,12 @@ TEST_F(LayerParamComp, OldListsReadWithTheLayerParameterAtItsDefault) {
       return std::make_unique<Boxes>(id);
     }
   } boxes;
-  SetEffectNodeMaker(&boxes);
   NodeGraph other;
+  other.SetEffectMaker(&boxes);
   const std::string refusal = RefusalOf([&] { ReadInto(other, old, clips); });
   EXPECT_NE(refusal.find("effect \"Difference Matte\" parameter 1 of control kind 3, 4 expected"),
             std::string::npos)
       << refusal;
-  SetEffectNodeMaker(nullptr);
 }
 
 // Deleting the chosen layer leaves the effect choosing none; undoing it chooses the layer again,
@@ -389,7 +390,7 @@ TEST_F(LayerParamComp, ADeletedChosenLayerIsChosenAgainWhenTheDeletionIsUndone) 
     NodeGraph* graph;
   } finder;
   finder.graph = &graph;
-  SetNodeGraphFinder(&finder);
+  graph.SetGraphFinder(&finder);
   CompEffectNode& matte = AddMatte();
   KeyframedParameter* layerParameter = matte.GetEffectParameter(kLayerToMatch);
   layerParameter->SetValue(Pick(graph, 2), Frames(0));
@@ -406,7 +407,6 @@ TEST_F(LayerParamComp, ADeletedChosenLayerIsChosenAgainWhenTheDeletionIsUndone) 
   EXPECT_EQ(chosen().GetLayerID(), plate);
   plateLayer = graph.FindLayerByID(plate);
   EXPECT_EQ(matte.GetCacheID(matte.GetOutput(0), Frames(0))->GetBytes(), before);
-  SetNodeGraphFinder(nullptr);
 }
 
 }  // namespace

@@ -185,7 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static SwatchMaker maker;
   static const bool registered = [] {
     SetObjectIDSource(&ids);
-    SetEffectNodeMaker(&maker);
     RegisterKeyframedParameterClasses();
     RegisterEffectParameterClasses();
     SetGWorldBudgetForTesting(64u << 20);  // effect worlds lie over ports
@@ -205,6 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
       NodeGraph graph;
+      graph.SetEffectMaker(&maker);
       graph.SetObjectID({5, 5});
       graph.SetCompRect({0, 0, kH, kW});
       LayerList list(graph, &clip);

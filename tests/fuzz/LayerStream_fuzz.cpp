@@ -73,7 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool registered = false;
   if (!registered) {
     SetObjectIDSource(&ids);
-    SetEffectNodeMaker(&maker);
     RegisterKeyframedParameterClasses();
     registered = true;
   }
@@ -90,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
       NodeGraph graph;
+      graph.SetEffectMaker(&maker);
       LayerList list(graph, &clip);
       reader->ReadObject(list);
     } catch (const LException&) {

@@ -20,6 +20,8 @@
 #include "effects/CompEffectNode.h"
 #include "media/Exporters.h"
 #include "media/MediaImport.h"
+#include "platform/classlib/LCommander.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/movie/ImageCompression.h"
 #include "plugins/frame/EffectFrame.h"
 #include "tests/app/project/ProjectTestSupport.h"
@@ -77,11 +79,12 @@ class RoadHostRender : public ClipTest {
     RegisterMediaImporters();
     SetDocumentQuestions(&mQuestions);
     SetClipSaveServices(&mQuestions);
-    SetEffectNodeMaker(&mBlur);
+    // The project finds its effects' maker up its document's chain, as under the application.
+    mLent.Lend<EffectNodeMaker>(&mBlur);
+    mRoot.LendServices(&mLent);
   }
   void TearDown() override {
     delete ProjectDocument();
-    SetEffectNodeMaker(nullptr);
     SetClipSaveServices(nullptr);
     SetDocumentQuestions(nullptr);
     ClearStreamClassRegistry();
@@ -92,6 +95,8 @@ class RoadHostRender : public ClipTest {
   FixedClock mClock;
   ScriptedQuestions mQuestions;
   LinkedBlur mBlur;
+  ServiceSet mLent;
+  LCommander mRoot;
 };
 
 TEST_F(RoadHostRender, RendersTheSavedCompositionAsTheProgramDoes) {
@@ -113,7 +118,7 @@ TEST_F(RoadHostRender, RendersTheSavedCompositionAsTheProgramDoes) {
   ASSERT_EQ(FSMakeFSSpecFromPath(project.string().c_str(), &spec), noErr);
   ProjectDoc* doc = nullptr;
   try {
-    doc = ProjectDoc::OpenFile(spec, nullptr);
+    doc = ProjectDoc::OpenFile(spec, &mRoot);
   } catch (const LException& e) {
     FAIL() << project << ": " << e.what();
   }

@@ -51,7 +51,7 @@ class LayerTracking : public TrackClipTest {
     RegisterKeyframedParameterClasses();
     graph.SetObjectID(ObjectID{5, 5});
     finder.graph = &graph;
-    SetNodeGraphFinder(&finder);
+    graph.SetGraphFinder(&finder);
     graph.SetParameterFinder(&parameters);
     graph.SetCompRect({0, 0, 12, 16});
     layer = &graph.AddLayer(std::make_unique<CompLayer>(&source));
@@ -71,7 +71,6 @@ class LayerTracking : public TrackClipTest {
   void TearDown() override {
     first.reset();
     second.reset();
-    SetNodeGraphFinder(nullptr);
     TrackClipTest::TearDown();
   }
   GeometryNode& Geometry() { return layer->GetGeometryNode(); }
@@ -94,7 +93,7 @@ class LayerTracking : public TrackClipTest {
     }
     NodeGraph* graph = nullptr;
   } finder;
-  CompParameterFinder parameters;
+  CompParameterFinder parameters{finder};
   PatternClip source{{1, 1}, 16, 12, Grey, 8};
   CompLayer* layer = nullptr;
   std::unique_ptr<Tracker> first, second;

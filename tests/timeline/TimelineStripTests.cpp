@@ -135,17 +135,14 @@ class Strip : public uitest::ControlsFixture {
     ControlsFixture::SetUp();
     graph.SetObjectID(ObjectID{5, 5});
     finder.graph = &graph;
-    SetNodeGraphFinder(&finder);
+    graph.SetGraphFinder(&finder);
     graph.SetCompRect({0, 0, 12, 16});
     for (PatternClip* clip : {&a, &b, &c}) graph.AddLayer(std::make_unique<CompLayer>(clip));
     table = new CLayerTimelineTable(Info(0, 0, 684, 160));
     table->SetCompGraph(&graph);
     table->BuildLayerRows();
   }
-  void TearDown() override {
-    SetNodeGraphFinder(nullptr);
-    ControlsFixture::TearDown();
-  }
+  void TearDown() override { ControlsFixture::TearDown(); }
   void Post(std::unique_ptr<UndoAction> action) {
     ASSERT_TRUE(action);
     undo.PushAction(action.release());

@@ -251,7 +251,7 @@ class Timeline : public uitest::ControlsFixture {
     RegisterKeyframedParameterClasses();
     graph.SetObjectID(ObjectID{5, 5});
     finder.graph = &graph;
-    SetNodeGraphFinder(&finder);
+    graph.SetGraphFinder(&finder);
     graph.SetParameterFinder(&parameters);
     graph.SetCompRect({0, 0, 12, 16});
     for (PatternClip* clip : {&a, &b, &c}) {
@@ -266,7 +266,6 @@ class Timeline : public uitest::ControlsFixture {
     table->BuildLayerRows();
   }
   void TearDown() override {
-    SetNodeGraphFinder(nullptr);
     ClearStreamClassRegistry();
     ControlsFixture::TearDown();
   }
@@ -342,7 +341,7 @@ class Timeline : public uitest::ControlsFixture {
     }
     NodeGraph* graph = nullptr;
   } finder;
-  CompParameterFinder parameters;
+  CompParameterFinder parameters{finder};
   PatternClip a{{1, 1}, 16, 12, Solid, 48}, b{{1, 2}, 16, 12, Solid, 300},
       c{{1, 3}, 16, 12, Blue, 20};
   CLayerTimelineTable* table = nullptr;  // the window owns it
@@ -2869,7 +2868,7 @@ TEST_F(TimelineEffect, AnEffectRowDroppedWithAltCopiesTheEffect) {
         << e.what();
   }
   EXPECT_EQ(Row("B").GetLayer().GetEffectCount(), 0);
-  SetEffectNodeMaker(&maker);
+  graph.SetEffectMaker(&maker);
   Post(table->DropEffect(ObjectID{7, 1}, onB, true));
   const CompLayer& b = Row("B").GetLayer();
   ASSERT_EQ(b.GetEffectCount(), 1);
@@ -2887,7 +2886,6 @@ TEST_F(TimelineEffect, AnEffectRowDroppedWithAltCopiesTheEffect) {
   undo.Redo();
   ASSERT_EQ(b.GetEffectCount(), 1);
   EXPECT_EQ(b.GetEffect(0).GetObjectID(), copied);
-  SetEffectNodeMaker(nullptr);
 }
 
 // Which rows are open lives in the layers' and effects' tags: a table built for the layers read
@@ -2924,8 +2922,9 @@ TEST_F(TimelineEffect, OpenRowsAreSavedWithTheLayersAndEffects) {
   MemoryWriter writer(NewHandle(0), 1);
   writer.WriteObject(LayerList(graph));
   Handle saved = writer.DetachDataHandle();
-  SetEffectNodeMaker(&maker);
+  graph.SetEffectMaker(&maker);
   NodeGraph reopened;
+  reopened.SetEffectMaker(&maker);
   reopened.SetObjectID(ObjectID{5, 6});
   reopened.SetCompRect({0, 0, 12, 16});
   {
@@ -2933,7 +2932,6 @@ TEST_F(TimelineEffect, OpenRowsAreSavedWithTheLayersAndEffects) {
     LayerList list(reopened, &clips);
     reader.ReadObject(list);
   }
-  SetEffectNodeMaker(nullptr);
   table = new CLayerTimelineTable(Info(0, 0, kWidth, 160));
   table->SetCompGraph(&reopened);
   table->BuildLayerRows();
@@ -2949,7 +2947,7 @@ TEST_F(TimelineEffect, OpenRowsAreSavedWithTheLayersAndEffects) {
 // selected effects, after the last of them, and says so.
 TEST_F(TimelineEffect, DuplicateCopiesTheSelectedEffectsOfOneLayerOnly) {
   ShadeMaker maker;
-  SetEffectNodeMaker(&maker);
+  graph.SetEffectMaker(&maker);
   CompLayer& a = Row("A").GetLayer();
   CompLayer& c = Row("C").GetLayer();
   a.SetSelected(true);
@@ -2970,7 +2968,6 @@ TEST_F(TimelineEffect, DuplicateCopiesTheSelectedEffectsOfOneLayerOnly) {
   EXPECT_NE(c.GetEffect(1).GetObjectID(), c.GetEffect(0).GetObjectID());
   Undo();
   EXPECT_EQ(c.GetEffectCount(), 1);
-  SetEffectNodeMaker(nullptr);
 }
 
 // Whole numbers as the field reads them, held within -10 to 90.
@@ -3592,7 +3589,7 @@ TEST_F(Timeline, ARectangleSelectsTheKeysInsideItShiftAdds) {
 // else onto a new one added at the end of its effects in the same undo step.
 TEST_F(TimelineEffect, AnEffectsKeysAreCopiedWithItsRecordAndFindOrMakeTheirEffect) {
   ShadeMaker maker;
-  SetEffectNodeMaker(&maker);
+  graph.SetEffectMaker(&maker);
   KeyframedParameter& amount = EffectParameter("Amount").GetParameter();
   Key(amount, 10, true);
   Key(amount, 16, true);
@@ -3628,7 +3625,7 @@ TEST_F(TimelineEffect, AnEffectsKeysAreCopiedWithItsRecordAndFindOrMakeTheirEffe
   EXPECT_EQ(KeyFrames(amount), (std::vector<SInt64>{10, 16, 60, 66}));
 
   // A kind the program cannot make is refused with its name, nothing changed.
-  SetEffectNodeMaker(nullptr);
+  graph.SetEffectMaker(nullptr);
   table->SelectOnlyItem(&Row("B"));
   try {
     table->Paste();
@@ -3644,7 +3641,7 @@ TEST_F(TimelineEffect, AnEffectsKeysAreCopiedWithItsRecordAndFindOrMakeTheirEffe
 // values, cut, cleared; each one step.
 TEST_F(TimelineEffect, SelectedEffectsCopyPasteAndClearOneStepEach) {
   ShadeMaker maker;
-  SetEffectNodeMaker(&maker);
+  graph.SetEffectMaker(&maker);
   Post(EffectParameter("Count").CommitValueText("42"));
   CompLayer& c = Row("C").GetLayer();
   static_cast<LayerEffectNode&>(c.GetEffect(0)).SetEnabled(false);
@@ -3686,7 +3683,6 @@ TEST_F(TimelineEffect, SelectedEffectsCopyPasteAndClearOneStepEach) {
   EXPECT_EQ(graph.GetLayerCount(), 3);
   Undo();
   EXPECT_EQ(c.GetEffectCount(), 1);
-  SetEffectNodeMaker(nullptr);
 }
 
 // E, M and P: the selected layers open with only that group open; without Shift the other
@@ -3768,7 +3764,7 @@ std::string ShowControls(const std::string& text) {
 // layer's first frame; keys beyond the layer's clip are left out.
 TEST_F(TimelineEffect, CopiesPutTheKeyframeTextOnTheSystemClipboard) {
   ShadeMaker maker;
-  SetEffectNodeMaker(&maker);
+  graph.SetEffectMaker(&maker);
   auto keyAt = [&](KeyframedParameter& p, SInt64 frame, double value, bool selected) {
     Key(p, frame, selected);
     KeyPosition at = 0;
@@ -3885,7 +3881,6 @@ Opacity<R>
   }
   // Lines end in CR LF.
   EXPECT_EQ(HeldClipboardText().substr(0, 39), "Adobe After Effects 4.0 Keyframe Data\r\n");
-  SetEffectNodeMaker(nullptr);
 }
 
 // A text that would pass the 31999 bytes a keyframe text holds is refused whole: the clipboard

@@ -39,7 +39,7 @@ class TrackerIntegrators : public TrackClipTest {
     comp->SetBounds(Rect{0, 0, 100, 200});
     comp->SetDuration(20);
     finder.graph = &comp->GetNodeGraph();
-    SetNodeGraphFinder(&finder);
+    comp->GetNodeGraph().SetGraphFinder(&finder);
     comp->GetNodeGraph().SetParameterFinder(&parameters);
     layer = &comp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&source));
     Clip& clip = MakeClip(200, 100, 1, 30);
@@ -61,7 +61,6 @@ class TrackerIntegrators : public TrackClipTest {
     second.reset();
     layer = nullptr;
     comp.reset();
-    SetNodeGraphFinder(nullptr);
     TrackClipTest::TearDown();
   }
 
@@ -102,7 +101,7 @@ class TrackerIntegrators : public TrackClipTest {
     }
     NodeGraph* graph = nullptr;
   } finder;
-  CompParameterFinder parameters;
+  CompParameterFinder parameters{finder};
   PatternClip source{{1, 1}, 200, 100, Grey, 30};
   CompLayer* layer = nullptr;
   std::unique_ptr<Tracker> first, second;

@@ -75,7 +75,6 @@ class CanvasLayerLinkTest : public ClipTest {
           &main.AddLayer(std::make_unique<CompLayer>(i == 1 ? &mOther : &mSource)));
     mAltLayer = &mAltGraph->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&mSource));
     mFinder.graphs = {&main, &mAltGraph->GetNodeGraph()};
-    SetNodeGraphFinder(&mFinder);
     // The project's order: Main's layers of the clip, then Alt's, turned round.
     gListed = {mAltLayer, mMainLayers[3], mMainLayers[2], mMainLayers[0]};
     gFollowed = nullptr;
@@ -84,6 +83,8 @@ class CanvasLayerLinkTest : public ClipTest {
         [](const FilmClass&) { return gListed; }, [](const FilmClass&) { return gFollowed; },
         [](FilmClass&, CompLayer* layer) { gLinked.push_back(layer); }});
     mLent.Lend(&mClipDoc);
+    // The canvas finds the compositions up its window's chain, as under a project's document.
+    mLent.Lend<NodeGraphFinder>(&mFinder);
     mRoot.LendServices(&mLent);
     mDoc = new ClipDoc(&mRoot, ClipRef(mClip.get()));
     mCanvas = dynamic_cast<FilmClass*>(mDoc->GetView());
@@ -94,7 +95,6 @@ class CanvasLayerLinkTest : public ClipTest {
   void TearDown() override {
     delete mDoc;
     FilmClass::SetLayerLinkServices(FilmClass::LayerLinkServices{});
-    SetNodeGraphFinder(nullptr);
     mMainGraph.reset();
     mAltGraph.reset();
     mClip.reset();

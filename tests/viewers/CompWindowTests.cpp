@@ -95,7 +95,7 @@ class CompWindowTest : public ClipTest {
     mComposition->SetBounds(Rect{0, 0, 100, 160});
     NodeGraph& graph = Graph();
     mFinder.graph = &graph;
-    SetNodeGraphFinder(&mFinder);
+    graph.SetGraphFinder(&mFinder);
     graph.SetParameterFinder(&mParameters);
     SetFallbackUndoCommander(&mUndo);
     mBack = &graph.AddLayer(std::make_unique<CompLayer>(&mBackClip));
@@ -113,7 +113,6 @@ class CompWindowTest : public ClipTest {
   void TearDown() override {
     delete mDoc;
     SetFallbackUndoCommander(nullptr);
-    SetNodeGraphFinder(nullptr);
     mComposition.reset();
     ClipTest::TearDown();
   }
@@ -150,7 +149,7 @@ class CompWindowTest : public ClipTest {
                                       }};
   std::unique_ptr<CorvaxCompGraph> mComposition;
   ProjectGraph mFinder;
-  CompParameterFinder mParameters;
+  CompParameterFinder mParameters{mFinder};
   UndoDocument mUndo;
   CompLayer* mBack = nullptr;
   CompLayer* mFront = nullptr;

@@ -24,7 +24,7 @@ struct LayerDragTest : ::testing::Test {
   CountingIDs ids;
   NodeGraph graph;
   OneGraph finder;
-  CompParameterFinder parameters;
+  CompParameterFinder parameters{finder};
   PatternClip backClip{{2, 1}, 40, 20, Solid};
   PatternClip frontClip{{2, 2}, 20, 20, Solid};
   CompLayer* back = nullptr;
@@ -37,7 +37,7 @@ struct LayerDragTest : ::testing::Test {
     RegisterKeyframedParameterClasses();
     RegisterUIAttributesClasses();
     finder.graph = &graph;
-    SetNodeGraphFinder(&finder);
+    graph.SetGraphFinder(&finder);
     graph.SetParameterFinder(&parameters);
     graph.SetObjectID({3, 1});
     graph.SetCompRect({0, 0, 100, 200});
@@ -46,7 +46,6 @@ struct LayerDragTest : ::testing::Test {
     SetPosition(*back, 60, 50);
     SetPosition(*front, 140, 50);
   }
-  void TearDown() override { SetNodeGraphFinder(nullptr); }
   static void SetPosition(CompLayer& layer, float x, float y) {
     SetLayerPosition(layer, x, y, Frames(0));
   }

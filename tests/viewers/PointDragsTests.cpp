@@ -46,7 +46,7 @@ struct PointDragTest : ::testing::Test {
   CountingIDs ids;
   NodeGraph graph;
   OneGraph finder;
-  CompParameterFinder parameters;
+  CompParameterFinder parameters{finder};
   PatternClip clip{{2, 1}, 40, 20, Solid};
   CompLayer* layer = nullptr;
   const CompViewMapping view{2, 10, 10};
@@ -57,7 +57,7 @@ struct PointDragTest : ::testing::Test {
     RegisterKeyframedParameterClasses();
     RegisterUIAttributesClasses();
     finder.graph = &graph;
-    SetNodeGraphFinder(&finder);
+    graph.SetGraphFinder(&finder);
     graph.SetParameterFinder(&parameters);
     graph.SetObjectID({3, 1});
     graph.SetCompRect({0, 0, 100, 200});
@@ -67,7 +67,6 @@ struct PointDragTest : ::testing::Test {
     p.AddKeyframe(Point2DFloatParameterValue(20, 50), Frames(0));
     p.AddKeyframe(Point2DFloatParameterValue(70, 50), Frames(10));
   }
-  void TearDown() override { SetNodeGraphFinder(nullptr); }
   KeyframedParameter& Position() const { return layer->GetGeometryNode().GetPositionParameter(); }
   DPoint At(double x, double y) const { return view.CompToView({x, y}); }
   std::vector<PathMark> Marks() { return MotionPathMarks(Position(), graph, Space()); }

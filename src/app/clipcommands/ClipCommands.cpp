@@ -171,10 +171,11 @@ SInt16 MakeClipFromFrames(LCommander* app, const ClipRef& source, FilmClass*& ou
   if (frameCount < 1)
     ThrowLException(-1, "new clip from frames: {} frames, at least 1 needed", frameCount);
   const ClipFrameRange range{false, firstFrame, firstFrame + frameCount - 1};
-  auto clip = std::make_unique<Clip>(GetNewClipServices().MakeUntitledName(), frameBounds, range,
-                                     format, from.GetFrameDuration(), from.GetTimeScale(),
-                                     from.GetFieldDominance(), RGBColor{0xFFFF, 0xFFFF, 0xFFFF},
-                                     0xFFFF, false, false, from.GetPixelAspect(), false);
+  const PreferredClipCompression preferred;
+  auto clip = std::make_unique<Clip>(
+      GetNewClipServices().MakeUntitledName(), frameBounds, range, format, from.GetFrameDuration(),
+      from.GetTimeScale(), from.GetFieldDominance(), RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF,
+      false, false, from.GetPixelAspect(), false, &preferred);
   clip->SetLoadRange(range);
   clip->SetInOutRange(range);
   ClipRef made;

@@ -88,7 +88,9 @@ bool RunNewClipDialog(ClipRef& out, LCommander* superCommander) {
     ShowDecorativePicture(Find<LPicture>(*handler.GetDialog(), 'Orvn', "New Clip"),
                           kNewClipPictureID);
     if (RunUntilClosed(handler) != msg_OK) return false;
-    panel.CreateClip(out);
+    panel.CreateClip(out, superCommander != nullptr
+                              ? superCommander->FindService<NewClipCompression>()
+                              : nullptr);
     return true;
   } catch (...) {
     return false;

@@ -421,7 +421,7 @@ void CNewClipSettingsView::ListenToMessage(MessageT message, void* ioParam) {
   if (message == EyedropperGetColor::msg_EyedropperColor) TakeEyedropperColour(*mSwatch, ioParam);
 }
 
-void CNewClipSettingsView::CreateClip(ClipRef& out) {
+void CNewClipSettingsView::CreateClip(ClipRef& out, const NewClipCompression* compression) {
   const std::string name = Text(*mName);
   const FrameSize size = mSize->GetSize();
   const SInt32 duration = mDuration->GetValue();
@@ -443,7 +443,7 @@ void CNewClipSettingsView::CreateClip(ClipRef& out) {
   const RGBColor color = mWhite->GetValue() == 1 || transparent ? kWhite : mSwatch->GetColor();
   auto clip = std::make_unique<Clip>(name, frame, range, kPixelFormatBGRA, frameDuration, timeScale,
                                      mFields->GetValue(), color, UInt16(transparent ? 0 : 65535),
-                                     transparent, false, aspect, false);
+                                     transparent, false, aspect, false, compression);
   out.SetClip(clip.release());
   ClipSettings remembered(out);
   remembered.mBackgroundColor = color;

@@ -195,8 +195,9 @@ class CNewClipSettingsView : public LView, public LListener {
   void ListenToMessage(MessageT message, void* ioParam) override;
 
   // Makes the clip of the shown values into `out` and remembers its settings. A duration below 1
-  // throws -1 and makes nothing; what the clip's constructor throws passes through.
-  void CreateClip(ClipRef& out);
+  // throws -1 and makes nothing; what the clip's constructor throws passes through. The clip starts
+  // on the compression's settings (none: the built-in ones).
+  void CreateClip(ClipRef& out, const NewClipCompression* compression = nullptr);
 
  private:
   void FollowBackground();

@@ -120,7 +120,7 @@ Handle StoreOpenCompViewStates(Handle stored) {
 }  // namespace
 
 void InstallCompositionServices(const CompositionContext& context) {
-  // The graph, parameter and clip finders come with the open project (ProjectLinks).
+  // The graph, parameter and clip finders come with the open project.
   CLayerTimelineTable::SetClipFinder(FindLayerClip);
   SetCompositionWindowOpener(OpenUnderProject);
   SetCompositionViewStateSource(StoreOpenCompViewStates);
@@ -273,10 +273,11 @@ bool MakeNewLayer(CorvaxCompGraph& composition, const std::string& name) {
   SInt64 frameDuration = 0, timeScale = 0;
   composition.GetTimeBase(&frameDuration, &timeScale);
   // A layer to paint on over the others: nothing covers them until it is painted.
+  const PreferredClipCompression preferred;
   auto clip = std::make_unique<Clip>(name, composition.GetBounds(), range, kPixelFormatBGRA,
                                      SInt32(frameDuration), SInt32(timeScale), 0,
                                      RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, 0, true, false,
-                                     composition.GetPixelAspect(), false);
+                                     composition.GetPixelAspect(), false, &preferred);
   clip->SetLoadRange(range);
   clip->SetInOutRange(range);
   ClipRef made;
@@ -361,12 +362,12 @@ bool CanApplyEffectCommand(CommandT command) {
 
 bool ApplyEffectCommand(CommandT command) {
   if (!CanApplyEffectCommand(command)) return false;
-  const auto* maker = dynamic_cast<const KindEffectNodeMaker*>(GetEffectNodeMaker());
-  if (maker == nullptr) return false;
   CorvaxCompGraph* composition = nullptr;
   CompLayer* layer = EffectTargetLayer(composition);
   if (layer == nullptr) return false;
   NodeGraph& graph = composition->GetNodeGraph();
+  const auto* maker = dynamic_cast<const KindEffectNodeMaker*>(graph.GetEffectMaker());
+  if (maker == nullptr) return false;
   std::unique_ptr<CompEffectNode> effect = maker->MakeForCommand(command);
   if (!effect) return false;
   auto action = std::make_unique<AddEffectAction>(&graph, layer->GetObjectID(), std::move(effect));

@@ -213,11 +213,6 @@ void InstallAppServices() {
   InstallStandardCompressionDialog();
   SetCompressionSettingsDialog(
       [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
-  // "Save new clips using default settings": new clips take the preferences' compression.
-  SetNewClipCompressionSource([]() -> const QTSettings* {
-    const bool* on = GetSaveNewClipsWithDefaults();
-    return on != nullptr && *on ? &LiveGeneralSettings().compression : nullptr;
-  });
   SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
   SetCineonSetupDialog([](const FSSpec& footage, CineonSettings& s, LCommander* over) {
     return RunCineonSetupDialog(footage, s, over);
@@ -248,6 +243,8 @@ struct AppServices::Owned {
   FilmKeyRoutes filmKeys;
   FilmImageCommands filmImage;
   ProjectDocHooks projectDoc;
+  PreferredClipCompression newClips;
+  std::shared_ptr<EffectNodeMaker> effects = MakeProgramEffectNodeMaker();
   std::shared_ptr<CompViewDocServices> compView;
   std::shared_ptr<LayerDialogs> layerDialogs;
   ServiceSet lent;
@@ -351,6 +348,11 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
   mOwned->projectDoc.keys = TakeProjectKey;
   LendCompositionWindowHooks(mOwned->projectDoc);
   mOwned->lent.Lend(&mOwned->projectDoc);
+  // "Save new clips using default settings": the composition windows' output clips and the clips
+  // read into a project (of forms that hold no compression) start on the preferences' compression.
+  mOwned->lent.Lend<NewClipCompression>(&mOwned->newClips);
+  // The projects' compositions make their effects, read, pasted or applied, with the program's.
+  mOwned->lent.Lend(mOwned->effects.get());
   platform.LendServices(mOwned->lent);
 }
 

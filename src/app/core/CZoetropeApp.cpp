@@ -154,7 +154,8 @@ std::string FileNameOf(const FSSpec& fileSpec) {
 Clip* NewFootageClipAsOrSay(const FSSpec& fileSpec, const IOType* asRow) {
   StSetCursor watch(kCursorWatch);
   try {
-    return NewClipFromMediaFile(fileSpec, asRow);
+    const PreferredClipCompression preferred;
+    return NewClipFromMediaFile(fileSpec, asRow, &preferred);
   } catch (const LException& e) {
     // Frames too large for the memory: the budget's own alert has said so, with its numbers.
     if (IsOverBudgetFailure(e.what())) return nullptr;

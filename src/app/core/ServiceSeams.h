@@ -72,7 +72,6 @@ using ::SetFormatPlugInSource;          // the file-type table's plug-in rows
 using ::SetFormatPlugInWindowQuery;     // whether a clip window is in front for a format plug-in
 using ::SetFrontDocumentSwitch;         // Return in a palette field goes back to the document
 using ::SetFrontDocumentViewQuery;      // the front clip or composition view
-using ::SetNewClipCompressionSource;    // new clips take the preferences' compression
 using ::SetPaintColorSink;              // the eyedropper sets the paint colours
 using ::SetPaintColorSource;            // the two paint colours
 using ::SetPaletteBrushSource;          // recorded strokes find their palette brush by index
@@ -111,7 +110,6 @@ using ::SetProgressDiskSpaceSource;     // the disk space a progress window chec
 
 // The open project and the compositing engine.
 using ::SetLayerRefRegistryFinder;      // a composition's layer references
-using ::SetNodeGraphFinder;             // a composition's node graph by id
 using ::SetObjectIDSource;              // new objects' ids
 
 // The Windows side (the host has defaults; tests install fakes).

@@ -87,12 +87,26 @@ void ScanEffectPlugins(PlugInScanSystem* files, const std::string& programFolder
   EffectsMenuAdder adder(menu ? static_cast<EffectsMenuBuilder&>(*menu) : none, GetEffectKinds(),
                          "Geometrics", "viGeoProperties");
   ScanPlugInFolder(programFolder + "Plug-ins", adder, *files, GetFormatPlugInTable());
-#ifdef _WIN32
-  // Compositions read from files make their effects from the kinds just found.
-  static ProgramEffectMessages messages;
-  InstallEffectNodeMaker(LoadEffectModule, &messages);
-#endif
 }
+
+#ifdef _WIN32
+namespace {
+class ProgramEffectNodeMaker final : public KindEffectNodeMaker {
+ public:
+  // The base keeps the messages' address only.
+  ProgramEffectNodeMaker() : KindEffectNodeMaker(GetEffectKinds(), LoadEffectModule, &mMessages) {}
+
+ private:
+  ProgramEffectMessages mMessages;
+};
+}  // namespace
+
+std::shared_ptr<EffectNodeMaker> MakeProgramEffectNodeMaker() {
+  return std::make_shared<ProgramEffectNodeMaker>();
+}
+#else
+std::shared_ptr<EffectNodeMaker> MakeProgramEffectNodeMaker() { return nullptr; }
+#endif
 
 void MarkEffectsMenuUnbuilt() {
   gServices.effectsMenuBuilt = false;

@@ -11,17 +11,24 @@
 //   everything else   a flag that the step ran
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "paint/fxbrush/FXBrushState.h"
 #include "platform/toolbox/MacTypes.h"
 
+class EffectNodeMaker;
 class PlugInScanSystem;
 
 // Effect plug-in host. The scan runs once: the "Plug-ins" folder of the program folder (which ends
 // with its separator) through `files`, its effects into the kinds and the menu bar's Effects menu.
 // Without files it walks no folder.
 void ScanEffectPlugins(PlugInScanSystem* files, const std::string& programFolder);
+// The program's effect maker over the kinds the scan finds (GetEffectKinds()), by match name for
+// compositions read from files and by Effects-menu command; its effects say what they say in the
+// plug-in message dialog and warning boxes. Null in a build that loads no effect libraries. The
+// application lends it to its projects.
+std::shared_ptr<EffectNodeMaker> MakeProgramEffectNodeMaker();
 void MarkEffectsMenuUnbuilt();
 bool IsEffectsMenuBuilt();
 SInt32 CountEffectPlugins();

@@ -25,10 +25,24 @@ constexpr UInt32 kOpenRangeShift = 20;
 UInt32 gNextOpenRange = 0;
 }  // namespace
 
+// The project's compositions by id, for the actions made on them and the windows that show them.
+class ProjectGraphs : public NodeGraphFinder {
+ public:
+  explicit ProjectGraphs(const Project& project) : mProject(project) {}
+  NodeGraph* FindGraph(const ObjectID& id) override {
+    CorvaxCompGraph* composition = mProject.FindComposition(id);
+    return composition != nullptr ? &composition->GetNodeGraph() : nullptr;
+  }
+
+ private:
+  const Project& mProject;
+};
+
 Project::Project()
     : mClipSources(
           std::make_unique<ClipLayerSources>([this](const ObjectID& id) { return FindClip(id); })),
-      mParameters(std::make_unique<CompParameterFinder>()) {
+      mGraphs(std::make_unique<ProjectGraphs>(*this)),
+      mParameters(std::make_unique<CompParameterFinder>(*mGraphs)) {
   mGenerator.Reset();
   mStreamContext.Lend<ClipResolver>(mClipSources.get());
   gCurrentProject = this;
@@ -36,6 +50,18 @@ Project::Project()
 }
 
 ClipResolver& Project::GetClipSources() const { return *mClipSources; }
+
+NodeGraphFinder& Project::GetGraphFinder() const { return *mGraphs; }
+
+void Project::SetEffectMaker(EffectNodeMaker* maker) {
+  mEffectMaker = maker;
+  mStreamContext.Lend(maker);
+  std::vector<CompBinItem*> items;
+  mRootBin.CollectCompItems(items);
+  for (CompBinItem* item : items)
+    if (CorvaxCompGraph* composition = item->GetComposition())
+      composition->GetNodeGraph().SetEffectMaker(maker);
+}
 
 Project::~Project() {
   if (gCurrentProject == this) gCurrentProject = nullptr;
@@ -89,6 +115,8 @@ void Project::AddComposition(CorvaxCompGraph* composition) {
   composition->SetProject(this);
   composition->SetClips(mClipSources.get());
   composition->GetNodeGraph().SetParameterFinder(mParameters.get());
+  composition->GetNodeGraph().SetGraphFinder(mGraphs.get());
+  composition->GetNodeGraph().SetEffectMaker(mEffectMaker);
   mRootBin.AddComposition(composition);
   BroadcastMessage(msg_CompositionAdded, composition);
 }
@@ -120,6 +148,8 @@ void Project::Resolve(StreamableObject*, bool) {
       composition->SetProject(this);
       composition->SetClips(mClipSources.get());
       composition->GetNodeGraph().SetParameterFinder(mParameters.get());
+      composition->GetNodeGraph().SetGraphFinder(mGraphs.get());
+      composition->GetNodeGraph().SetEffectMaker(mEffectMaker);
     }
   }
 }

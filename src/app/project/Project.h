@@ -21,7 +21,10 @@
 class ClipLayerSources;
 class ClipResolver;
 class CorvaxCompGraph;
+class EffectNodeMaker;
+class NodeGraphFinder;
 class ParameterFinder;
+class ProjectGraphs;
 
 enum : MessageT {
   msg_ClipRemoved = 9903,
@@ -56,6 +59,17 @@ class Project : public LBroadcaster,
   // What the project lends the objects read into it (its clip sources): it reads its own members
   // with it, and a snapshot read back into it is handed it.
   const StreamContext& GetStreamContext() const { return mStreamContext; }
+  // The project's compositions by id: what the actions on them find them again with (each
+  // composition's graph is handed it), and what the project document lends its windows.
+  NodeGraphFinder& GetGraphFinder() const;
+  // What makes the effects of its compositions by kind (not owned; null: none, effects read as
+  // missing): lent to what is read into the project and handed to each composition's graph.
+  void SetEffectMaker(EffectNodeMaker* maker);
+  // What its maker lends the objects read into it besides (not owned; null takes it back).
+  template <class Service>
+  void LendToReaders(Service* service) {
+    mStreamContext.Lend(service);
+  }
 
   void SyncIDSeed() { mGenerator.SetSeed(UInt32(mSaveCount)); }
   SInt32 GetSaveCount() const { return mSaveCount; }
@@ -100,8 +114,10 @@ class Project : public LBroadcaster,
  private:
   // Before the bin, so that the sources outlive the layers that point to them.
   std::unique_ptr<ClipLayerSources> mClipSources;
-  // What the project's compositions find their parameters again with for undo.
+  // What the project's compositions are found again with by id, and their parameters for undo.
+  std::unique_ptr<ProjectGraphs> mGraphs;
   std::unique_ptr<ParameterFinder> mParameters;
+  EffectNodeMaker* mEffectMaker = nullptr;
   ProjectBin mRootBin;
   SInt32 mSaveCount = 0;
   ObjectIDGenerator mGenerator;

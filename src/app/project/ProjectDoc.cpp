@@ -124,7 +124,13 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
   project->SetName(name.empty() ? UntitledName() : name);
   mBinWindowTitle = project->GetName();
   project->AddListener(this);
-  mLinks = InstallProjectLinks(*project);
+  // The windows under the document (clip and composition windows) find its compositions by id.
+  mLent.Lend(&project->GetGraphFinder());
+  LendServices(&mLent);
+  // Clips of forms that hold no compression read in on what the application lends new clips.
+  project->LendToReaders(FindService<NewClipCompression>());
+  // Its compositions' effects, read or made, come from the application's maker.
+  project->SetEffectMaker(FindService<EffectNodeMaker>());
   auto undo = std::make_unique<CUndoStackAttachment>();
   AddAttachment(undo.get(), nullptr, true);
   mUndo = undo.release();
@@ -147,7 +153,7 @@ ProjectDoc::~ProjectDoc() {
   RemoveAttachment(mUndo);
   delete mUndo;
   mUndo = nullptr;
-  mLinks.reset();
+  LendServices(nullptr);
   delete mProject;
   mProject = nullptr;
 }

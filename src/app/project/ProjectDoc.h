@@ -24,13 +24,13 @@
 #include <string>
 
 #include "app/project/PluginPaletteState.h"
-#include "app/project/ProjectLinks.h"
 #include "app/project/ProjectWindowState.h"
 #include "base/streams/StreamFormat.h"
 #include "base/streams/StreamableObject.h"
 #include "base/undo/UndoCommander.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LDocument.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/toolbox/MacTypes.h"
 
 class ClipRef;
@@ -149,7 +149,7 @@ class ProjectDoc : public LDocument,
   std::string mBinWindowTitle;
   CUndoStackAttachment* mUndo = nullptr;
   FSSpec mFileSpec{};
-  ProjectLinksPtr mLinks;
+  ServiceSet mLent;
   OwnedHandle mCompViewState;
   BinWindowState mBinWindowState;
   bool mReopenComposition = false;

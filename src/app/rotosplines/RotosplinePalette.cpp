@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/composition/MotionBlurDialog.h"
+#include "app/project/Project.h"
 #include "app/project/ProjectDoc.h"
 #include "app/rotosplines/PathTime.h"
 #include "app/rotosplines/RotosplineContext.h"
@@ -338,9 +339,10 @@ class CurveRowView : public LView, public LListener {
   LimitLEditField* mFeather = nullptr;
 };
 
+// The palette stands outside every project window: it looks in the open project.
 NodeGraph* FindGraph(const ObjectID& id) {
-  NodeGraphFinder* finder = GetNodeGraphFinder();
-  return finder != nullptr ? finder->FindGraph(id) : nullptr;
+  Project* project = CurrentProject();
+  return project != nullptr ? project->GetGraphFinder().FindGraph(id) : nullptr;
 }
 
 bool AskSplineFileToSave(const UInt8* prompt, ConstStr255Param suggested, FSSpec& spec) {

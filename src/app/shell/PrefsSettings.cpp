@@ -148,5 +148,9 @@ bool GetUseNativeDrawing() { return TheLive().display.nativeDrawing; }
 void SetUseNativeDrawing(bool on) { TheLive().display.nativeDrawing = on; }
 const bool* GetSaveNewClipsWithDefaults() { return &TheLive().save.saveNewClipsWithDefaults; }
 void SetSaveNewClipsWithDefaults(bool on) { TheLive().save.saveNewClipsWithDefaults = on; }
+const QTSettings* PreferredClipCompression::Settings() const {
+  const bool* on = GetSaveNewClipsWithDefaults();
+  return on != nullptr && *on ? &LiveGeneralSettings().compression : nullptr;
+}
 void SetAppendFileExtensions(bool) { TheLive().save.appendFileExtensions = true; }
 bool GetSaveModifiedFramesSwitch() { return true; }

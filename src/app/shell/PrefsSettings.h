@@ -184,6 +184,13 @@ void SetCurveEditorUsesOpenGL(bool on);
 bool GetUseNativeDrawing();
 void SetUseNativeDrawing(bool on);
 const bool* GetSaveNewClipsWithDefaults();
+// "Save new clips using default settings": while it is on, new clips take the general settings'
+// compression. Holds nothing; what makes clips holds one, the application lends one to the windows
+// and projects under it.
+class PreferredClipCompression final : public NewClipCompression {
+ public:
+  const QTSettings* Settings() const override;
+};
 void SetSaveNewClipsWithDefaults(bool on);
 // Always turns the switch on: file names always get their extension.
 void SetAppendFileExtensions(bool ignored);

@@ -48,9 +48,11 @@ void FilmClass::SetLayerLinkServices(const LayerLinkServices& services) {
   gLinkServices = services;
 }
 
-CompLayer* FilmClass::FindLayer(const ObjectID& graphID, const ObjectID& layerID) {
+CompLayer* FilmClass::FindLayer(const ObjectID& graphID, const ObjectID& layerID) const {
   if (!graphID.IsValid()) return nullptr;
-  NodeGraphFinder* finder = GetNodeGraphFinder();
+  // The compositions of the project whose document the window is under.
+  const LWindow* window = GetWindow();
+  NodeGraphFinder* finder = window != nullptr ? window->FindService<NodeGraphFinder>() : nullptr;
   NodeGraph* graph = finder != nullptr ? finder->FindGraph(graphID) : nullptr;
   return graph != nullptr ? graph->FindLayerByID(layerID) : nullptr;
 }

@@ -553,7 +553,7 @@ class FilmClass : public ClipView, public LBroadcaster, public LDropArea {
   // The window's layer popup, or null (a composition's canvas has none of its own).
   CColorIconPopupButton* FindLayerPopup() const;
   CompLayer* FindChosenLayer() const;
-  static CompLayer* FindLayer(const ObjectID& graph, const ObjectID& layer);
+  CompLayer* FindLayer(const ObjectID& graph, const ObjectID& layer) const;
 
   bool mLinkChosen = false;
   ObjectID mLinkGraph, mLinkLayer;  // invalid: "None"

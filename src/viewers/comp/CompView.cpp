@@ -1063,7 +1063,7 @@ bool CompView::DropClip(const ObjectID& clipID, DPoint viewPoint) {
 }
 
 CompViewDoc::CompViewDoc(LCommander* superCommander, CorvaxCompGraph& composition)
-    : CompOutputClip(composition),
+    : CompOutputClip(composition, superCommander),
       ClipDoc(superCommander, ClipRef(mOutput.get()), kCompWindowID),
       mComposition(composition) {
   CompView* view = GetCompView();
@@ -1280,12 +1280,15 @@ CompViewDoc::~CompViewDoc() {
 
 CompView* CompViewDoc::GetCompView() const { return dynamic_cast<CompView*>(GetView()); }
 
-CompOutputClip::CompOutputClip(const CorvaxCompGraph& composition) {
+CompOutputClip::CompOutputClip(const CorvaxCompGraph& composition,
+                               const LCommander* superCommander) {
   const Rect& b = composition.GetBounds();
-  mOutput = std::make_unique<Clip>(composition.GetName(),
-                                   Rect{0, 0, SInt16(b.bottom - b.top), SInt16(b.right - b.left)},
-                                   ClipFrameRange{false, 1, 1}, kPixelFormatBGRA, 1000, 30000, 1,
-                                   RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  const NewClipCompression* compression =
+      superCommander != nullptr ? superCommander->FindService<NewClipCompression>() : nullptr;
+  mOutput = std::make_unique<Clip>(
+      composition.GetName(), Rect{0, 0, SInt16(b.bottom - b.top), SInt16(b.right - b.left)},
+      ClipFrameRange{false, 1, 1}, kPixelFormatBGRA, 1000, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF,
+      false, false, 1.0, false, compression);
 }
 
 CompOutputClip::~CompOutputClip() = default;

@@ -205,10 +205,11 @@ class CompView : public FilmClass, public LPeriodical {
   std::vector<EffectOverlayEntry> mEffectOverlays;
 };
 
-// The output clip the view shows: made before the clip document that shows it.
+// The output clip the view shows: made before the clip document that shows it, on the compression
+// lent up the document's commander chain (NewClipCompression).
 class CompOutputClip {
  protected:
-  explicit CompOutputClip(const CorvaxCompGraph& composition);
+  CompOutputClip(const CorvaxCompGraph& composition, const LCommander* superCommander);
   ~CompOutputClip();
   std::unique_ptr<Clip> mOutput;
 };

@@ -185,12 +185,13 @@ TEST_F(ClipDialogTest, TheCompressionLineNamesTheCodecOfAMovieClipOnly) {
   }
   // A real movie ('rle '): its importer's codec, not the new-clip default.
   RegisterMediaImporters();
-  static const QTSettings jpeg('jpeg', 0, 24, 512, 0, 1964113, 0);
-  SetNewClipCompressionSource([] { return &jpeg; });
+  struct Jpeg : NewClipCompression {
+    const QTSettings* Settings() const override { return &settings; }
+    QTSettings settings{'jpeg', 0, 24, 512, 0, 1964113, 0};
+  } jpeg;
   std::filesystem::copy_file(std::string(VISTREL_MEDIA_DATA) + "/footage/anim.mov",
                              dir.Path("anim.mov"));
-  ClipRef ref(NewClipFromMediaFile(dir.Spec("anim.mov")));
-  SetNewClipCompressionSource(nullptr);
+  ClipRef ref(NewClipFromMediaFile(dir.Spec("anim.mov"), nullptr, &jpeg));
   Clip* read = ref.GetClip();
   ASSERT_NE(read, nullptr);
   Str255 name;

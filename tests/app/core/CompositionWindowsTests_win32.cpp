@@ -37,6 +37,7 @@
 #include "effects/PlugInFiles_win32.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "platform/toolbox/Files.h"
+#include "tests/app/core/EffectsLender_win32.h"
 #include "tests/app/core/OwnDesktop_win32.h"
 #include "tests/app/core/ProgramPalettes_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
@@ -259,18 +260,16 @@ CompLayer* SavedLayer(const std::string& name) {
   RegisterRawFrameImporter();
   QuietFiles files;
   if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
-  InstallEffectNodeMaker(
-      [](const std::string& path, const std::string& entryName, PF_EffectEntry& entry,
-         std::string& why) {
-        const size_t leaf = path.find_last_of("\\/");
-        return LoadEffectModule(kBin + "/Plug-ins/" + path.substr(leaf + 1), entryName, entry, why);
-      },
-      nullptr);  // a failing effect says nothing here: no dialog to wait on
+  LCommander& lender = EffectsLender([](const std::string& path, const std::string& entryName,
+                                        PF_EffectEntry& entry, std::string& why) {
+    const size_t leaf = path.find_last_of("\\/");
+    return LoadEffectModule(kBin + "/Plug-ins/" + path.substr(leaf + 1), entryName, entry, why);
+  });
   FSSpec spec{};
   FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &spec);
   gSaved.reset();
   try {
-    gSaved.reset(ProjectDoc::OpenFile(spec, nullptr));
+    gSaved.reset(ProjectDoc::OpenFile(spec, &lender));
   } catch (const LException& e) {
     ADD_FAILURE() << name << ": " << e.what();
     return nullptr;

@@ -36,6 +36,7 @@
 #include "graphics/ImageMemoryBudget.h"
 #include "platform/toolbox/Files.h"
 #include "plugins/frame/Deliverables.h"
+#include "tests/app/core/EffectsLender_win32.h"
 #include "tests/app/core/ProgramUnderTest_win32.h"
 #include "tests/app/core/RealInput_win32.h"
 #include "tests/comp/CompTestSupport.h"
@@ -423,18 +424,16 @@ inline std::unique_ptr<ProjectDoc> OpenSavedProject(const std::string& name,
   if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
   // The build's copies: one loaded here from the work folder could not be replaced later.
   const std::string folder = plugIns.empty() ? kBin + "/Plug-ins/" : plugIns;
-  InstallEffectNodeMaker(
-      [folder](const std::string& path, const std::string& entryName, PF_EffectEntry& entry,
-               std::string& why) {
-        const size_t leaf = path.find_last_of("\\/");
-        return LoadEffectModule(folder + path.substr(leaf + 1), entryName, entry, why);
-      },
-      nullptr);  // a failing effect says nothing here: no dialog to wait on
+  LCommander& lender = EffectsLender([folder](const std::string& path, const std::string& entryName,
+                                              PF_EffectEntry& entry, std::string& why) {
+    const size_t leaf = path.find_last_of("\\/");
+    return LoadEffectModule(folder + path.substr(leaf + 1), entryName, entry, why);
+  });
   FSSpec spec{};
   FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &spec);
   std::unique_ptr<ProjectDoc> doc;
   try {
-    doc.reset(ProjectDoc::OpenFile(spec, nullptr));
+    doc.reset(ProjectDoc::OpenFile(spec, &lender));
   } catch (const LException& e) {
     ADD_FAILURE() << name << ": " << e.what();
   }

@@ -408,17 +408,15 @@ std::unique_ptr<ProjectDoc> OpenSaved(const std::string& name) {
   if (CountEffectPlugins() == 0) ScanEffectPlugins(&files, WorkFolder() + "\\");
   // The build's copies: one loaded here from the work folder could not be replaced by the next
   // test's copy.
-  InstallEffectNodeMaker(
-      [](const std::string& path, const std::string& entryName, PF_EffectEntry& entry,
-         std::string& why) {
-        const size_t leaf = path.find_last_of("\\/");
-        return LoadEffectModule(kBin + "/Plug-ins/" + path.substr(leaf + 1), entryName, entry, why);
-      },
-      nullptr);  // a failing effect says nothing here: no dialog to wait on
+  LCommander& lender = EffectsLender([](const std::string& path, const std::string& entryName,
+                                        PF_EffectEntry& entry, std::string& why) {
+    const size_t leaf = path.find_last_of("\\/");
+    return LoadEffectModule(kBin + "/Plug-ins/" + path.substr(leaf + 1), entryName, entry, why);
+  });
   FSSpec spec{};
   FSMakeFSSpecFromPath((WorkFolder() + "\\" + name).c_str(), &spec);
   try {
-    return std::unique_ptr<ProjectDoc>(ProjectDoc::OpenFile(spec, nullptr));
+    return std::unique_ptr<ProjectDoc>(ProjectDoc::OpenFile(spec, &lender));
   } catch (const LException& e) {
     ADD_FAILURE() << name << ": " << e.what();
     return nullptr;

@@ -9,7 +9,6 @@
 #include "app/project/BinItems.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectBin.h"
-#include "app/project/ProjectLinks.h"
 #include "base/undo/UndoCommander.h"
 #include "base/undo/UndoStack.h"
 #include "clip/Clip.h"
@@ -42,7 +41,6 @@ class NewLayerTest : public ClipTest {
   void SetUp() override {
     ClipTest::SetUp();
     SetObjectIDSource(&mIDs);
-    mLinks = InstallProjectLinks(*mProject);
     SetFallbackUndoCommander(&mUndo);
     mComp = new CorvaxCompGraph();
     mComp->SetBounds(Rect{0, 0, 30, 40});
@@ -54,7 +52,6 @@ class NewLayerTest : public ClipTest {
   }
   void TearDown() override {
     SetFallbackUndoCommander(nullptr);
-    mLinks.reset();
     ClipTest::TearDown();
     SetObjectIDSource(nullptr);
   }
@@ -66,7 +63,6 @@ class NewLayerTest : public ClipTest {
   UndoStack& Stack() { return mUndo.attachment->GetStack(); }
 
   CountingIDs mIDs;
-  ProjectLinksPtr mLinks;
   UndoDocument mUndo;
   comptest::PatternClip mUnder{{1, 1}, 40, 30, comptest::Solid, 12};
   CorvaxCompGraph* mComp = nullptr;  // the project's

@@ -14,6 +14,7 @@
 #include "comp/CompActions.h"
 #include "comp/CompGraph.h"
 #include "comp/CompLayer.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/Clock.h"
@@ -111,9 +112,12 @@ class RotosplineDrawTest : public ClipTest {
     mGraph = std::make_unique<CorvaxCompGraph>();
     mLayer = &mGraph->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&mSource));
     mFinder.graph = &mGraph->GetNodeGraph();
-    SetNodeGraphFinder(&mFinder);
+    mGraph->GetNodeGraph().SetGraphFinder(&mFinder);
     SetFallbackUndoCommander(&mUndo);
-    mDoc = new ClipDoc(nullptr, ClipRef(mClip.get()));
+    // The canvas finds its linked layer's composition up its window's chain.
+    mLent.Lend<NodeGraphFinder>(&mFinder);
+    mRoot.LendServices(&mLent);
+    mDoc = new ClipDoc(&mRoot, ClipRef(mClip.get()));
     mCanvas = dynamic_cast<FilmClass*>(mDoc->GetView());
     ASSERT_NE(mCanvas, nullptr);
     mCanvas->LinkLayer(mLayer);
@@ -125,7 +129,6 @@ class RotosplineDrawTest : public ClipTest {
     SetRotosplineToolMode(kRotoDrawPath);
     delete mDoc;
     SetFallbackUndoCommander(nullptr);
-    SetNodeGraphFinder(nullptr);
     mGraph.reset();
     mClip.reset();
     ClipTest::TearDown();
@@ -161,6 +164,8 @@ class RotosplineDrawTest : public ClipTest {
   std::unique_ptr<CorvaxCompGraph> mGraph;
   CompLayer* mLayer = nullptr;
   Finder mFinder;
+  ServiceSet mLent;
+  LCommander mRoot;
   UndoDocument mUndo;
   ClipDoc* mDoc = nullptr;
   FilmClass* mCanvas = nullptr;

@@ -526,7 +526,9 @@ TEST_F(ProjectLayers, RemovingAClipWithUnsavedFramesAsksToSaveItFirst) {
 TEST_F(ProjectLayers, ClosingTheProjectRemovesWhatItInstalled) {
   delete doc;
   doc = nullptr;
-  EXPECT_EQ(GetNodeGraphFinder(), nullptr);
+  EXPECT_EQ(CurrentProject(), nullptr);
+  EXPECT_EQ(GetObjectIDSource(), nullptr);
+  EXPECT_EQ(GetFallbackUndoCommander(), nullptr);
 }
 
 }  // namespace

@@ -197,9 +197,9 @@ TEST_F(KeyedComp, PicksKeyTheShotAndTheKeySurvivesSaving) {
   EXPECT_TRUE(keyer.GetLastReport().empty()) << keyer.GetLastReport();
 
   KeyerMaker maker;
-  SetEffectNodeMaker(&maker);
   const std::vector<UInt8> bytes = Written(graph);
   NodeGraph reopened;
+  reopened.SetEffectMaker(&maker);
   reopened.SetObjectID({5, 5});
   reopened.SetCompRect({0, 0, kH, kW});
   ReadInto(reopened, bytes, clips);
@@ -209,7 +209,6 @@ TEST_F(KeyedComp, PicksKeyTheShotAndTheKeySurvivesSaving) {
   EXPECT_EQ(DataOf(read, Frames(0)).GetFlatData().size(), chromavel::kSettingsSize);
   EXPECT_EQ(Bytes(reopened.GetFrame(Frames(0))), keyed);
   EXPECT_EQ(Written(reopened), bytes);
-  SetEffectNodeMaker(nullptr);
 }
 
 }  // namespace
