@@ -267,11 +267,9 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
       mProgramFolder(std::move(programFolder)),
       mPlugInFiles(std::make_unique<AppPlugInFiles>()),
       mClipWindows(std::make_unique<ClipWindowPlatform>(Win32ClipWindowPlatform())) {
-  WindowPlacementHooks hooks;
-  hooks.desktopSize = DesktopSize;
-  hooks.moveWindowTo = MoveWindowTo;
-  hooks.windowTopLeft = WindowTopLeft;
-  SetWindowPlacementHooks(hooks);
+  mPlacement.desktopSize = DesktopSize;
+  mPlacement.moveWindowTo = MoveWindowTo;
+  mPlacement.windowTopLeft = WindowTopLeft;
   SetColorButtonPopupPlacer(PlaceColorPopup);
   // Drops from the shell and drags between the program's windows; OLE is initialised by now.
   InstallOleDragAndDrop();
@@ -286,13 +284,15 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
 
 void* Win32AppPlatform::GetFrameWindow() const { return gFrameWindow; }
 
-void Win32AppPlatform::LendServices(ServiceSet& services) { services.Lend(mClipWindows.get()); }
+void Win32AppPlatform::LendServices(ServiceSet& services) {
+  services.Lend(mClipWindows.get());
+  services.Lend(&mPlacement);
+}
 
 Win32AppPlatform::~Win32AppPlatform() {
   InstallDocumentQuestions(false);
   SetBinWindowStateSource(nullptr);
   gStateWindow = nullptr;
-  SetWindowPlacementHooks(WindowPlacementHooks{});
   SetColorButtonPopupPlacer(nullptr);
   SetHintPaneFinder(nullptr);
   SetNativeHintFinder(nullptr);

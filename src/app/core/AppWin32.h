@@ -12,6 +12,7 @@
 
 #include "app/core/AppPlatform.h"
 #include "app/shell/PrefsSettings.h"
+#include "app/shell/WindowServices.h"
 #include "platform/classlib/LApplication.h"
 
 struct ClipWindowPlatform;
@@ -79,6 +80,7 @@ class Win32AppPlatform : public AppPlatform {
   std::vector<ScreenRect> mStartPaletteFrames;
   std::unique_ptr<PlugInScanSystem> mPlugInFiles;
   std::unique_ptr<ClipWindowPlatform> mClipWindows;
+  WindowPlacementHooks mPlacement;
 };
 
 // Enables the frame, puts the visible floating windows back on top and activates the front

@@ -248,7 +248,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   mSplash->SetLoadingText(kNoText);
   BuildPalette(Palette::ToolOptions);
   SetSleepTime(6);
-  InitMovieToolbox();
+  // No movie layer hands its calls in yet: the ready flag is Gestalt's.
+  InitMovieToolbox(MovieCalls{});
   RegisterMediaImporters();
   BuildMultiplyTables();
   BuildBlurWhiteBlackTables();

@@ -105,7 +105,6 @@ using ::SetSplineKeyFinder;             // the player's keys under the Curve too
 using ::SetTimelineStateHooks;          // the timeline's state in the project (CompositionWindows)
 using ::SetWindowStateCapture;          // the windows' states for the preferences at shut-down
 using ::SetFXBrushesListSource;         // where the FX brush dialog saves its patterns
-using ::SetProgressDiskSpaceSource;     // the disk space a progress window checks
 // CLayerTimelineTable::SetClipFinder   // the timeline's clips by id (CompositionCommands)
 // ClipView::SetLayerLinkServices       // a canvas reaches its composition layer
 
@@ -117,13 +116,11 @@ using ::SetObjectIDSource;              // new objects' ids
 // The Windows side (the host has defaults; tests install fakes).
 using ::SetBinWindowStateSource;        // the bin window's state at a save
 using ::SetHintPaneFinder;              // the pane under the pointer for hints
-using ::SetWindowPlacementHooks;        // where windows are placed on screen
 #ifdef _WIN32
 using ::SetNativeHintFinder;            // a hint pane outside class-library windows
 #endif
 using ::SetColorPickerSource;           // the system colour picker
 using ::SetDragTrackingHooks;           // drag and drop between windows
-using ::SetKeyToggleSource;             // Caps Lock and the other toggles
 using ::SetMouseLocationSource;         // the mouse in global coordinates
 using ::SetMouseSource;                 // the mouse button and place
 using ::SetPlayerServices;              // the player palette's timer and screen

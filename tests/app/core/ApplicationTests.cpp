@@ -363,15 +363,14 @@ class FakeCursors : public CursorService {
 
 TEST(StSetCursorTest, NestedScopesRestoreInOrderAndAnUnknownKindChangesNothing) {
   FakeCursors cursors;
-  SetCursorService(&cursors);
   {
-    StSetCursor arrow(kCursorArrow);
+    StSetCursor arrow(kCursorArrow, cursors);
     EXPECT_EQ(cursors.current, 100u);
     {
-      StSetCursor watch(kCursorWatch);
+      StSetCursor watch(kCursorWatch, cursors);
       EXPECT_EQ(cursors.current, 101u);
       {
-        StSetCursor cross(kCursorCross);
+        StSetCursor cross(kCursorCross, cursors);
         EXPECT_EQ(cursors.current, 103u);
       }
     }
@@ -381,11 +380,10 @@ TEST(StSetCursorTest, NestedScopesRestoreInOrderAndAnUnknownKindChangesNothing) 
   EXPECT_EQ(cursors.history, (std::vector<uintptr_t>{100, 101, 103, 101, 100, 1}));
   cursors.history.clear();
   {
-    StSetCursor none(kCursorCross + 1);
+    StSetCursor none(kCursorCross + 1, cursors);
     EXPECT_EQ(cursors.current, 1u);
   }
   EXPECT_EQ(cursors.history, (std::vector<uintptr_t>{1}));
-  SetCursorService(nullptr);
 }
 
 // ---- the application object -------------------------------------------------------------------

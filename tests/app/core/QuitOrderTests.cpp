@@ -68,10 +68,9 @@ class DeathWatch : public LListener {
 
 // No key down and none toggled, whatever the real keyboard of the test's desktop holds (a key
 // another program's test left down would make the press a pick or a straight line).
-struct NoKeys : ToolboxKeySource, KeyToggleSource {
+struct NoKeys : ToolboxKeySource {
   void GetKeys(KeyMap keys) override { FillKeyMapFromVirtualKeys(this, keys); }
   bool IsKeyDown(int) override { return false; }
-  bool IsToggled(int) override { return false; }
 };
 
 // The mouse held down along composition pixels, read once per position.
@@ -101,7 +100,6 @@ class QuitOrder : public AppResourceTest {
     SetGWorldBudgetForTesting(64u << 20);
     SetReferenceBudgetForTesting(64 << 20);
     SetToolboxKeySource(&keys);
-    SetKeyToggleSource(&keys);
   }
   void TearDown() override {
     SetMouseSource(nullptr);
@@ -110,7 +108,6 @@ class QuitOrder : public AppResourceTest {
     SetMessageBoxService(nullptr);
     SetDocumentQuestions(nullptr);
     ClearStreamClassRegistry();
-    SetKeyToggleSource(nullptr);
     SetToolboxKeySource(nullptr);
   }
 
