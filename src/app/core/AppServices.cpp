@@ -253,8 +253,10 @@ struct AppServices::Owned {
   ServiceSet lent;
 };
 
-AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
+AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, ColorSettings& colors)
     : mOwned(std::make_unique<Owned>()) {
+  // The paint colours the palettes' views follow.
+  mOwned->lent.Lend(&colors);
   // A clip window opens where the clip's bin item says it last was.
   mOwned->clipDoc = ClipDocServices{
       IsAltKeyDown,

@@ -213,7 +213,6 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   ResetLiveSettings();
   MakeProgramFolderSpec(platform.GetProgramFolder());
   mColorSettings = std::make_unique<ColorSettings>();
-  SetProgramColorSettings(mColorSettings.get());
   gZoetropeApp = this;
   ResetCloneBrushTarget();
   RegisterAppClasses();
@@ -224,7 +223,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   mProgress = std::make_unique<OperationProgress>(this);
   InstallOperationProgress(mProgress.get());
   // What the layers below ask of the application, before anything that may ask it.
-  mServices = std::make_unique<AppServices>(platform, mCommands);
+  mServices = std::make_unique<AppServices>(platform, mCommands, *mColorSettings);
   LendServices(&mServices->Lent());
   InstallAppServices();
   RegisterFilmImageCommands(mCommands, ProgramFilmImageContext());
@@ -256,7 +255,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   SetOverlayOpacity(50);
   // The palettes below are placed from the window states the preferences hold.
   PrefsStart prefs = PrefsStart::Found;
-  if (!mPrefsPath.empty()) prefs = LoadPreferences(mPrefsPath);
+  if (!mPrefsPath.empty()) prefs = LoadPreferences(mPrefsPath, PrefsParts(), mPrefsNotices);
   // Paged-out pixels and DurudIvoze clips' frames go to the cache files on the disks the
   // preferences name; without it a DurudIvoze clip made no disk file and played from memory.
   InstallCacheFilePageStore();
@@ -317,7 +316,7 @@ CZoetropeApp::~CZoetropeApp() {
   StopPlayerPalette();
   if (!mPrefsPath.empty()) {
     SetWindowStateCapture([this](WindowStateTable& table) { CaptureWindowStates(table); });
-    SavePreferences(mPrefsPath);
+    SavePreferences(mPrefsPath, PrefsParts());
     SetWindowStateCapture(nullptr);
   }
   SetRecordedStrokesListener(nullptr);
@@ -340,13 +339,16 @@ CZoetropeApp::~CZoetropeApp() {
   // its document.
   while (!GetSubCommanders().empty()) delete GetSubCommanders().back();
   mPlatform.SyncBinWindow(nullptr, std::string());
-  SetProgramColorSettings(nullptr);
   mColorSettings.reset();
   UninstallAppServices();
   if (gZoetropeApp == this) gZoetropeApp = nullptr;
 }
 
 void CZoetropeApp::ForgetProjectDoc() { ForgetProjectDocument(); }
+
+PrefsProgramParts CZoetropeApp::PrefsParts() const {
+  return PrefsProgramParts{mColorSettings.get(), FindBrushesView()};
+}
 
 void CZoetropeApp::ForgetShownDocument() {
   // A new document may come to the address of the one it replaces: forget the old one first.

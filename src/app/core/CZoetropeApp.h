@@ -26,6 +26,7 @@
 #include "app/shell/ColorSettings.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/shell/SingleInstance.h"
+#include "app/shell/StartupPreferences.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LPane.h"
@@ -205,6 +206,8 @@ class CZoetropeApp : public LDocApplication,
   void BuildPalette(Palette palette);
   // The palettes' and the frame's places as they are now, for the preferences file.
   void CaptureWindowStates(WindowStateTable& table) const;
+  // The paint colours and the brushes palette, as the preferences read and write them now.
+  PrefsProgramParts PrefsParts() const;
   // Moves each palette to its window-state record's corner, kept on the screen, and keeps the ones
   // the records say were shown for ShowStartPalettes; `arrange` (a start without saved places)
   // first moves the corners apart where the palettes would overlap.
@@ -219,6 +222,7 @@ class CZoetropeApp : public LDocApplication,
 
   AppPlatform& mPlatform;
   std::string mPrefsPath;
+  PrefsNotices mPrefsNotices;
   AppHelp mHelp;
   std::unique_ptr<ColorSettings> mColorSettings;
   std::unique_ptr<OperationProgress> mProgress;

@@ -126,8 +126,6 @@ using ::SetMouseSource;                 // the mouse button and place
 using ::SetPlayerServices;              // the player palette's timer and screen
 using ::SetScreenDeviceSource;          // the screens
 using ::SetScreenMetricsSource;         // the screen the window defaults fit
-using ::SetProgramColorSettings;        // the paint colours the tool preferences keep
-using ::SetShownBrushList;              // the brush palette showing the list the preferences keep
 using ::SetSystemColorSource;           // the system colours
 using ::SetTabletSource;                // the pen tablet
 using ::SetToolboxClockSource;          // the tick clock

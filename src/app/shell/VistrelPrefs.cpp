@@ -375,22 +375,22 @@ void VistrelPrefs::ReadData(LStream&, UInt32 version, StreamReader& reader) {
   if (version >= 2) reader.ReadObject(mRender);
 }
 
-void VistrelPrefs::ApplyToProgram() {
+void VistrelPrefs::ApplyToProgram(const PrefsProgramParts& program) {
   mGeneral.ApplyToProgram();
   mDisk.ApplyToProgram();
   mDisplay.ApplyToProgram();
-  mTool.ApplyToProgram();
+  mTool.ApplyToProgram(program);
   mSave.ApplyToProgram();
   mWindowState.ApplyToProgram();
   mRender.ApplyToProgram();
 }
 
-void VistrelPrefs::FillFromProgram() {
+void VistrelPrefs::FillFromProgram(const PrefsProgramParts& program) {
   mGeneral.FillFromProgram();
   mDisk.FillFromProgram();
   mDisplay.FillFromProgram();
   mSave.FillFromProgram();
-  mTool.FillFromProgram();
+  mTool.FillFromProgram(program);
   mWindowState.FillFromProgram();
   mRender.FillFromProgram();
 }

@@ -18,6 +18,16 @@
 #include "app/shell/StartupGeometry.h"
 #include "base/streams/StreamableObject.h"
 
+class ColorSettings;
+class ShownBrushList;
+
+// What of the running program the preferences apply to and fill from beyond the live settings:
+// its paint colours and the brush palette showing its list, each null while there is none.
+struct PrefsProgramParts {
+  ColorSettings* colors = nullptr;
+  ShownBrushList* shownBrushes = nullptr;
+};
+
 class VistrelGeneralPrefs : public StreamableObject {
  public:
   static constexpr OSType kStreamTag = 'gnpf';
@@ -116,8 +126,8 @@ class VistrelToolPrefs : public StreamableObject {
   // 81 bytes of tool fields, the 'mopf' frame, the tracker default (float), the brush set.
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
-  void ApplyToProgram();
-  void FillFromProgram();
+  void ApplyToProgram(const PrefsProgramParts& program);
+  void FillFromProgram(const PrefsProgramParts& program);
   ToolSettings mData;
   RGBColor mFore{0, 0, 0};
   RGBColor mBack{65535, 65535, 65535};
@@ -180,9 +190,9 @@ class VistrelPrefs : public StreamableObject {
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
   // General, disk, display, tool, save, window state, render.
-  void ApplyToProgram();
+  void ApplyToProgram(const PrefsProgramParts& program);
   // General, disk, display, save, tool, window state, render.
-  void FillFromProgram();
+  void FillFromProgram(const PrefsProgramParts& program);
 
   VistrelGeneralPrefs mGeneral;
   VistrelDiskPrefs mDisk;

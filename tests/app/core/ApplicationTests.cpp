@@ -413,7 +413,6 @@ class AppTest : public AppResourceTest {
     RegisterAppClasses();
     SetDocumentQuestions(&questions);
     SetMessageBoxService(&boxes);
-    ResetPreferencesNoticeForTesting();
     ResetStartupServicesForTesting();
     // Each test starts with the same memory for pictures, none of it in use: left as the tests
     // before it left them, a test alone had no budget for the splash, and one after others met
@@ -2445,23 +2444,23 @@ TEST_F(AppTest, ATooNewProjectLeavesAnEmptyUntitledOne) {
 TEST_F(AppTest, PreferencesFileIsMadeOnceAndAnUnwritableFolderIsSaidOnce) {
   EXPECT_EQ(PreferencesFilePath("C:\\Program\\", "Vistrel"), "C:\\Program\\Vistrel Prefs");
   const std::string prefs = dir.Path("Vistrel Prefs");
-  EXPECT_EQ(LoadPreferences(prefs), PrefsStart::Created);
+  PrefsNotices said;
+  EXPECT_EQ(LoadPreferences(prefs, {}, said), PrefsStart::Created);
   FSSpec fileSpec;
   FInfo info;
   ASSERT_EQ(FSMakeFSSpecFromPath(prefs.c_str(), &fileSpec), noErr);
   ASSERT_EQ(FSpGetFInfo(&fileSpec, &info), noErr);
-  EXPECT_EQ(LoadPreferences(prefs), PrefsStart::Found);
+  EXPECT_EQ(LoadPreferences(prefs, {}, said), PrefsStart::Found);
   EXPECT_TRUE(boxes.boxes.empty());
 
   // A folder that cannot take the file (here: one that is not there).
   const std::string unwritable = dir.Path("no such folder") + "/Vistrel Prefs";
-  EXPECT_EQ(LoadPreferences(unwritable), PrefsStart::NotWritable);
-  EXPECT_EQ(LoadPreferences(unwritable), PrefsStart::NotWritable);
+  EXPECT_EQ(LoadPreferences(unwritable, {}, said), PrefsStart::NotWritable);
+  EXPECT_EQ(LoadPreferences(unwritable, {}, said), PrefsStart::NotWritable);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_NE(boxes.boxes[0].text.find("will not be kept"), std::string::npos);
 
-  // Start-up goes on with the defaults.
-  ResetPreferencesNoticeForTesting();
+  // Start-up goes on with the defaults, and its application says so in its own run.
   Start(unwritable);
   EXPECT_EQ(boxes.boxes.size(), 2u);
   EXPECT_NE(ProjectDocument(), nullptr);

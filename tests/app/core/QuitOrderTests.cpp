@@ -95,7 +95,6 @@ class QuitOrder : public AppResourceTest {
     RegisterAppClasses();
     SetDocumentQuestions(&questions);
     SetMessageBoxService(&boxes);
-    ResetPreferencesNoticeForTesting();
     ResetStartupServicesForTesting();
     SetGWorldBudgetForTesting(64u << 20);
     SetReferenceBudgetForTesting(64 << 20);
