@@ -152,6 +152,11 @@ CloneView* CloneView::Get() { return gView; }
 void CloneView::FinishCreateSelf() {
   LWindow* window = GetWindow();
   ThrowIfNil(window);
+  // The hints lent up the palette's chain; a palette made without them has none.
+  LHintMouseTracker* hints = window->FindService<LHintMouseTracker>();
+  auto attach = [hints](LPane* pane, SInt32 text) {
+    if (hints != nullptr) AttachHint(*hints, pane, GetAppString(text));
+  };
   mMasterCaption = &FindIn<LCaption>(*window, 'MstT', "master caption");
   for (SInt32 i = 0; i < kRows; ++i) {
     Row& row = mRows[size_t(i)];
@@ -161,10 +166,10 @@ void CloneView::FinishCreateSelf() {
     row.frame = &FindIn<ClickCaption>(*window, kFirstFrame + i, "frame caption");
     row.x = &FindIn<ClickCaption>(*window, kFirstX + i, "X caption");
     row.y = &FindIn<ClickCaption>(*window, kFirstY + i, "Y caption");
-    AttachHint(row.frame, GetAppString(kMsgFrameHint));
-    AttachHint(row.x, GetAppString(kMsgXHint));
-    AttachHint(row.y, GetAppString(kMsgYHint));
-    AttachHint(row.lock, GetAppString(kMsgLockHint));
+    attach(row.frame, kMsgFrameHint);
+    attach(row.x, kMsgXHint);
+    attach(row.y, kMsgYHint);
+    attach(row.lock, kMsgLockHint);
     for (ClickCaption* caption : {row.frame, row.x, row.y}) {
       caption->SetSingleClickMessage(caption->GetPaneID());
       caption->SetDoubleClickMessage(caption->GetPaneID());
@@ -176,7 +181,7 @@ void CloneView::FinishCreateSelf() {
   mOverlay = &FindIn<LCheckBox>(*window, 'DSOv', "overlay check box");
   mOpacity = &FindIn<LimitLEditField>(*window, 'OVop', "overlay opacity");
   mGray = &FindIn<CColorIconToggleButton>(*window, 'InvC', "gray toggle");
-  AttachHint(mGray, GetAppString(kMsgGrayHint));
+  attach(mGray, kMsgGrayHint);
   mGray->AddListener(this);
   FindIn<RubText>(*window, 'OVRt', "opacity caption").SetLinkedPane(mOpacity);
   mOverlay->AddListener(this);

@@ -9,6 +9,7 @@
 #include "app/shell/StartupGeometry.h"
 #include "platform/toolbox/MacTypes.h"
 
+class LHintMouseTracker;
 class ProjectDoc;
 class PlugInScanSystem;
 class ServiceSet;
@@ -72,6 +73,9 @@ class AppPlatform {
   // Lends the platform's own services (its part of the clip windows ...) with the application's;
   // none here: the windows do without.
   virtual void LendServices(ServiceSet& /*services*/) {}
+  // The application's hints over what the window layer finds under the mouse and draws them
+  // with; here none is ever under it, and they start switched off.
+  virtual std::unique_ptr<LHintMouseTracker> MakeHints();
 };
 
 // A platform without a screen: palettes that only remember being shown, no bin window.

@@ -273,16 +273,21 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
   SetColorButtonPopupPlacer(PlaceColorPopup);
   // Drops from the shell and drags between the program's windows; OLE is initialised by now.
   InstallOleDragAndDrop();
-  InstallWin32HintPaneFinder();
-  SetNativeHintFinder(TimelineStripHintPane);
-  InstallWin32HintDisplay();
-  // Shown until the display preferences' "Show tool tips" switch says otherwise.
-  SetHintsEnabled(true);
+  mHintDisplay = MakeWin32HintDisplay();
   InstallDocumentQuestions(true);
   SetBinWindowStateSource(CaptureBinState);
 }
 
 void* Win32AppPlatform::GetFrameWindow() const { return gFrameWindow; }
+
+std::unique_ptr<LHintMouseTracker> Win32AppPlatform::MakeHints() {
+  // The timeline's strip draws its buttons itself: its tool tips come from its own finder.
+  auto hints = std::make_unique<LHintMouseTracker>(mHintDisplay.get(),
+                                                   Win32HintPaneFinder(TimelineStripHintPane));
+  // Shown until the display preferences' "Show tool tips" switch says otherwise.
+  hints->SetHintsEnabled(true);
+  return hints;
+}
 
 void Win32AppPlatform::LendServices(ServiceSet& services) {
   services.Lend(mClipWindows.get());
@@ -294,8 +299,6 @@ Win32AppPlatform::~Win32AppPlatform() {
   SetBinWindowStateSource(nullptr);
   gStateWindow = nullptr;
   SetColorButtonPopupPlacer(nullptr);
-  SetHintPaneFinder(nullptr);
-  SetNativeHintFinder(nullptr);
   if (mBinWindow != nullptr && IsLiveWindow(mBinWindow)) delete mBinWindow;
 }
 

@@ -32,6 +32,7 @@
 #include "app/shell/AppKeys.h"
 #include "app/shell/AppState.h"
 #include "app/shell/FloatingWindowCommander.h"
+#include "app/shell/Hints.h"
 #include "app/shell/KeyState.h"
 #include "app/shell/OperationProgress.h"
 #include "app/shell/PrefsSettings.h"
@@ -253,10 +254,12 @@ struct AppServices::Owned {
   ServiceSet lent;
 };
 
-AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, ColorSettings& colors)
+AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, ColorSettings& colors,
+                         LHintMouseTracker& hints)
     : mOwned(std::make_unique<Owned>()) {
-  // The paint colours the palettes' views follow.
+  // The paint colours the palettes' views follow, and the hints their panes get.
   mOwned->lent.Lend(&colors);
+  mOwned->lent.Lend(&hints);
   // A clip window opens where the clip's bin item says it last was.
   mOwned->clipDoc = ClipDocServices{
       IsAltKeyDown,

@@ -213,6 +213,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   ResetLiveSettings();
   MakeProgramFolderSpec(platform.GetProgramFolder());
   mColorSettings = std::make_unique<ColorSettings>();
+  mHints = platform.MakeHints();
   gZoetropeApp = this;
   ResetCloneBrushTarget();
   RegisterAppClasses();
@@ -223,7 +224,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   mProgress = std::make_unique<OperationProgress>(this);
   InstallOperationProgress(mProgress.get());
   // What the layers below ask of the application, before anything that may ask it.
-  mServices = std::make_unique<AppServices>(platform, mCommands, *mColorSettings);
+  mServices = std::make_unique<AppServices>(platform, mCommands, *mColorSettings, *mHints);
   LendServices(&mServices->Lent());
   InstallAppServices();
   RegisterFilmImageCommands(mCommands, ProgramFilmImageContext());
@@ -281,8 +282,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   BuildPalette(Palette::Rotospline);
   BuildPalette(Palette::MotionTracker);
   BuildPalette(Palette::Color);
-  GetHintMouseTracker().StartIdling();
-  GetHintMouseTracker().StartRepeating();
+  mHints->StartIdling();
+  mHints->StartRepeating();
   BuildPalette(Palette::SuperClone);
   mEffectControls = std::make_unique<EffectControlsPalette>(
       mPlatform.MakePalette(kEffectControlsViewID, "Effects Controls"), EffectControlsLinks());
@@ -326,10 +327,10 @@ CZoetropeApp::~CZoetropeApp() {
   MarkEffectsMenuUnbuilt();
   EndPreviewMovie();
   StopIdling();
-  // The tracker outlives the application; it must not follow the mouse over windows being deleted.
-  GetHintMouseTracker().StopIdling();
-  GetHintMouseTracker().StopRepeating();
-  GetHintMouseTracker().ForgetLastPane();
+  // The tracker must not follow the mouse over windows being deleted.
+  mHints->StopIdling();
+  mHints->StopRepeating();
+  mHints->ForgetLastPane();
   mStrokeToggles = {};
   // The remaining palettes before the chain: a palette window is also a subcommander of the
   // floating-window commander, which would delete it a second time.
@@ -347,7 +348,7 @@ CZoetropeApp::~CZoetropeApp() {
 void CZoetropeApp::ForgetProjectDoc() { ForgetProjectDocument(); }
 
 PrefsProgramParts CZoetropeApp::PrefsParts() const {
-  return PrefsProgramParts{mColorSettings.get(), FindBrushesView()};
+  return PrefsProgramParts{mColorSettings.get(), FindBrushesView(), mHints.get()};
 }
 
 void CZoetropeApp::ForgetShownDocument() {
@@ -1096,6 +1097,10 @@ void CZoetropeApp::SpendTime(const EventRecord&) {
     CorvaxCompGraph* composition = CurrentComposition();
     mEffectControls->Sync(composition ? &composition->GetNodeGraph() : nullptr, ProjectDocument());
   }
+}
+
+std::unique_ptr<LHintMouseTracker> AppPlatform::MakeHints() {
+  return std::make_unique<LHintMouseTracker>(nullptr, nullptr);
 }
 
 std::unique_ptr<PaletteWindow> HeadlessAppPlatform::MakePalette(SInt16, const char*) {

@@ -38,6 +38,7 @@ class CColorIconToggleButton;
 class IOType;
 class FilmClass;
 class LControl;
+class LHintMouseTracker;
 class LWindow;
 class FloatingWindowCommander;
 class MonitorLUT;
@@ -175,6 +176,7 @@ class CZoetropeApp : public LDocApplication,
   PaletteWindow* GetPalette(Palette palette) const;
   FloatingWindowCommander* GetFloatingWindowCommander() const { return mFloatingCommander; }
   ColorSettings* GetColorSettings() const { return mColorSettings.get(); }
+  LHintMouseTracker& GetHints() const { return *mHints; }
   // The command families' commands, asked before the application routes a command itself.
   const CommandTable& GetCommandTable() const { return mCommands; }
   AppHelp& GetHelp() { return mHelp; }
@@ -225,6 +227,8 @@ class CZoetropeApp : public LDocApplication,
   PrefsNotices mPrefsNotices;
   AppHelp mHelp;
   std::unique_ptr<ColorSettings> mColorSettings;
+  // The palettes' hints: they go before it, in the destructor's body.
+  std::unique_ptr<LHintMouseTracker> mHints;
   std::unique_ptr<OperationProgress> mProgress;
   std::unique_ptr<MonitorLUT> mMonitorLUT;
   CommandTable mCommands;

@@ -115,10 +115,6 @@ using ::SetObjectIDSource;              // new objects' ids
 
 // The Windows side (the host has defaults; tests install fakes).
 using ::SetBinWindowStateSource;        // the bin window's state at a save
-using ::SetHintPaneFinder;              // the pane under the pointer for hints
-#ifdef _WIN32
-using ::SetNativeHintFinder;            // a hint pane outside class-library windows
-#endif
 using ::SetColorPickerSource;           // the system colour picker
 using ::SetDragTrackingHooks;           // drag and drop between windows
 using ::SetMouseLocationSource;         // the mouse in global coordinates

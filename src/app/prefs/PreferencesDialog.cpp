@@ -131,7 +131,9 @@ class DisplayPrefs : public PrefsPanel {
     SetField(102, d.onionSkinBefore);
     SetField(103, d.onionSkinAfter);
     SetBox(3, d.cursorMatchesBrush);
-    SetBox('Hint', AreHintsEnabled());
+    // The switch of the hints lent up the dialog's chain (off without them).
+    const LHintMouseTracker* hints = FindHints(*this);
+    SetBox('Hint', hints != nullptr && hints->AreHintsEnabled());
     SetField('PbSz', d.canvasSize);
     SetBox('Orvn', !d.showMascot);
     SetField('CvSz', d.rotosplineHandleSize);
@@ -141,7 +143,7 @@ class DisplayPrefs : public PrefsPanel {
   void SaveToProgram() override {
     DisplaySettings& d = LiveDisplaySettings();
     d.cursorMatchesBrush = BoxOn(3);
-    SetToolTipsShown(BoxOn('Hint'));
+    if (LHintMouseTracker* hints = FindHints(*this)) hints->SetToolTipsShown(BoxOn('Hint'));
     d.canvasSize = FieldValue('PbSz', 0, 400);
     d.onionSkinBefore = FieldValue(102, 0, 100);
     d.onionSkinAfter = FieldValue(103, 0, 100);

@@ -249,6 +249,7 @@ class CurveRowView : public LView, public LListener {
     mFeather->FinishCreate();
     mFeather->SetValue(std::clamp<SInt32>(curve.GetFeather(), 0, kFeatherLimit));
     mFeather->AddListener(this);
+    LHintMouseTracker* hints = FindHints(*this);
     for (auto [id, text] : {std::pair<PaneIDT, SInt32>{'EYEp', 1091},
                             {'COLb', 1090},
                             {'LOCk', 1092},
@@ -257,7 +258,7 @@ class CurveRowView : public LView, public LListener {
                             {'CmoB', 975},
                             {'FTHm', 671},
                             {'FTHe', 672}})
-      AttachHintByID(*this, id, GetAppString(text));
+      if (hints != nullptr) AttachHintByID(*hints, *this, id, GetAppString(text));
     SetLockState(curve.IsLocked());
   }
   // The controls of a locked curve take no clicks; the eye and the lock always do.

@@ -19,13 +19,16 @@
 #include "base/streams/StreamableObject.h"
 
 class ColorSettings;
+class LHintMouseTracker;
 class ShownBrushList;
 
 // What of the running program the preferences apply to and fill from beyond the live settings:
-// its paint colours and the brush palette showing its list, each null while there is none.
+// its paint colours, the brush palette showing its list and its hints ("Show tool tips"), each
+// null while there is none.
 struct PrefsProgramParts {
   ColorSettings* colors = nullptr;
   ShownBrushList* shownBrushes = nullptr;
+  LHintMouseTracker* hints = nullptr;
 };
 
 class VistrelGeneralPrefs : public StreamableObject {
@@ -65,8 +68,9 @@ class VistrelDisplayPrefs : public StreamableObject {
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   // Fields a version lacks keep what the record holds (the live values, for the colours).
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
-  void ApplyToProgram();
-  void FillFromProgram();
+  // "Show tool tips" goes to and comes from the program's hints (off without them).
+  void ApplyToProgram(const PrefsProgramParts& program);
+  void FillFromProgram(const PrefsProgramParts& program);
   DisplaySettings mData;
   bool mShowToolTips = true;
   SInt32 mOverlayPercent = 50;

@@ -48,7 +48,9 @@ class PrefsDialogTest : public AppResourceTest {
     LCommander::SwitchTarget(&top);
     ResetLiveSettings();
     ResetApplicationState();  // the overlay opacity the display panel shows
-    SetHintsEnabled(false);   // the display panel's switch is clicked on
+    // The display panel's switch, off, is clicked on: the hints lent to the dialog's chain.
+    lent.Lend(&hints);
+    top.LendServices(&lent);
     SetRememberedPreferencesPanel(1);
     SetFixedDriveRootsForTesting({"C:\\", "D:\\", "E:\\"}, true);
     ChexPatMgr::Instance().GetColors(&checker1, &checker2);
@@ -56,7 +58,6 @@ class PrefsDialogTest : public AppResourceTest {
   void TearDown() override {
     ChexPatMgr::Instance().SetAllColors(checker1, checker2);
     SetFixedDriveRootsForTesting({}, false);
-    SetHintsEnabled(false);
     LCommander::SwitchTarget(nullptr);
     SetDefaultViewBackend(nullptr);
     ResetLiveSettings();
@@ -118,6 +119,8 @@ class PrefsDialogTest : public AppResourceTest {
   }
 
   ScriptedBackend backend;
+  LHintMouseTracker hints{nullptr, nullptr};
+  ServiceSet lent;
   TopCommander top;
   RGBColor checker1{}, checker2{};
 };
@@ -170,7 +173,7 @@ TEST_F(PrefsDialogTest, TheFieldsShowTheSettingsAndOKStoresAChangeOnEachPanel) {
   EXPECT_EQ(LiveDiskSettings().scratchDisk, "E:\\");
   EXPECT_EQ(LiveDiskSettings().undoSteps, 100);
   EXPECT_FALSE(LiveGeneralSettings().undoableFilm);  // OK on the disk panel turns it off
-  EXPECT_TRUE(AreHintsEnabled());
+  EXPECT_TRUE(hints.AreHintsEnabled());
   EXPECT_EQ(LiveDisplaySettings().onionSkinWeight, 75);
   RGBColor first, second;
   ChexPatMgr::Instance().GetColors(&first, &second);

@@ -96,7 +96,6 @@ class PrefsTest : public ::testing::Test {
     SetMessageBoxService(nullptr);
     SetScreenMetricsSource(nullptr);
     SetWindowStateCapture(nullptr);
-    SetHintsEnabled(false);
     ResetLiveSettings();
     CacheFile::ResetGlobalsForTesting();
   }
@@ -449,7 +448,9 @@ TEST_F(PrefsTest, ApplyAndFillFollowTheLiveRules) {
   p.mTool.mOptions.mData.brushNumber[kFxBrushView] = 6;
   LiveToolOptionBlock().firstWord = 0xABCD;
   p.mGeneral.mData.openAsType = PrefsIOType('JPEG', 'ogle', ".jpg");  // not in the file-type table
-  p.ApplyToProgram({});
+  LHintMouseTracker hints(nullptr, nullptr);
+  hints.SetHintsEnabled(true);
+  p.ApplyToProgram(PrefsProgramParts{nullptr, nullptr, &hints});
 
   EXPECT_TRUE(LiveSaveSettings().appendFileExtensions);
   EXPECT_EQ(LiveDiskSettings().scratchDisk, dir.Path(""));
@@ -459,18 +460,20 @@ TEST_F(PrefsTest, ApplyAndFillFollowTheLiveRules) {
   EXPECT_EQ(GetScratchDiskRoot(), dir.Path(""));
   const WindowStateRecord& corner = LiveWindowState(WindowSlot::ProgressCorner);
   EXPECT_EQ(corner, (WindowStateRecord{10, 20, false, false}));
-  EXPECT_FALSE(AreHintsEnabled());
+  EXPECT_FALSE(hints.AreHintsEnabled());
   EXPECT_EQ(GetOverlayOpacity(), 75);
   EXPECT_EQ(LiveToolOptionBlock().firstWord, 0xABCDu);
   EXPECT_EQ(LiveToolOptionBlock().fields.brushNumber[kFxBrushView], 6);
   EXPECT_EQ(LiveGeneralSettings().openAsType, DefaultIOType());
 
   LiveSaveSettings().appendFileExtensions = false;
+  hints.SetHintsEnabled(true);
   VistrelPrefs filled;
-  filled.FillFromProgram({});
+  filled.FillFromProgram(PrefsProgramParts{nullptr, nullptr, &hints});
   EXPECT_TRUE(filled.mSave.mData.appendFileExtensions);
   EXPECT_EQ(filled.mTool.mOptions.mData.brushNumber[kFxBrushView], 0);
   EXPECT_EQ(filled.mDisplay.mOverlayPercent, 75);
+  EXPECT_TRUE(filled.mDisplay.mShowToolTips);
 }
 
 // An open curve editor hears of both curve-editor preferences through the colour manager: the
