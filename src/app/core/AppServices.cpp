@@ -41,6 +41,7 @@
 #include "app/shell/WindowServices.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/RecordedStrokes.h"
+#include "app/tools/SelectionTools.h"
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
@@ -132,14 +133,6 @@ void InstallAppServices() {
       },
       [] { return GetBrushSize(); }});
   InstallNewClipServices();
-  ToolRegistryServices toolServices{IsControlKeyDown, IsAltKeyDown, PressToolButton};
-  toolServices.shiftKeyDown = IsShiftKeyDown;
-  toolServices.spaceKeyDown = IsSpaceKeyDown;
-  toolServices.capsLockOn = IsCapsLockOn;
-  toolServices.penState = CanvasPenState;
-  toolServices.brushOutlineCursor = [] { return LiveDisplaySettings().cursorMatchesBrush; };
-  toolServices.defineBrushByDrag = DefineBrushByDrag;
-  SetToolRegistryServices(toolServices);
   // Return in a palette's field hands the keys to the document window the user works in (the
   // top of the chain, the application, has no undo stack for the strokes that follow).
   SetFrontDocumentSwitch([](LCommander& from) {
@@ -242,6 +235,7 @@ class AppRenderStop : public RenderStop {
 struct AppServices::Owned {
   AppRenderStop renderStop;
   ClipDocServices clipDoc;
+  ToolRegistryServices tools;
   FilmDocServices film;
   CanvasServices canvas;
   BinTableServices binTable;
@@ -330,6 +324,17 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, Co
     const ColorSettings* colors = GetZoetropeApp() ? GetZoetropeApp()->GetColorSettings() : nullptr;
     return colors != nullptr ? colors->GetBackColor() : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
   }};
+  // The keys, pen and tool buttons the canvases' tools read, and the selection tools' clicks.
+  ToolRegistryServices& tools = mOwned->tools;
+  tools = ToolRegistryServices{IsControlKeyDown, IsAltKeyDown, PressToolButton};
+  tools.shiftKeyDown = IsShiftKeyDown;
+  tools.spaceKeyDown = IsSpaceKeyDown;
+  tools.capsLockOn = IsCapsLockOn;
+  tools.penState = CanvasPenState;
+  tools.brushOutlineCursor = [] { return LiveDisplaySettings().cursorMatchesBrush; };
+  tools.defineBrushByDrag = DefineBrushByDrag;
+  tools.selectionClick = RunSelectionTool;
+  mOwned->lent.Lend(&mOwned->tools);
   mOwned->lent.Lend<RenderStop>(&mOwned->renderStop);
   mOwned->lent.Lend(&mOwned->clipDoc);
   mOwned->lent.Lend(&mOwned->film);

@@ -208,7 +208,7 @@ const FSSpec& GetProgramFolderSpec() { return gProgramFolderSpec; }
 CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) try
     : mPlatform(platform),
       mPrefsPath(prefsPath),
-      mHelp(platform.GetProgramFolder(), platform.GetFrameWindow()) {
+      mHelp(platform.GetProgramFolder(), platform.GetFrameWindow(), platform.GetHelpViewer()) {
   ResetApplicationState();  // the paint colours among the starting values
   ResetLiveSettings();
   MakeProgramFolderSpec(platform.GetProgramFolder());
@@ -610,7 +610,7 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
         }
         break;
       case AppKeyAction::Tool:
-        ToolRegistry::Get().SelectTool(action.value);
+        ToolRegistry::Get().SelectTool(action.value, this);
         break;
       case AppKeyAction::DefaultColors:
         if (mColorSettings)
@@ -644,7 +644,7 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
           FXBrushSettings settings;
           if (RunFXBrushOptionsDialog(settings)) ApplyFXBrushSettings(settings);
         }
-        ToolRegistry::Get().SelectTool(kEraseTool);
+        ToolRegistry::Get().SelectTool(kEraseTool, this);
         break;
       case AppKeyAction::PreviousBrush:
       case AppKeyAction::NextBrush:

@@ -81,7 +81,6 @@ using ::SetRecordedStrokesListener;     // the stroke list changed: the palettes
 using ::SetRevertClipQuestion;          // a clip's Revert asks its dialog
 using ::SetShiftKeySource;              // Shift for the paint tools
 using ::SetToolOptionReader;            // a tool's option fields by pane
-using ::SetToolRegistryServices;        // the keys, pen and tool buttons the tools read
 // FilmClass::SetBrushOutlineServices   // whether and how big the brush outline follows the pointer
 
 // The application's start-up modules.
@@ -90,7 +89,6 @@ using ::SetClipSaveServices;            // a clip's saves run as save jobs (Clip
 using ::SetDecorativePicturesShown;     // the panels' pictures as preferred (ClipCommands)
 using ::SetNewClipServices;             // New Clip's dialogs (ClipCommands)
 using ::SetRecordedStrokeListHooks;     // undo of the recorded strokes list (RecordedStrokes)
-using ::SetSelectionToolClick;          // the selection tool's click (StartupServices)
 using ::SetStdCompressionDialog;        // the compression dialog (CompressionSettingsDialog)
 using ::SetColorPaletteServices;        // the Color palette's colours (ClassPalettes)
 using ::SetCompositionViewStateSource;  // their states at a save (CompositionCommands)

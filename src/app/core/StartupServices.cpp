@@ -133,7 +133,6 @@ void CreatePaintTools() {
   InstallCanvasToolDispatch();
   InstallMotionTracking(ProgramTrackingContext());
   InstallRotosplineTool();
-  SetSelectionToolClick(RunSelectionTool);
   gServices.toolsCreated = true;
 }
 SInt32 GetCurrentToolId() { return gServices.currentTool; }

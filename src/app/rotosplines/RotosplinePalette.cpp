@@ -754,7 +754,7 @@ void PathListView::ListenToMessage(MessageT message, void* ioParam) {
       break;
     case kContinuousBox:
       if (ioParam != nullptr) SetContinuousCurveDrawing(*static_cast<const SInt32*>(ioParam) != 0);
-      ToolRegistry::Get().SelectTool(kToolCurve);
+      ToolRegistry::Get().SelectTool(kToolCurve, GetWindow());
       break;
     case 'pmtP':
       if (set == nullptr) break;
@@ -1031,7 +1031,7 @@ constexpr SInt32 kMsgNoVisibleSelected = 371;  // "There are no visible selected
 }  // namespace
 
 void PathListView::ApplyTrackerToSelectedCurves() {
-  ToolRegistry::Get().SelectTool(kToolCurve);
+  ToolRegistry::Get().SelectTool(kToolCurve, GetWindow());
   FilmClass* canvas = GetLayerCanvas();
   MultiCurves* set = GetSet();
   if (set == nullptr) return;
@@ -1085,7 +1085,7 @@ void PathListView::FillChosenCurves() {
 }
 
 void PathListView::RenderMattes() {
-  ToolRegistry::Get().SelectTool(kToolCurve);
+  ToolRegistry::Get().SelectTool(kToolCurve, GetWindow());
   FilmClass* canvas = GetLayerCanvas();
   if (canvas == nullptr) return;
   if (!RunRotosplineRenderOptionsDialog(gRotoRenderDestination, gRotoRenderOptions,
@@ -1140,7 +1140,7 @@ void PathListView::PreviewMattes(UInt16 clickModifiers) {
   // Read before anything else runs: choosing the tool may take long enough for the keys to go up.
   const bool shift = IsShiftKeyDown() || (clickModifiers & shiftKey) != 0;
   const bool alt = IsAltKeyDown() || (clickModifiers & optionKey) != 0;
-  ToolRegistry::Get().SelectTool(kToolCurve);
+  ToolRegistry::Get().SelectTool(kToolCurve, GetWindow());
   if (GetLayer() == nullptr) return;
   if (shift) {
     RunRotosplinePreviewOptionsDialog(&gRotoPreviewOptions);

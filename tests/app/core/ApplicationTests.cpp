@@ -979,7 +979,7 @@ TEST_F(AppTest, TrackerDigitsMagnifyTheSelectedTrackersAndRotosplineFunctionKeys
   chosen.SetSelected(true);
   Tracker& other = trackers.NewTracker(20, 20);
   other.SetSelected(false);
-  ToolRegistry::Get().SelectTool(kToolMotionTrack);
+  ToolRegistry::Get().SelectTool(kToolMotionTrack, &local);
   struct Case {
     UInt8 digit;
     float magnification;
@@ -993,7 +993,7 @@ TEST_F(AppTest, TrackerDigitsMagnifyTheSelectedTrackersAndRotosplineFunctionKeys
     EXPECT_EQ(other.GetMagnification(), 1.0f) << "not selected";
   }
 
-  ToolRegistry::Get().SelectTool(kToolCurve);
+  ToolRegistry::Get().SelectTool(kToolCurve, &local);
   const bool rubberbanding = gShowRubberbanding;
   const SInt32 master = clip->GetSuperCloneSettings().master;
   EXPECT_TRUE(film->HandleFunctionKey(kKeyF2));
@@ -1281,7 +1281,7 @@ TEST_F(AppTest, APressOnTheTrackerListDragsTheCanvassCurrentRotosplineRow) {
       curves.AddCurve(made.back());
     }
     curves.SetCurrentCurve(c.current > 0 ? made[size_t(c.current - 1)] : nullptr);
-    ToolRegistry::Get().SelectTool(kToolBrush);
+    ToolRegistry::Get().SelectTool(kToolBrush, &local);
     PressAndDrag(*list, c.moved);
     EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), kToolMotionTrack);
     if (c.carried.empty()) {
@@ -1338,7 +1338,7 @@ TEST_F(AppTest, SuperCloneKeysInAFilmWindowChooseTheMasterAndShowTheOverlay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "tool " << c.tool << ", key " << int(c.key));
-    ToolRegistry::Get().SelectTool(c.tool);
+    ToolRegistry::Get().SelectTool(c.tool, &local);
     EXPECT_EQ(film->HandleFunctionKey(c.key), c.used);
     EXPECT_EQ(clip->GetSuperCloneSettings().master, c.master);
     for (SInt32 row = 0; row < 4; ++row) {
@@ -1375,7 +1375,7 @@ TEST_F(AppTest, SuperCloneKeysInAFilmWindowChooseTheMasterAndShowTheOverlay) {
   for (const Held& h : held) {
     SCOPED_TRACE(testing::Message()
                  << "tool " << h.tool << " shift " << h.shift << " alt " << h.alt);
-    ToolRegistry::Get().SelectTool(h.tool);
+    ToolRegistry::Get().SelectTool(h.tool, &local);
     keys.shift = h.shift;
     keys.alt = h.alt;
     view->SpendTime(EventRecord{});
@@ -1525,7 +1525,7 @@ TEST_F(AppTest, AltOAndTheArrowsInAFilmWindowShowAndMoveTheSuperCloneSource) {
     e.message = character;
     return film->HandleKeyPress(e);
   };
-  ToolRegistry::Get().SelectTool(kToolSuperClone);
+  ToolRegistry::Get().SelectTool(kToolSuperClone, &local);
   keys.alt = true;
   for (bool on : {true, false, true}) {
     EXPECT_TRUE(press(0xAF));
@@ -1549,7 +1549,7 @@ TEST_F(AppTest, AltOAndTheArrowsInAFilmWindowShowAndMoveTheSuperCloneSource) {
                 {kToolBrush, 29, false, 39, 19}};
   for (const Arrow& a : arrows) {
     SCOPED_TRACE(testing::Message() << "tool " << a.tool << " key " << int(a.key));
-    ToolRegistry::Get().SelectTool(a.tool);
+    ToolRegistry::Get().SelectTool(a.tool, &local);
     keys.shift = a.shift;
     const bool used = press(a.key);
     if (a.tool == kToolSuperClone) {
@@ -1675,11 +1675,11 @@ TEST_F(AppTest, ShiftRRecordsTheTrashEmptiesTheListAndTheBracketsStepTheBrushes)
   next.message = ']';
   EventRecord previous = next;
   previous.message = '[';
-  ToolRegistry::Get().SelectTool(kToolLasso);
+  ToolRegistry::Get().SelectTool(kToolLasso, &local);
   LiveToolSettings().toolNumber = kToolLasso;
   EXPECT_FALSE(local.HandleApplicationKey(next));
   EXPECT_EQ(brushes->GetSelectedIndex(), count - 1) << "] with the lasso";
-  ToolRegistry::Get().SelectTool(kToolBrush);
+  ToolRegistry::Get().SelectTool(kToolBrush, &local);
   LiveToolSettings().toolNumber = kToolBrush;
   // Shown for the first time, the brush's pane took the preset its preferences name.
   brushes->Palette().SelectBrush(count - 1);
@@ -2672,7 +2672,7 @@ uintptr_t RecordHelpCall(void* owner, const char* file, UInt32 command, uintptr_
 
 TEST_F(AppTest, HelpCommandsOpenTheHelpFileBesideTheProgram) {
   gHelpCalls.clear();
-  SetHtmlHelpForTesting(RecordHelpCall);
+  platform.helpViewer = RecordHelpCall;
   platform.programFolder = "C:\\Vistrel\\";
   Start();
   const std::string file = "C:\\Vistrel\\Vistrel Help.chm";
@@ -2681,7 +2681,6 @@ TEST_F(AppTest, HelpCommandsOpenTheHelpFileBesideTheProgram) {
   for (CommandT command : {cmd_HelpContents, cmd_HelpSearch, cmd_HelpIndex})
     EXPECT_TRUE(LCommander::DispatchCommand(command)) << command;
   app.reset();
-  SetHtmlHelpForTesting(nullptr);
 
   struct Want {
     std::string file;
@@ -2706,9 +2705,8 @@ TEST_F(AppTest, HelpCommandsOpenTheHelpFileBesideTheProgram) {
 }
 
 TEST(AppHelpTest, WithoutAViewerEveryHelpCallDoesNothing) {
-  SetHtmlHelpForTesting(nullptr);
-  AppHelp help("/nowhere/", nullptr);
-  help.ShowContents();  // the host has no viewer: nothing happens, nothing fails
+  AppHelp help("/nowhere/", nullptr, nullptr);
+  help.ShowContents();  // no viewer: nothing happens, nothing fails
   help.ShowSearch();
   help.ShowIndex();
   EXPECT_EQ(help.GetPath(), "/nowhere/Vistrel Help.chm");

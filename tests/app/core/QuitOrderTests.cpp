@@ -150,7 +150,7 @@ TEST_F(QuitOrder, ACompositionWindowGoesBeforeItsCompositionAndThePortsShutDownA
   view.RenderFrame();
 
   // A brush stroke across the layer (centred in the composition, over x 60 to 100, y 40 to 60).
-  ToolRegistry::Get().SelectTool(kToolBrush);
+  ToolRegistry::Get().SelectTool(kToolBrush, app.get());
   const std::vector<UInt8> before = FrameBytes(*shot, 1);
   DragScript drag;
   for (DPoint c : std::vector<DPoint>{{70, 45}, {75, 46}, {82, 50}, {90, 52}}) {
