@@ -47,10 +47,16 @@ namespace {
 
 constexpr ResID kFrameDialogID = 5550;
 constexpr ResID kOffsetDialogID = 5551;
-constexpr PaneIDT kFirstSelector = 11, kFirstLock = 21, kFirstFrame = 31, kFirstX = 41,
-                  kFirstY = 51;
-constexpr SInt32 kMsgGrayHint = 1093, kMsgFrameHint = 1094, kMsgXHint = 1095, kMsgYHint = 1096,
-                 kMsgLockHint = 1097;
+constexpr PaneIDT kFirstSelector = 11;
+constexpr PaneIDT kFirstLock = 21;
+constexpr PaneIDT kFirstFrame = 31;
+constexpr PaneIDT kFirstX = 41;
+constexpr PaneIDT kFirstY = 51;
+constexpr SInt32 kMsgGrayHint = 1093;
+constexpr SInt32 kMsgFrameHint = 1094;
+constexpr SInt32 kMsgXHint = 1095;
+constexpr SInt32 kMsgYHint = 1096;
+constexpr SInt32 kMsgLockHint = 1097;
 
 CloneView* gView = nullptr;
 
