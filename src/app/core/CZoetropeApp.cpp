@@ -439,7 +439,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
     case cmd_Preferences:
       // A damaged dialog resource is said, and the settings stay as they were.
       try {
-        RunPreferencesDialog(this);
+        RunPreferencesDialog(this, mPreferencesPanel);
       } catch (...) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }

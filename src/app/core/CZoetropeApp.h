@@ -225,6 +225,8 @@ class CZoetropeApp : public LDocApplication,
   AppPlatform& mPlatform;
   std::string mPrefsPath;
   PrefsNotices mPrefsNotices;
+  // The panel the preferences dialog was last closed on, where it opens next.
+  SInt32 mPreferencesPanel = 1;
   AppHelp mHelp;
   std::unique_ptr<ColorSettings> mColorSettings;
   // The palettes' hints: they go before it, in the destructor's body.

@@ -30,7 +30,6 @@
 
 namespace {
 
-SInt32 gRememberedPanel = 1;
 bool gUseTestDrives = false;
 std::vector<std::string> gTestDrives;
 
@@ -326,9 +325,6 @@ void RegisterPreferencesViewClasses() {
   URegistrar::RegisterPaneClass(ColorSwatch::class_ID, MakeSwatch);
 }
 
-SInt32 GetRememberedPreferencesPanel() { return gRememberedPanel; }
-void SetRememberedPreferencesPanel(SInt32 panel) { gRememberedPanel = panel; }
-
 void SetFixedDriveRootsForTesting(std::vector<std::string> roots, bool use) {
   gTestDrives = std::move(roots);
   gUseTestDrives = use;
@@ -350,7 +346,7 @@ bool CheckerPresetColors(SInt32 item, RGBColor& first, RGBColor& second) {
   return true;
 }
 
-bool RunPreferencesDialog(LCommander* superCommander) {
+bool RunPreferencesDialog(LCommander* superCommander, SInt32& lastPanel) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kPreferencesDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
@@ -389,7 +385,7 @@ bool RunPreferencesDialog(LCommander* superCommander) {
     }
     panels.SwitchToPanel(panel);
   };
-  choose(std::clamp<SInt32>(gRememberedPanel, 1, count));
+  choose(std::clamp<SInt32>(lastPanel, 1, count));
   MessageT message;
   for (;;) {
     message = handler.DoDialog();
@@ -399,7 +395,7 @@ bool RunPreferencesDialog(LCommander* superCommander) {
     // The panel chosen from the popup.
     if (message == kPanelPopupMessage) choose(popup.GetValue());
   }
-  gRememberedPanel = popup.GetValue();
+  lastPanel = popup.GetValue();
   if (message != msg_OK) return false;
   for (PrefsPanel* panel : kept) panel->SaveToProgram();
   return true;
