@@ -1208,7 +1208,7 @@ TEST_F(CompPaintTest, APointOfTheViewIsThePaintLayersPixelUnderItInTheFrameItSho
 // pixels under the drag and exactly as the stroke engine paints those points there, shows in the
 // composition, and one undo puts the frame back; the other frames and the layers' places stay.
 TEST_F(CompPaintTest, ABrushDragPaintsTheLayersSourceFrameThroughItsPlaceAndUndoTakesItBack) {
-  ToolRegistry::Get().SelectTool(kToolBrush);
+  ToolRegistry::Get().SelectTool(kToolBrush, nullptr);
   const std::vector<UInt8> before = ShotFrame(1), second = ShotFrame(2);
   const LayerPlacement placed = PlaceLayer(*mPainted, Graph().GetCurrentTime());
   const std::vector<DPoint> drag = {{45, 35}, {50, 36}, {62, 42}, {70, 44}};
@@ -1329,7 +1329,7 @@ TEST_F(CompPaintTest, ASuperCloneDragPaintsFromAnotherLayerOfTheComposition) {
   struct DropTarget {
     ~DropTarget() { ResetSuperCloneSource(); }
   } drop;
-  ToolRegistry::Get().SelectTool(kToolSuperClone);
+  ToolRegistry::Get().SelectTool(kToolSuperClone, nullptr);
   SetSuperCloneTargetCanvas(*mView);
   SuperCloneSettings& s = *GetTargetSuperCloneSettings();
   const std::vector<UInt8> before = ShotFrame(1);
@@ -1437,7 +1437,7 @@ TEST_F(CompPaintTest, TheSuperCloneOverlayLiesWhereTheStrokeTakesItsPixels) {
 // The brush paints nothing without a paint layer, nor through one switched off (the user is told
 // why), and moves no layer; with the Arrow a press on the layer drags it as before.
 TEST_F(CompPaintTest, WithoutAPaintableLayerTheBrushPaintsNothingAndTheArrowStillDragsLayers) {
-  ToolRegistry::Get().SelectTool(kToolBrush);
+  ToolRegistry::Get().SelectTool(kToolBrush, nullptr);
   const std::vector<UInt8> before = ShotFrame(1);
   const Time t = Graph().GetCurrentTime();
   for (bool enabled : {true, false}) {
@@ -1453,7 +1453,7 @@ TEST_F(CompPaintTest, WithoutAPaintableLayerTheBrushPaintsNothingAndTheArrowStil
 
   mPainted->SetEnabled(true);
   Graph().SetPaintLayer(mPainted);
-  ToolRegistry::Get().SelectTool(kToolArrow);
+  ToolRegistry::Get().SelectTool(kToolArrow, nullptr);
   // Inside the body, clear of the handles and the rotation ring.
   Drag({{48, 46}, {53, 48}, {58, 50}});
   EXPECT_EQ(ShotFrame(1), before) << "the Arrow paints nothing";

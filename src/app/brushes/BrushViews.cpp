@@ -111,9 +111,7 @@ FXBrushControlValues GetFXBrushControlValues() {
   return v;
 }
 
-BrushesView::BrushesView(const SPaneInfo& info) : LView(info), mPalette(info.width, info.height) {
-  SetShownBrushList(this);
-}
+BrushesView::BrushesView(const SPaneInfo& info) : LView(info), mPalette(info.width, info.height) {}
 
 void BrushesView::RefillFromStoredList() {
   mLoaded = false;
@@ -121,7 +119,6 @@ void BrushesView::RefillFromStoredList() {
 }
 
 BrushesView::~BrushesView() {
-  if (GetShownBrushList() == this) SetShownBrushList(nullptr);
   if (!mLoaded) return;
   try {
     StoredBrushList() = mPalette.WriteBrushList();
@@ -209,10 +206,11 @@ bool BrushesView::ShowFXBrush() {
 
 void BrushesView::ApplyFXBrush() {
   if (!ShowFXBrush()) return;
-  if (ColorSettings* colors = ProgramColorSettings()) CopyFXBrushColors(*colors);
+  LWindow* window = GetWindow();
+  if (ColorSettings* colors = window != nullptr ? window->FindService<ColorSettings>() : nullptr)
+    CopyFXBrushColors(*colors);
   const FXBrushControlValues values = GetFXBrushControlValues();
   SetBrushControls(values.size, values.feather, values.spacing);
-  LWindow* window = GetWindow();
   if (auto* preview =
           dynamic_cast<BrushPreview*>(window != nullptr ? window->FindPaneByID('Brsh') : nullptr))
     preview->SetBrush(values.size, values.feather);

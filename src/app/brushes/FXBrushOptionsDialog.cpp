@@ -322,7 +322,7 @@ void FXBrushOptionsDialog::HandleMessage(MessageT message) {
 
 void FXBrushOptionsDialog::LoadOrSavePattern(int32_t end, PatternButton& button,
                                              GrPortPtr& pattern) {
-  LoadOrSaveFXPattern(end, button, pattern);
+  if (LoadOrSaveFXPattern(end, button, pattern)) NotePatternsChanged();
 }
 
 void FXBrushOptionsDialog::RestoreBackupTips() {
@@ -366,7 +366,6 @@ void SetFXBrushesListSource(std::function<BrushesView*()> source) {
 
 bool RunFXBrushOptionsDialog(FXBrushSettings& settings, LCommander* superCommander) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
-  FXPatternsChanged = false;
   StDialogHandler handler(kFXBrushOptionsDialogID, DialogSuperCommander(superCommander));
   auto* dialog = dynamic_cast<FXBrushOptionsDialog*>(handler.GetDialog());
   if (dialog == nullptr) ThrowLException(kNilPointerError);
@@ -379,13 +378,12 @@ bool RunFXBrushOptionsDialog(FXBrushSettings& settings, LCommander* superCommand
     if (message == msg_Cancel) {
       ApplyFXBrushSettings(entry);
       dialog->RestoreBackupTips();
-      FXPatternsChanged = false;
       settings = entry;
       return false;
     }
     if (message == msg_OK) {
       // Changed patterns live only in the engine until a preset file holds them.
-      if (FXPatternsChanged && !SaveChangedPatterns(superCommander)) continue;
+      if (dialog->ArePatternsChanged() && !SaveChangedPatterns(superCommander)) continue;
       dialog->ReadControls(settings);
       return true;
     }

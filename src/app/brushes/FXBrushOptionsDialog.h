@@ -48,6 +48,10 @@ class FXBrushOptionsDialog : public LDialogBox {
   void ReadControls(FXBrushSettings& settings) const;
   void HandleMessage(MessageT message);
   void LoadOrSavePattern(int32_t end, PatternButton& button, GrPortPtr& pattern);
+  // A pattern was loaded into either end since the dialog opened: it must be saved as a preset
+  // before the dialog takes OK.
+  bool ArePatternsChanged() const { return mPatternsChanged; }
+  void NotePatternsChanged() { mPatternsChanged = true; }
   // Cancel: both tips back into the engine with their alpha.
   void RestoreBackupTips();
 
@@ -82,6 +86,7 @@ class FXBrushOptionsDialog : public LDialogBox {
   ColorSwatch* mBswa = nullptr;
   ScratchPad* mPad = nullptr;
   GrPortPtr mBackupA, mBackupB, mPatternA, mPatternB;
+  bool mPatternsChanged = false;
 };
 
 void RegisterFXBrushOptionsDialogClass();

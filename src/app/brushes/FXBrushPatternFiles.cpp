@@ -22,8 +22,6 @@
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/buttons/PatternButton.h"
 
-bool FXPatternsChanged = false;
-
 namespace {
 
 constexpr OSType kPictType = 0x50494354;        // 'PICT'
@@ -136,7 +134,6 @@ void TakePattern(int32_t end, PatternButton& button, GrPortPtr& pattern, const G
   pattern = port;
   button.SetPattern(port);
   button.Refresh();
-  FXPatternsChanged = true;
 }
 
 // Writes the bytes beside the target first, so a failed save leaves the old file as it was.
@@ -173,32 +170,31 @@ bool IsPICTFileFilter(const FSSpec& /*file*/, const FInfo& info) {
   return info.fdType != kPictType && info.fdType != kMovieType;
 }
 
-void LoadOrSaveFXPattern(int32_t end, PatternButton& button, GrPortPtr& pattern) {
-  if (IsAltKeyDown())
-    SaveFXPattern(pattern);
-  else
-    LoadFXPattern(end, button, pattern);
+bool LoadOrSaveFXPattern(int32_t end, PatternButton& button, GrPortPtr& pattern) {
+  if (!IsAltKeyDown()) return LoadFXPattern(end, button, pattern);
+  SaveFXPattern(pattern);
+  return false;
 }
 
-void LoadFXPattern(int32_t end, PatternButton& button, GrPortPtr& pattern) {
+bool LoadFXPattern(int32_t end, PatternButton& button, GrPortPtr& pattern) {
   StandardFileReply reply;
   StandardGetFile(IsPICTFileFilter, 0, nullptr, &reply);
-  if (!reply.sfGood) return;
+  if (!reply.sfGood) return false;
   FInfo info{};
   FSpGetFInfo(&reply.sfFile, &info);
   if (info.fdType == kMovieType) {
     const GrPortPtr port = ReadMoviePort(reply.sfFile);
     if (port.IsEmpty()) {
       WarnNoPicture();
-      return;
+      return false;
     }
     TakePattern(end, button, pattern, port);
-    return;
+    return true;
   }
   PicHandle picture = ReadPictFile(reply.sfFile);
   if (picture == nullptr) {
     WarnNoPicture();
-    return;
+    return false;
   }
   ErrorText why;
   GrPortPtr port;
@@ -212,9 +208,10 @@ void LoadFXPattern(int32_t end, PatternButton& button, GrPortPtr& pattern) {
   if (port.IsEmpty()) {
     Warn(why.c_str());
     WarnNoPicture();
-    return;
+    return false;
   }
   TakePattern(end, button, pattern, port);
+  return true;
 }
 
 void SaveFXPattern(const GrPortPtr& pattern) {

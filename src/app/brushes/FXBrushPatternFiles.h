@@ -11,19 +11,16 @@
 
 class PatternButton;
 
-// Set when a pattern is loaded into either end, cleared by the options dialog when it opens and
-// on Cancel: changed patterns must be saved as a preset before the dialog takes OK.
-extern bool FXPatternsChanged;
-
 // The open dialog's list filter: true hides the file. Pictures and movies stay listed.
 bool IsPICTFileFilter(const FSSpec& file, const FInfo& info);
 
 // end 0 (A) or 1 (B). Loading replaces `pattern` with the new port, gives it to the engine as
 // that end's tip (keeping its alpha only when some pixel's alpha is not 0), shows it in the
-// button and sets FXPatternsChanged. Every failure is shown to the user and changes nothing;
-// LException 'nilP' when no port can be had for the picture. Saving changes nothing but the file.
-void LoadOrSaveFXPattern(int32_t end, PatternButton& button, GrPortPtr& pattern);
+// button and answers true: changed patterns must be saved as a preset before the options dialog
+// takes OK. Every failure is shown to the user and changes nothing; LException 'nilP' when no
+// port can be had for the picture. Saving changes nothing but the file.
+bool LoadOrSaveFXPattern(int32_t end, PatternButton& button, GrPortPtr& pattern);
 
 // The two halves, for callers that know which they want.
-void LoadFXPattern(int32_t end, PatternButton& button, GrPortPtr& pattern);
+bool LoadFXPattern(int32_t end, PatternButton& button, GrPortPtr& pattern);
 void SaveFXPattern(const GrPortPtr& pattern);

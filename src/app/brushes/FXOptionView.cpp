@@ -3,6 +3,7 @@
 #include "app/shell/ColorSettings.h"
 #include "app/tools/ToolRegistry.h"
 #include "paint/tools/ToolTable.h"
+#include "platform/classlib/LWindow.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 
@@ -18,7 +19,11 @@ FXOptionView::~FXOptionView() {
 
 FXOptionView* CurrentFXOptionView() { return gCurrentFXOptionView; }
 
-void FXOptionView::FinishCreateSelf() { AttachColorSettings(ProgramColorSettings()); }
+void FXOptionView::FinishCreateSelf() {
+  // The program's paint colours, lent up the palette's commander chain.
+  LWindow* window = GetWindow();
+  AttachColorSettings(window != nullptr ? window->FindService<ColorSettings>() : nullptr);
+}
 
 void FXOptionView::AttachColorSettings(ColorSettings* colors) {
   if (colors != nullptr) colors->AddListener(this);

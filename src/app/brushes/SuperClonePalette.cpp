@@ -47,10 +47,16 @@ namespace {
 
 constexpr ResID kFrameDialogID = 5550;
 constexpr ResID kOffsetDialogID = 5551;
-constexpr PaneIDT kFirstSelector = 11, kFirstLock = 21, kFirstFrame = 31, kFirstX = 41,
-                  kFirstY = 51;
-constexpr SInt32 kMsgGrayHint = 1093, kMsgFrameHint = 1094, kMsgXHint = 1095, kMsgYHint = 1096,
-                 kMsgLockHint = 1097;
+constexpr PaneIDT kFirstSelector = 11;
+constexpr PaneIDT kFirstLock = 21;
+constexpr PaneIDT kFirstFrame = 31;
+constexpr PaneIDT kFirstX = 41;
+constexpr PaneIDT kFirstY = 51;
+constexpr SInt32 kMsgGrayHint = 1093;
+constexpr SInt32 kMsgFrameHint = 1094;
+constexpr SInt32 kMsgXHint = 1095;
+constexpr SInt32 kMsgYHint = 1096;
+constexpr SInt32 kMsgLockHint = 1097;
 
 CloneView* gView = nullptr;
 
@@ -152,6 +158,11 @@ CloneView* CloneView::Get() { return gView; }
 void CloneView::FinishCreateSelf() {
   LWindow* window = GetWindow();
   ThrowIfNil(window);
+  // The hints lent up the palette's chain; a palette made without them has none.
+  LHintMouseTracker* hints = window->FindService<LHintMouseTracker>();
+  auto attach = [hints](LPane* pane, SInt32 text) {
+    if (hints != nullptr) AttachHint(*hints, pane, GetAppString(text));
+  };
   mMasterCaption = &FindIn<LCaption>(*window, 'MstT', "master caption");
   for (SInt32 i = 0; i < kRows; ++i) {
     Row& row = mRows[size_t(i)];
@@ -161,10 +172,10 @@ void CloneView::FinishCreateSelf() {
     row.frame = &FindIn<ClickCaption>(*window, kFirstFrame + i, "frame caption");
     row.x = &FindIn<ClickCaption>(*window, kFirstX + i, "X caption");
     row.y = &FindIn<ClickCaption>(*window, kFirstY + i, "Y caption");
-    AttachHint(row.frame, GetAppString(kMsgFrameHint));
-    AttachHint(row.x, GetAppString(kMsgXHint));
-    AttachHint(row.y, GetAppString(kMsgYHint));
-    AttachHint(row.lock, GetAppString(kMsgLockHint));
+    attach(row.frame, kMsgFrameHint);
+    attach(row.x, kMsgXHint);
+    attach(row.y, kMsgYHint);
+    attach(row.lock, kMsgLockHint);
     for (ClickCaption* caption : {row.frame, row.x, row.y}) {
       caption->SetSingleClickMessage(caption->GetPaneID());
       caption->SetDoubleClickMessage(caption->GetPaneID());
@@ -176,7 +187,7 @@ void CloneView::FinishCreateSelf() {
   mOverlay = &FindIn<LCheckBox>(*window, 'DSOv', "overlay check box");
   mOpacity = &FindIn<LimitLEditField>(*window, 'OVop', "overlay opacity");
   mGray = &FindIn<CColorIconToggleButton>(*window, 'InvC', "gray toggle");
-  AttachHint(mGray, GetAppString(kMsgGrayHint));
+  attach(mGray, kMsgGrayHint);
   mGray->AddListener(this);
   FindIn<RubText>(*window, 'OVRt', "opacity caption").SetLinkedPane(mOpacity);
   mOverlay->AddListener(this);

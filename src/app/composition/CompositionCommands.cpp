@@ -81,7 +81,9 @@ CorvaxCompGraph& AddAndOpenComposition(Project& project,
 
 void OpenUnderProject(CorvaxCompGraph& composition) {
   if (CompViewDoc* doc = OpenCompWindow(composition, ProjectDocument()))
-    if (LWindow* window = doc->GetWindow()) InstallWindowHints(*window, kCompWindowID);
+    if (LWindow* window = doc->GetWindow())
+      if (LHintMouseTracker* hints = window->FindService<LHintMouseTracker>())
+        InstallWindowHints(*hints, *window, kCompWindowID);
 }
 
 // The window of the clip the layer shows; the rotospline palette lists the layer, so the clip

@@ -8,7 +8,7 @@ void OpenTimelineWindow(CorvaxCompGraph&) {}
 bool TimelineWindowExists(const CorvaxCompGraph&) { return false; }
 CorvaxCompGraph* FrontTimelineComposition() { return nullptr; }
 bool TimelineWindowInFront() { return false; }
-LPane* TimelineStripHintPane(void*, SInt32, SInt32) { return nullptr; }
+LPane* TimelineStripHintPane(LHintMouseTracker&, void*, SInt32, SInt32) { return nullptr; }
 bool ShowTimelineWindow(CorvaxCompGraph&) { return false; }
 void BringCompositionWindowForward() {}
 void ShowCompositionChange(CorvaxCompGraph&) {}

@@ -12,6 +12,7 @@
 struct CompositionContext;
 class CompLayer;
 class CorvaxCompGraph;
+class LHintMouseTracker;
 class LPane;
 
 // The context's super commander above the dialogs a timeline opens, its tracking context under
@@ -35,7 +36,7 @@ CorvaxCompGraph* FrontTimelineComposition();
 // A timeline's strip draws its buttons itself: the hinted pane that stands for the button under
 // a client point of `window` (a timeline's HWND), one pane per tool tip; null elsewhere. The
 // hint tracker's finder for windows without panes.
-LPane* TimelineStripHintPane(void* window, SInt32 x, SInt32 y);
+LPane* TimelineStripHintPane(LHintMouseTracker& hints, void* window, SInt32 x, SInt32 y);
 // A timeline is the document window in front.
 bool TimelineWindowInFront();
 // Shows the composition's timeline and brings it in front; false when it has none.

@@ -173,7 +173,11 @@ void OpenTimeline(CorvaxCompGraph& composition) {
   // A click or key hides the strip's tool tip, as it hides a pane's (a tip showing then is the
   // strip's: the pointer is in the timeline).
   timeline.SetPressListener([] {
-    if (LHintAttachment* hint = GetCurrentHint()) hint->Execute(msg_HintClick, nullptr);
+    LCommander* document = ProjectDocument();
+    LHintMouseTracker* hints =
+        document != nullptr ? document->FindService<LHintMouseTracker>() : nullptr;
+    if (LHintAttachment* hint = hints != nullptr ? hints->GetCurrentHint() : nullptr)
+      hint->Execute(msg_HintClick, nullptr);
   });
   FitInClient(timeline.GetWindow());
   // A new timeline shows the names and switches only, at its first size beside the bin; a project
@@ -393,7 +397,7 @@ void InstallCompositionWindows(const CompositionContext& context) {
 
 void OpenTimelineWindow(CorvaxCompGraph& composition) { OpenTimeline(composition); }
 
-LPane* TimelineStripHintPane(void* window, SInt32 x, SInt32 y) {
+LPane* TimelineStripHintPane(LHintMouseTracker& hints, void* window, SInt32 x, SInt32 y) {
   // A pane per tool tip stands for the buttons that show it, so the hint tracker follows them as
   // it follows a palette's.
   static std::map<SInt32, std::unique_ptr<LPane>> panes;
@@ -406,8 +410,9 @@ LPane* TimelineStripHintPane(void* window, SInt32 x, SInt32 y) {
     SPaneInfo info;
     info.paneID = PaneIDT(hint);
     pane = std::make_unique<LPane>(info);
-    AttachHint(pane.get(), GetAppString(hint));
   }
+  // A pane kept from an earlier run's hints takes one of these.
+  if (hints.GetPaneHint(pane.get()) == nullptr) AttachHint(hints, pane.get(), GetAppString(hint));
   return pane.get();
 }
 

@@ -73,7 +73,7 @@ void CZoetropeApp::BuildPalette(Palette palette) {
   mPalettes[size_t(palette)] = mPlatform.MakePalette(info.ppob, info.title);
   if (!mPalettes[size_t(palette)]) ThrowLException(kNilPointerError);
   if (LWindow* window = mPalettes[size_t(palette)]->GetClassWindow()) {
-    InstallWindowHints(*window, info.ppob);
+    InstallWindowHints(*mHints, *window, info.ppob);
     LinkPalettePanes(palette, *window, *this);
   }
 }
@@ -95,7 +95,7 @@ void CZoetropeApp::CreateStrokeToggles() {
     auto* button =
         new CColorIconToggleButton(pane, MessageT(toggle.paneID), toggle.iconID, toggle.iconID);
     button->AddListener(this);
-    AttachHint(button, GetAppString(toggle.hintString));
+    AttachHint(*mHints, button, GetAppString(toggle.hintString));
     mStrokeToggles[i] = button;
   }
 }
@@ -119,7 +119,7 @@ void CZoetropeApp::CreatePlayerPalette() {
       Str255 text;
       text[0] = UInt8(std::strlen(hint));
       std::memcpy(text + 1, hint, text[0]);
-      AttachHintByID(*player, id, text);
+      AttachHintByID(*mHints, *player, id, text);
     }
     AddListener(player);  // Shift+J and Shift+K come through the application's broadcasts
     const GeneralSettings& general = LiveGeneralSettings();

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppHelp.h"
 #include "app/shell/StartupGeometry.h"
 #include "platform/toolbox/MacTypes.h"
 
+class LHintMouseTracker;
 class ProjectDoc;
 class PlugInScanSystem;
 class ServiceSet;
@@ -72,6 +74,11 @@ class AppPlatform {
   // Lends the platform's own services (its part of the clip windows ...) with the application's;
   // none here: the windows do without.
   virtual void LendServices(ServiceSet& /*services*/) {}
+  // The application's hints over what the window layer finds under the mouse and draws them
+  // with; here none is ever under it, and they start switched off.
+  virtual std::unique_ptr<LHintMouseTracker> MakeHints();
+  // The help viewer the Help commands call: the system's.
+  virtual HtmlHelpCall GetHelpViewer() const { return SystemHtmlHelp(); }
 };
 
 // A platform without a screen: palettes that only remember being shown, no bin window.
@@ -87,7 +94,12 @@ class HeadlessAppPlatform : public AppPlatform {
   bool IsInModalState() const override { return modal; }
   std::string GetProgramFolder() const override { return programFolder; }
   void* GetFrameWindow() const override { return nullptr; }
+  HtmlHelpCall GetHelpViewer() const override {
+    return helpViewer != nullptr ? helpViewer : SystemHtmlHelp();
+  }
 
+  // Null: the system's viewer.
+  HtmlHelpCall helpViewer = nullptr;
   ProjectDoc* binDocument = nullptr;
   std::string programFolder;
   std::string binTitle;

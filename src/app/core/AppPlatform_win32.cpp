@@ -267,35 +267,38 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
       mProgramFolder(std::move(programFolder)),
       mPlugInFiles(std::make_unique<AppPlugInFiles>()),
       mClipWindows(std::make_unique<ClipWindowPlatform>(Win32ClipWindowPlatform())) {
-  WindowPlacementHooks hooks;
-  hooks.desktopSize = DesktopSize;
-  hooks.moveWindowTo = MoveWindowTo;
-  hooks.windowTopLeft = WindowTopLeft;
-  SetWindowPlacementHooks(hooks);
+  mPlacement.desktopSize = DesktopSize;
+  mPlacement.moveWindowTo = MoveWindowTo;
+  mPlacement.windowTopLeft = WindowTopLeft;
   SetColorButtonPopupPlacer(PlaceColorPopup);
   // Drops from the shell and drags between the program's windows; OLE is initialised by now.
   InstallOleDragAndDrop();
-  InstallWin32HintPaneFinder();
-  SetNativeHintFinder(TimelineStripHintPane);
-  InstallWin32HintDisplay();
-  // Shown until the display preferences' "Show tool tips" switch says otherwise.
-  SetHintsEnabled(true);
+  mHintDisplay = MakeWin32HintDisplay();
   InstallDocumentQuestions(true);
   SetBinWindowStateSource(CaptureBinState);
 }
 
 void* Win32AppPlatform::GetFrameWindow() const { return gFrameWindow; }
 
-void Win32AppPlatform::LendServices(ServiceSet& services) { services.Lend(mClipWindows.get()); }
+std::unique_ptr<LHintMouseTracker> Win32AppPlatform::MakeHints() {
+  // The timeline's strip draws its buttons itself: its tool tips come from its own finder.
+  auto hints = std::make_unique<LHintMouseTracker>(mHintDisplay.get(),
+                                                   Win32HintPaneFinder(TimelineStripHintPane));
+  // Shown until the display preferences' "Show tool tips" switch says otherwise.
+  hints->SetHintsEnabled(true);
+  return hints;
+}
+
+void Win32AppPlatform::LendServices(ServiceSet& services) {
+  services.Lend(mClipWindows.get());
+  services.Lend(&mPlacement);
+}
 
 Win32AppPlatform::~Win32AppPlatform() {
   InstallDocumentQuestions(false);
   SetBinWindowStateSource(nullptr);
   gStateWindow = nullptr;
-  SetWindowPlacementHooks(WindowPlacementHooks{});
   SetColorButtonPopupPlacer(nullptr);
-  SetHintPaneFinder(nullptr);
-  SetNativeHintFinder(nullptr);
   if (mBinWindow != nullptr && IsLiveWindow(mBinWindow)) delete mBinWindow;
 }
 

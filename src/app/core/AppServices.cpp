@@ -32,6 +32,7 @@
 #include "app/shell/AppKeys.h"
 #include "app/shell/AppState.h"
 #include "app/shell/FloatingWindowCommander.h"
+#include "app/shell/Hints.h"
 #include "app/shell/KeyState.h"
 #include "app/shell/OperationProgress.h"
 #include "app/shell/PrefsSettings.h"
@@ -40,6 +41,7 @@
 #include "app/shell/WindowServices.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/RecordedStrokes.h"
+#include "app/tools/SelectionTools.h"
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
@@ -131,14 +133,6 @@ void InstallAppServices() {
       },
       [] { return GetBrushSize(); }});
   InstallNewClipServices();
-  ToolRegistryServices toolServices{IsControlKeyDown, IsAltKeyDown, PressToolButton};
-  toolServices.shiftKeyDown = IsShiftKeyDown;
-  toolServices.spaceKeyDown = IsSpaceKeyDown;
-  toolServices.capsLockOn = IsCapsLockOn;
-  toolServices.penState = CanvasPenState;
-  toolServices.brushOutlineCursor = [] { return LiveDisplaySettings().cursorMatchesBrush; };
-  toolServices.defineBrushByDrag = DefineBrushByDrag;
-  SetToolRegistryServices(toolServices);
   // Return in a palette's field hands the keys to the document window the user works in (the
   // top of the chain, the application, has no undo stack for the strokes that follow).
   SetFrontDocumentSwitch([](LCommander& from) {
@@ -236,6 +230,7 @@ class AppRenderStop : public RenderStop {
 struct AppServices::Owned {
   AppRenderStop renderStop;
   ClipDocServices clipDoc;
+  ToolRegistryServices tools;
   FilmDocServices film;
   CanvasServices canvas;
   BinTableServices binTable;
@@ -250,8 +245,12 @@ struct AppServices::Owned {
   ServiceSet lent;
 };
 
-AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
+AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, ColorSettings& colors,
+                         LHintMouseTracker& hints)
     : mOwned(std::make_unique<Owned>()) {
+  // The paint colours the palettes' views follow, and the hints their panes get.
+  mOwned->lent.Lend(&colors);
+  mOwned->lent.Lend(&hints);
   // A clip window opens where the clip's bin item says it last was.
   mOwned->clipDoc = ClipDocServices{
       IsAltKeyDown,
@@ -322,6 +321,17 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
     const ColorSettings* colors = GetZoetropeApp() ? GetZoetropeApp()->GetColorSettings() : nullptr;
     return colors != nullptr ? colors->GetBackColor() : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
   }};
+  // The keys, pen and tool buttons the canvases' tools read, and the selection tools' clicks.
+  ToolRegistryServices& tools = mOwned->tools;
+  tools = ToolRegistryServices{IsControlKeyDown, IsAltKeyDown, PressToolButton};
+  tools.shiftKeyDown = IsShiftKeyDown;
+  tools.spaceKeyDown = IsSpaceKeyDown;
+  tools.capsLockOn = IsCapsLockOn;
+  tools.penState = CanvasPenState;
+  tools.brushOutlineCursor = [] { return LiveDisplaySettings().cursorMatchesBrush; };
+  tools.defineBrushByDrag = DefineBrushByDrag;
+  tools.selectionClick = RunSelectionTool;
+  mOwned->lent.Lend(&mOwned->tools);
   mOwned->lent.Lend<RenderStop>(&mOwned->renderStop);
   mOwned->lent.Lend(&mOwned->clipDoc);
   mOwned->lent.Lend(&mOwned->film);

@@ -5,17 +5,21 @@
 #include "app/core/EffectControls.h"
 
 class AppPlatform;
+class ColorSettings;
 class CommandTable;
+class LHintMouseTracker;
 class ServiceSet;
 
 // What the application lends the commanders and views under it (the clip and film windows' keys,
 // dialogs and saved layouts ...): one object built at start-up, which the application lends up its
 // commander chain before anything under it is made; each window finds its own there. The
-// platform's own services (its part of the clip windows) are lent with them, and the films' image
-// commands routed to the application's command table, which must outlive the object.
+// platform's own services (its part of the clip windows) are lent with them, the application's
+// paint colours and hints, and the films' image commands routed to the application's command
+// table; the colours, the hints and the table must outlive the object.
 class AppServices {
  public:
-  AppServices(AppPlatform& platform, const CommandTable& commands);
+  AppServices(AppPlatform& platform, const CommandTable& commands, ColorSettings& colors,
+              LHintMouseTracker& hints);
   ~AppServices();
   AppServices(const AppServices&) = delete;
   AppServices& operator=(const AppServices&) = delete;

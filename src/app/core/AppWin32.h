@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/core/AppPlatform.h"
+#include "app/shell/Hints.h"
 #include "app/shell/PrefsSettings.h"
+#include "app/shell/WindowServices.h"
 #include "platform/classlib/LApplication.h"
 
 struct ClipWindowPlatform;
@@ -67,6 +69,7 @@ class Win32AppPlatform : public AppPlatform {
   void* GetFrameWindow() const override;
   PlugInScanSystem* GetPlugInFiles() override { return mPlugInFiles.get(); }
   void LendServices(ServiceSet& services) override;
+  std::unique_ptr<LHintMouseTracker> MakeHints() override;
 
   HWND GetBinWindow() const;
 
@@ -79,6 +82,9 @@ class Win32AppPlatform : public AppPlatform {
   std::vector<ScreenRect> mStartPaletteFrames;
   std::unique_ptr<PlugInScanSystem> mPlugInFiles;
   std::unique_ptr<ClipWindowPlatform> mClipWindows;
+  WindowPlacementHooks mPlacement;
+  // The hint window every tool tip of the run shows in.
+  std::unique_ptr<HintDisplay> mHintDisplay;
 };
 
 // Enables the frame, puts the visible floating windows back on top and activates the front

@@ -209,12 +209,12 @@ const FSSpec& GetProgramFolderSpec() { return gProgramFolderSpec; }
 CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) try
     : mPlatform(platform),
       mPrefsPath(prefsPath),
-      mHelp(platform.GetProgramFolder(), platform.GetFrameWindow()) {
+      mHelp(platform.GetProgramFolder(), platform.GetFrameWindow(), platform.GetHelpViewer()) {
   ResetApplicationState();  // the paint colours among the starting values
   ResetLiveSettings();
   MakeProgramFolderSpec(platform.GetProgramFolder());
   mColorSettings = std::make_unique<ColorSettings>();
-  SetProgramColorSettings(mColorSettings.get());
+  mHints = platform.MakeHints();
   gZoetropeApp = this;
   ResetCloneBrushTarget();
   RegisterAppClasses();
@@ -225,7 +225,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   mProgress = std::make_unique<OperationProgress>(this);
   InstallOperationProgress(mProgress.get());
   // What the layers below ask of the application, before anything that may ask it.
-  mServices = std::make_unique<AppServices>(platform, mCommands);
+  mServices = std::make_unique<AppServices>(platform, mCommands, *mColorSettings, *mHints);
   LendServices(&mServices->Lent());
   InstallAppServices();
   RegisterFilmImageCommands(mCommands, ProgramFilmImageContext());
@@ -249,14 +249,15 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   mSplash->SetLoadingText(kNoText);
   BuildPalette(Palette::ToolOptions);
   SetSleepTime(6);
-  InitMovieToolbox();
+  // No movie layer hands its calls in yet: the ready flag is Gestalt's.
+  InitMovieToolbox(MovieCalls{});
   RegisterMediaImporters();
   BuildMultiplyTables();
   BuildBlurWhiteBlackTables();
   SetOverlayOpacity(50);
   // The palettes below are placed from the window states the preferences hold.
   PrefsStart prefs = PrefsStart::Found;
-  if (!mPrefsPath.empty()) prefs = LoadPreferences(mPrefsPath);
+  if (!mPrefsPath.empty()) prefs = LoadPreferences(mPrefsPath, PrefsParts(), mPrefsNotices);
   // Paged-out pixels and DurudIvoze clips' frames go to the cache files on the disks the
   // preferences name; without it a DurudIvoze clip made no disk file and played from memory.
   InstallCacheFilePageStore();
@@ -282,8 +283,8 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   BuildPalette(Palette::Rotospline);
   BuildPalette(Palette::MotionTracker);
   BuildPalette(Palette::Color);
-  GetHintMouseTracker().StartIdling();
-  GetHintMouseTracker().StartRepeating();
+  mHints->StartIdling();
+  mHints->StartRepeating();
   BuildPalette(Palette::SuperClone);
   mEffectControls = std::make_unique<EffectControlsPalette>(
       mPlatform.MakePalette(kEffectControlsViewID, "Effects Controls"), EffectControlsLinks());
@@ -317,7 +318,7 @@ CZoetropeApp::~CZoetropeApp() {
   StopPlayerPalette();
   if (!mPrefsPath.empty()) {
     SetWindowStateCapture([this](WindowStateTable& table) { CaptureWindowStates(table); });
-    SavePreferences(mPrefsPath);
+    SavePreferences(mPrefsPath, PrefsParts());
     SetWindowStateCapture(nullptr);
   }
   SetRecordedStrokesListener(nullptr);
@@ -327,10 +328,10 @@ CZoetropeApp::~CZoetropeApp() {
   MarkEffectsMenuUnbuilt();
   EndPreviewMovie();
   StopIdling();
-  // The tracker outlives the application; it must not follow the mouse over windows being deleted.
-  GetHintMouseTracker().StopIdling();
-  GetHintMouseTracker().StopRepeating();
-  GetHintMouseTracker().ForgetLastPane();
+  // The tracker must not follow the mouse over windows being deleted.
+  mHints->StopIdling();
+  mHints->StopRepeating();
+  mHints->ForgetLastPane();
   mStrokeToggles = {};
   // The remaining palettes before the chain: a palette window is also a subcommander of the
   // floating-window commander, which would delete it a second time.
@@ -340,13 +341,16 @@ CZoetropeApp::~CZoetropeApp() {
   // its document.
   while (!GetSubCommanders().empty()) delete GetSubCommanders().back();
   mPlatform.SyncBinWindow(nullptr, std::string());
-  SetProgramColorSettings(nullptr);
   mColorSettings.reset();
   UninstallAppServices();
   if (gZoetropeApp == this) gZoetropeApp = nullptr;
 }
 
 void CZoetropeApp::ForgetProjectDoc() { ForgetProjectDocument(); }
+
+PrefsProgramParts CZoetropeApp::PrefsParts() const {
+  return PrefsProgramParts{mColorSettings.get(), FindBrushesView(), mHints.get()};
+}
 
 void CZoetropeApp::ForgetShownDocument() {
   // A new document may come to the address of the one it replaces: forget the old one first.
@@ -436,7 +440,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
     case cmd_Preferences:
       // A damaged dialog resource is said, and the settings stay as they were.
       try {
-        RunPreferencesDialog(this);
+        RunPreferencesDialog(this, mPreferencesPanel);
       } catch (...) {
         if (!ReportCaughtException(FailureHandler::Command)) throw;
       }
@@ -607,7 +611,7 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
         }
         break;
       case AppKeyAction::Tool:
-        ToolRegistry::Get().SelectTool(action.value);
+        ToolRegistry::Get().SelectTool(action.value, this);
         break;
       case AppKeyAction::DefaultColors:
         if (mColorSettings)
@@ -641,7 +645,7 @@ bool CZoetropeApp::HandleApplicationKey(const EventRecord& event) {
           FXBrushSettings settings;
           if (RunFXBrushOptionsDialog(settings)) ApplyFXBrushSettings(settings);
         }
-        ToolRegistry::Get().SelectTool(kEraseTool);
+        ToolRegistry::Get().SelectTool(kEraseTool, this);
         break;
       case AppKeyAction::PreviousBrush:
       case AppKeyAction::NextBrush:
@@ -1094,6 +1098,10 @@ void CZoetropeApp::SpendTime(const EventRecord&) {
     CorvaxCompGraph* composition = CurrentComposition();
     mEffectControls->Sync(composition ? &composition->GetNodeGraph() : nullptr, ProjectDocument());
   }
+}
+
+std::unique_ptr<LHintMouseTracker> AppPlatform::MakeHints() {
+  return std::make_unique<LHintMouseTracker>(nullptr, nullptr);
 }
 
 std::unique_ptr<PaletteWindow> HeadlessAppPlatform::MakePalette(SInt16, const char*) {

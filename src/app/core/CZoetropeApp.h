@@ -26,6 +26,7 @@
 #include "app/shell/ColorSettings.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/shell/SingleInstance.h"
+#include "app/shell/StartupPreferences.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LPane.h"
@@ -37,6 +38,7 @@ class CColorIconToggleButton;
 class IOType;
 class FilmClass;
 class LControl;
+class LHintMouseTracker;
 class LWindow;
 class FloatingWindowCommander;
 class MonitorLUT;
@@ -174,6 +176,7 @@ class CZoetropeApp : public LDocApplication,
   PaletteWindow* GetPalette(Palette palette) const;
   FloatingWindowCommander* GetFloatingWindowCommander() const { return mFloatingCommander; }
   ColorSettings* GetColorSettings() const { return mColorSettings.get(); }
+  LHintMouseTracker& GetHints() const { return *mHints; }
   // The command families' commands, asked before the application routes a command itself.
   const CommandTable& GetCommandTable() const { return mCommands; }
   AppHelp& GetHelp() { return mHelp; }
@@ -205,6 +208,8 @@ class CZoetropeApp : public LDocApplication,
   void BuildPalette(Palette palette);
   // The palettes' and the frame's places as they are now, for the preferences file.
   void CaptureWindowStates(WindowStateTable& table) const;
+  // The paint colours and the brushes palette, as the preferences read and write them now.
+  PrefsProgramParts PrefsParts() const;
   // Moves each palette to its window-state record's corner, kept on the screen, and keeps the ones
   // the records say were shown for ShowStartPalettes; `arrange` (a start without saved places)
   // first moves the corners apart where the palettes would overlap.
@@ -219,8 +224,13 @@ class CZoetropeApp : public LDocApplication,
 
   AppPlatform& mPlatform;
   std::string mPrefsPath;
+  PrefsNotices mPrefsNotices;
+  // The panel the preferences dialog was last closed on, where it opens next.
+  SInt32 mPreferencesPanel = 1;
   AppHelp mHelp;
   std::unique_ptr<ColorSettings> mColorSettings;
+  // The palettes' hints: they go before it, in the destructor's body.
+  std::unique_ptr<LHintMouseTracker> mHints;
   std::unique_ptr<OperationProgress> mProgress;
   std::unique_ptr<MonitorLUT> mMonitorLUT;
   CommandTable mCommands;

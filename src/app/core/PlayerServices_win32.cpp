@@ -45,7 +45,10 @@ void InstallWin32PlayerServices() {
   services.paintNow = PaintNow;
   services.spaceKeyDown = SpaceKeyDown;
   services.altKeyDown = AltKeyDown;
-  services.setHint = SetPaneHintText;
+  // The player's captions retold: their hints are the application's, lent up the palette's chain.
+  services.setHint = [](LPane& pane, ConstStr255Param text) {
+    if (LHintMouseTracker* hints = FindHints(pane)) SetPaneHintText(*hints, pane, text);
+  };
   if (const char* path = std::getenv("VISTREL_PLAY_LOG"); path != nullptr && path[0] != 0) {
     gPlayLog = std::fopen(path, "w");
     if (gPlayLog != nullptr) services.frameShown = LogFrame;

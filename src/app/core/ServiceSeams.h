@@ -80,7 +80,6 @@ using ::SetRecordedStrokesListener;     // the stroke list changed: the palettes
 using ::SetRevertClipQuestion;          // a clip's Revert asks its dialog
 using ::SetShiftKeySource;              // Shift for the paint tools
 using ::SetToolOptionReader;            // a tool's option fields by pane
-using ::SetToolRegistryServices;        // the keys, pen and tool buttons the tools read
 // FilmClass::SetBrushOutlineServices   // whether and how big the brush outline follows the pointer
 
 // The application's start-up modules.
@@ -89,7 +88,6 @@ using ::SetClipSaveServices;            // a clip's saves run as save jobs (Clip
 using ::SetDecorativePicturesShown;     // the panels' pictures as preferred (ClipCommands)
 using ::SetNewClipServices;             // New Clip's dialogs (ClipCommands)
 using ::SetRecordedStrokeListHooks;     // undo of the recorded strokes list (RecordedStrokes)
-using ::SetSelectionToolClick;          // the selection tool's click (StartupServices)
 using ::SetStdCompressionDialog;        // the compression dialog (CompressionSettingsDialog)
 using ::SetColorPaletteServices;        // the Color palette's colours (ClassPalettes)
 using ::SetCompositionViewStateSource;  // their states at a save (CompositionCommands)
@@ -104,7 +102,6 @@ using ::SetSplineKeyFinder;             // the player's keys under the Curve too
 using ::SetTimelineStateHooks;          // the timeline's state in the project (CompositionWindows)
 using ::SetWindowStateCapture;          // the windows' states for the preferences at shut-down
 using ::SetFXBrushesListSource;         // where the FX brush dialog saves its patterns
-using ::SetProgressDiskSpaceSource;     // the disk space a progress window checks
 // CLayerTimelineTable::SetClipFinder   // the timeline's clips by id (CompositionCommands)
 // ClipView::SetLayerLinkServices       // a canvas reaches its composition layer
 
@@ -114,21 +111,13 @@ using ::SetObjectIDSource;              // new objects' ids
 
 // The Windows side (the host has defaults; tests install fakes).
 using ::SetBinWindowStateSource;        // the bin window's state at a save
-using ::SetHintPaneFinder;              // the pane under the pointer for hints
-using ::SetWindowPlacementHooks;        // where windows are placed on screen
-#ifdef _WIN32
-using ::SetNativeHintFinder;            // a hint pane outside class-library windows
-#endif
 using ::SetColorPickerSource;           // the system colour picker
 using ::SetDragTrackingHooks;           // drag and drop between windows
-using ::SetKeyToggleSource;             // Caps Lock and the other toggles
 using ::SetMouseLocationSource;         // the mouse in global coordinates
 using ::SetMouseSource;                 // the mouse button and place
 using ::SetPlayerServices;              // the player palette's timer and screen
 using ::SetScreenDeviceSource;          // the screens
 using ::SetScreenMetricsSource;         // the screen the window defaults fit
-using ::SetProgramColorSettings;        // the paint colours the tool preferences keep
-using ::SetShownBrushList;              // the brush palette showing the list the preferences keep
 using ::SetSystemColorSource;           // the system colours
 using ::SetTabletSource;                // the pen tablet
 using ::SetToolboxClockSource;          // the tick clock

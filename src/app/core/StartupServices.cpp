@@ -132,12 +132,12 @@ void CloseTabletLibrary() {
 
 bool IsTabletPresent() { return gServices.tabletPresent; }
 
-void InitMovieToolbox() {
+void InitMovieToolbox(const MovieCalls& calls) {
   SInt32 version = 0;
   gServices.movieToolboxReady = Gestalt('qtim', &version) == noErr;
   // Entering the movie services must succeed as well, once the movie layer supplies them.
-  if (gServices.movieToolboxReady && GetMovieCalls().enterMovies != nullptr)
-    gServices.movieToolboxReady = GetMovieCalls().enterMovies() == noErr;
+  if (gServices.movieToolboxReady && calls.enterMovies != nullptr)
+    gServices.movieToolboxReady = calls.enterMovies() == noErr;
 }
 
 bool IsMovieToolboxReady() { return gServices.movieToolboxReady; }
@@ -147,7 +147,6 @@ void CreatePaintTools() {
   InstallCanvasToolDispatch();
   InstallMotionTracking(ProgramTrackingContext());
   InstallRotosplineTool();
-  SetSelectionToolClick(RunSelectionTool);
   gServices.toolsCreated = true;
 }
 SInt32 GetCurrentToolId() { return gServices.currentTool; }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/shell/MovieFromSpec.h"
 #include "paint/fxbrush/FXBrushState.h"
 #include "platform/toolbox/MacTypes.h"
 
@@ -38,8 +39,9 @@ bool OpenTabletContext();
 void CloseTabletLibrary();
 bool IsTabletPresent();
 
-// Movie services: the ready flag follows Gestalt's 'qtim' answer.
-void InitMovieToolbox();
+// Movie services: the ready flag follows Gestalt's 'qtim' answer, and entering the movie layer's
+// services when it has that call.
+void InitMovieToolbox(const MovieCalls& calls);
 bool IsMovieToolboxReady();
 
 // Paint tools and their tables.

@@ -30,7 +30,6 @@
 
 namespace {
 
-SInt32 gRememberedPanel = 1;
 bool gUseTestDrives = false;
 std::vector<std::string> gTestDrives;
 
@@ -131,7 +130,9 @@ class DisplayPrefs : public PrefsPanel {
     SetField(102, d.onionSkinBefore);
     SetField(103, d.onionSkinAfter);
     SetBox(3, d.cursorMatchesBrush);
-    SetBox('Hint', AreHintsEnabled());
+    // The switch of the hints lent up the dialog's chain (off without them).
+    const LHintMouseTracker* hints = FindHints(*this);
+    SetBox('Hint', hints != nullptr && hints->AreHintsEnabled());
     SetField('PbSz', d.canvasSize);
     SetBox('Orvn', !d.showMascot);
     SetField('CvSz', d.rotosplineHandleSize);
@@ -141,7 +142,7 @@ class DisplayPrefs : public PrefsPanel {
   void SaveToProgram() override {
     DisplaySettings& d = LiveDisplaySettings();
     d.cursorMatchesBrush = BoxOn(3);
-    SetToolTipsShown(BoxOn('Hint'));
+    if (LHintMouseTracker* hints = FindHints(*this)) hints->SetToolTipsShown(BoxOn('Hint'));
     d.canvasSize = FieldValue('PbSz', 0, 400);
     d.onionSkinBefore = FieldValue(102, 0, 100);
     d.onionSkinAfter = FieldValue(103, 0, 100);
@@ -324,9 +325,6 @@ void RegisterPreferencesViewClasses() {
   URegistrar::RegisterPaneClass(ColorSwatch::class_ID, MakeSwatch);
 }
 
-SInt32 GetRememberedPreferencesPanel() { return gRememberedPanel; }
-void SetRememberedPreferencesPanel(SInt32 panel) { gRememberedPanel = panel; }
-
 void SetFixedDriveRootsForTesting(std::vector<std::string> roots, bool use) {
   gTestDrives = std::move(roots);
   gUseTestDrives = use;
@@ -348,7 +346,7 @@ bool CheckerPresetColors(SInt32 item, RGBColor& first, RGBColor& second) {
   return true;
 }
 
-bool RunPreferencesDialog(LCommander* superCommander) {
+bool RunPreferencesDialog(LCommander* superCommander, SInt32& lastPanel) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(kPreferencesDialogID, DialogSuperCommander(superCommander));
   LDialogBox& dialog = *handler.GetDialog();
@@ -387,7 +385,7 @@ bool RunPreferencesDialog(LCommander* superCommander) {
     }
     panels.SwitchToPanel(panel);
   };
-  choose(std::clamp<SInt32>(gRememberedPanel, 1, count));
+  choose(std::clamp<SInt32>(lastPanel, 1, count));
   MessageT message;
   for (;;) {
     message = handler.DoDialog();
@@ -397,7 +395,7 @@ bool RunPreferencesDialog(LCommander* superCommander) {
     // The panel chosen from the popup.
     if (message == kPanelPopupMessage) choose(popup.GetValue());
   }
-  gRememberedPanel = popup.GetValue();
+  lastPanel = popup.GetValue();
   if (message != msg_OK) return false;
   for (PrefsPanel* panel : kept) panel->SaveToProgram();
   return true;

@@ -42,11 +42,10 @@ enum class PrefsPanelKind { Disk = 1, Display, OverlayColors, ImportExport, Rend
 // Registers the panel classes ('GnpV', 'DspV', 'OcpV', 'SvpV', 'RspV') and the colour swatch.
 void RegisterPreferencesViewClasses();
 
-// True when closed with OK. `superCommander` null: the application.
-bool RunPreferencesDialog(LCommander* superCommander = nullptr);
-// The panel the dialog opens on: the one it was closed on, 1 at start.
-SInt32 GetRememberedPreferencesPanel();
-void SetRememberedPreferencesPanel(SInt32 panel);
+// True when closed with OK. `superCommander` null: the application. The dialog opens on
+// `lastPanel` (held to the panels there are) and leaves there the one it was closed on, for the
+// next run: the application keeps it, 1 at start.
+bool RunPreferencesDialog(LCommander* superCommander, SInt32& lastPanel);
 
 // The roots of the fixed and RAM drives ("C:\"), at most 20; the Windows side reads the system's.
 std::vector<std::string> ListFixedDriveRoots();

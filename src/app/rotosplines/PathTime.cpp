@@ -1022,14 +1022,14 @@ void PathTime::Scrolled(SInt32 value) {
 }
 
 void PathTime::ZoomKeepingCentre(float factor) {
-  ToolRegistry::Get().SelectTool(kToolCurve);
+  ToolRegistry::Get().SelectTool(kToolCurve, GetWindow());
   mZoom.ZoomKeepingCentre(factor, StripWidth());
   SyncScrollBar();
   Refresh();
 }
 
 void PathTime::SetExpanded(bool expanded) {
-  ToolRegistry::Get().SelectTool(kToolCurve);
+  ToolRegistry::Get().SelectTool(kToolCurve, GetWindow());
   if (expanded == mExpanded) return;
   const SInt16 delta = SInt16(PathTimeWidening(expanded) - PathTimeWidening(mExpanded));
   mExpanded = expanded;

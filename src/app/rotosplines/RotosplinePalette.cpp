@@ -250,6 +250,7 @@ class CurveRowView : public LView, public LListener {
     mFeather->FinishCreate();
     mFeather->SetValue(std::clamp<SInt32>(curve.GetFeather(), 0, kFeatherLimit));
     mFeather->AddListener(this);
+    LHintMouseTracker* hints = FindHints(*this);
     for (auto [id, text] : {std::pair<PaneIDT, SInt32>{'EYEp', 1091},
                             {'COLb', 1090},
                             {'LOCk', 1092},
@@ -258,7 +259,7 @@ class CurveRowView : public LView, public LListener {
                             {'CmoB', 975},
                             {'FTHm', 671},
                             {'FTHe', 672}})
-      AttachHintByID(*this, id, GetAppString(text));
+      if (hints != nullptr) AttachHintByID(*hints, *this, id, GetAppString(text));
     SetLockState(curve.IsLocked());
   }
   // The controls of a locked curve take no clicks; the eye and the lock always do.
@@ -755,7 +756,7 @@ void PathListView::ListenToMessage(MessageT message, void* ioParam) {
       break;
     case kContinuousBox:
       if (ioParam != nullptr) SetContinuousCurveDrawing(*static_cast<const SInt32*>(ioParam) != 0);
-      ToolRegistry::Get().SelectTool(kToolCurve);
+      ToolRegistry::Get().SelectTool(kToolCurve, GetWindow());
       break;
     case 'pmtP':
       if (set == nullptr) break;
@@ -1032,7 +1033,7 @@ constexpr SInt32 kMsgNoVisibleSelected = 371;  // "There are no visible selected
 }  // namespace
 
 void PathListView::ApplyTrackerToSelectedCurves() {
-  ToolRegistry::Get().SelectTool(kToolCurve);
+  ToolRegistry::Get().SelectTool(kToolCurve, GetWindow());
   FilmClass* canvas = GetLayerCanvas();
   MultiCurves* set = GetSet();
   if (set == nullptr) return;
@@ -1086,7 +1087,7 @@ void PathListView::FillChosenCurves() {
 }
 
 void PathListView::RenderMattes() {
-  ToolRegistry::Get().SelectTool(kToolCurve);
+  ToolRegistry::Get().SelectTool(kToolCurve, GetWindow());
   FilmClass* canvas = GetLayerCanvas();
   if (canvas == nullptr) return;
   if (!RunRotosplineRenderOptionsDialog(gRotoRenderDestination, gRotoRenderOptions,
@@ -1141,7 +1142,7 @@ void PathListView::PreviewMattes(UInt16 clickModifiers) {
   // Read before anything else runs: choosing the tool may take long enough for the keys to go up.
   const bool shift = IsShiftKeyDown() || (clickModifiers & shiftKey) != 0;
   const bool alt = IsAltKeyDown() || (clickModifiers & optionKey) != 0;
-  ToolRegistry::Get().SelectTool(kToolCurve);
+  ToolRegistry::Get().SelectTool(kToolCurve, GetWindow());
   if (GetLayer() == nullptr) return;
   if (shift) {
     RunRotosplinePreviewOptionsDialog(&gRotoPreviewOptions);

@@ -7,28 +7,23 @@ namespace {
 constexpr char kHelpFileName[] = "Vistrel Help.chm";
 constexpr SInt32 kDefaultProximity = -1;
 
-HtmlHelpCall gTestCall = nullptr;
-
 // One blank: the query and the keyword the search and index pages open with.
 const char kBlank[] = " ";
 
 }  // namespace
 
-void SetHtmlHelpForTesting(HtmlHelpCall call) { gTestCall = call; }
-
-AppHelp::AppHelp(const std::string& programFolder, void* owner)
-    : mPath(programFolder + kHelpFileName), mOwner(owner) {
+AppHelp::AppHelp(const std::string& programFolder, void* owner, HtmlHelpCall viewer)
+    : mPath(programFolder + kHelpFileName), mOwner(owner), mViewer(viewer) {
   Call(kHelpInitialize, reinterpret_cast<uintptr_t>(&mCookie));
 }
 
 AppHelp::~AppHelp() { Call(kHelpUninitialize, mCookie); }
 
 uintptr_t AppHelp::Call(UInt32 command, uintptr_t data) {
-  HtmlHelpCall call = gTestCall != nullptr ? gTestCall : SystemHtmlHelp();
-  if (call == nullptr) return 0;
+  if (mViewer == nullptr) return 0;
   // Initialising and uninitialising name no file.
   const bool withFile = command != kHelpInitialize && command != kHelpUninitialize;
-  return call(mOwner, withFile ? mPath.c_str() : nullptr, command, data);
+  return mViewer(mOwner, withFile ? mPath.c_str() : nullptr, command, data);
 }
 
 bool AppHelp::HasHelpFile() const {

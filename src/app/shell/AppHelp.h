@@ -33,13 +33,12 @@ struct HelpSearchQuery {
 using HtmlHelpCall = uintptr_t (*)(void* owner, const char* file, UInt32 command, uintptr_t data);
 // The system's viewer (on Windows, bound at its first use; elsewhere none).
 HtmlHelpCall SystemHtmlHelp();
-// For tests: the viewer every help object calls from now on; null puts the system's back.
-void SetHtmlHelpForTesting(HtmlHelpCall call);
 
 class AppHelp {
  public:
-  // `programFolder` ends with its separator; `owner` is the frame window (may be null).
-  AppHelp(const std::string& programFolder, void* owner);
+  // `programFolder` ends with its separator; `owner` is the frame window (may be null); every
+  // call goes to `viewer` (null: none, and every help call does nothing).
+  AppHelp(const std::string& programFolder, void* owner, HtmlHelpCall viewer);
   ~AppHelp();
   AppHelp(const AppHelp&) = delete;
   AppHelp& operator=(const AppHelp&) = delete;
@@ -57,5 +56,6 @@ class AppHelp {
 
   std::string mPath;
   void* mOwner;
+  HtmlHelpCall mViewer;
   UInt32 mCookie = 0;
 };

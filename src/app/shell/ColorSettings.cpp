@@ -70,13 +70,3 @@ bool EyedropperSampler::Next(const RGBColor& sample) {
   return mCurrent.red == mPrevious.red && mCurrent.green == mPrevious.green &&
          mCurrent.blue == mPrevious.blue;
 }
-
-namespace {
-
-ColorSettings* gProgramColors = nullptr;
-
-}  // namespace
-
-void SetProgramColorSettings(ColorSettings* settings) { gProgramColors = settings; }
-
-ColorSettings* ProgramColorSettings() { return gProgramColors; }

@@ -43,11 +43,6 @@ class ColorSettings : public LBroadcaster {
 // foreground, flagged as coming from the eyedropper during the broadcast.
 void SetEyedropperColor(ColorSettings& settings, const RGBColor& color, bool shiftDown);
 
-// The program's paint colours, lent by the application while it lives (nullptr before and after),
-// for the preferences that keep them.
-void SetProgramColorSettings(ColorSettings* settings);
-ColorSettings* ProgramColorSettings();
-
 // The dialog eyedropper passes a sample on once two successive samples agree, so the colour of a
 // pixel passed on the way is not taken.
 class EyedropperSampler {

@@ -13,22 +13,6 @@
 
 namespace {
 
-HintDisplay* gHintDisplay = nullptr;
-LHintAttachment* gCurrentHint = nullptr;
-bool gHintsEnabled = false;
-HintPaneFinder gPaneFinder;
-// Every attachment that has an owner pane, so the tracker only remembers panes that tell it when
-// their hints go.
-std::vector<LHintAttachment*> gOwnedHints;
-
-bool IsHinted(const LPane* pane) { return pane != nullptr && GetPaneHint(pane) != nullptr; }
-
-void ForgetOwnedHint(LHintAttachment* hint, const LPane* pane) {
-  gOwnedHints.erase(std::remove(gOwnedHints.begin(), gOwnedHints.end(), hint), gOwnedHints.end());
-  // Another hint of the same pane keeps it hinted.
-  if (!IsHinted(pane)) GetHintMouseTracker().Forget(pane);
-}
-
 struct HintEntry {
   PaneIDT pane;
   SInt16 string;
@@ -69,39 +53,47 @@ constexpr HintEntry kMotionTrackerHints[] = {
 };
 
 template <size_t N>
-void Install(LWindow& window, const HintEntry (&table)[N]) {
+void Install(LHintMouseTracker& hints, LWindow& window, const HintEntry (&table)[N]) {
   for (const HintEntry& entry : table)
-    AttachHintByID(window, entry.pane, GetAppString(entry.string));
+    AttachHintByID(hints, window, entry.pane, GetAppString(entry.string));
 }
 
 }  // namespace
 
-void SetHintDisplay(HintDisplay* display) {
-  if (gHintDisplay != nullptr && gCurrentHint != nullptr) gHintDisplay->HideHint();
-  gCurrentHint = nullptr;
-  gHintDisplay = display;
+LHintMouseTracker::LHintMouseTracker(HintDisplay* display, HintPaneFinder finder)
+    : mDisplay(display), mFinder(std::move(finder)) {}
+
+LHintMouseTracker::~LHintMouseTracker() {
+  if (mDisplay != nullptr && mCurrent != nullptr) mDisplay->HideHint();
+  for (LHintAttachment* hint : mOwned) hint->mHints = nullptr;
 }
 
-LHintAttachment* GetCurrentHint() { return gCurrentHint; }
-
-LHintAttachment* GetPaneHint(const LPane* pane) {
-  for (LHintAttachment* hint : gOwnedHints)
+LHintAttachment* LHintMouseTracker::GetPaneHint(const LPane* pane) const {
+  for (LHintAttachment* hint : mOwned)
     if (hint->GetOwnerPane() == pane) return hint;
   return nullptr;
 }
 
-LHintAttachment::LHintAttachment() : LAttachment(msg_AnyMessage, true) {}
+void LHintMouseTracker::ForgetOwnedHint(LHintAttachment* hint, const LPane* pane) {
+  mOwned.erase(std::remove(mOwned.begin(), mOwned.end(), hint), mOwned.end());
+  // Another hint of the same pane keeps it hinted.
+  if (!IsHinted(pane)) Forget(pane);
+}
+
+LHintAttachment::LHintAttachment(LHintMouseTracker* hints)
+    : LAttachment(msg_AnyMessage, true), mHints(hints) {}
 
 LHintAttachment::~LHintAttachment() {
-  if (gCurrentHint == this) Hide();
-  if (mOwnerPane != nullptr) ForgetOwnedHint(this, mOwnerPane);
+  if (mHints == nullptr) return;
+  if (mHints->mCurrent == this) Hide();
+  if (mOwnerPane != nullptr) mHints->ForgetOwnedHint(this, mOwnerPane);
 }
 
 void LHintAttachment::SetOwnerHost(LAttachable* host) {
   LAttachment::SetOwnerHost(host);
-  if (mOwnerPane != nullptr) ForgetOwnedHint(this, mOwnerPane);
+  if (mHints != nullptr && mOwnerPane != nullptr) mHints->ForgetOwnedHint(this, mOwnerPane);
   mOwnerPane = dynamic_cast<LPane*>(host);
-  if (mOwnerPane != nullptr) gOwnedHints.push_back(this);
+  if (mHints != nullptr && mOwnerPane != nullptr) mHints->mOwned.push_back(this);
 }
 
 bool LHintAttachment::Execute(MessageT message, void* ioParam) {
@@ -119,7 +111,7 @@ bool LHintAttachment::Execute(MessageT message, void* ioParam) {
 }
 
 void LHintAttachment::ExecuteSelf(MessageT message, void*) {
-  if (mOwnerPane == nullptr || !gHintsEnabled) return;
+  if (mOwnerPane == nullptr || mHints == nullptr || !mHints->mEnabled) return;
   const UInt32 now = TickCount();
   switch (message) {
     case msg_MouseEntered:
@@ -147,53 +139,48 @@ void LHintAttachment::SetHintText(ConstStr255Param text) {
   std::memcpy(mText, text, size_t(text[0]) + 1);
 }
 
-bool LHintAttachment::IsShown() const { return gCurrentHint == this; }
+bool LHintAttachment::IsShown() const { return mHints != nullptr && mHints->mCurrent == this; }
 
 void LHintAttachment::Show() {
-  if (gCurrentHint != nullptr && gCurrentHint != this) gCurrentHint->Hide();
-  gCurrentHint = this;
+  LHintAttachment*& current = mHints->mCurrent;
+  if (current != nullptr && current != this) current->Hide();
+  current = this;
   mLaidOut = true;
-  if (gHintDisplay != nullptr) gHintDisplay->ShowHint(*mOwnerPane, mText);
+  if (mHints->mDisplay != nullptr) mHints->mDisplay->ShowHint(*mOwnerPane, mText);
 }
 
 void LHintAttachment::Hide() {
   mLaidOut = false;
-  if (gCurrentHint == this) gCurrentHint = nullptr;
-  if (gHintDisplay != nullptr) gHintDisplay->HideHint();
+  if (mHints->mCurrent == this) mHints->mCurrent = nullptr;
+  if (mHints->mDisplay != nullptr) mHints->mDisplay->HideHint();
 }
 
 void LHintAttachment::UpdateShownHint(bool takeOver) {
   // Only an attachment that has been laid out (shown and not hidden since) may take over.
-  if (gCurrentHint == nullptr || mOwnerPane == nullptr || !mLaidOut) return;
-  if (takeOver && gCurrentHint != this) {
-    gCurrentHint->Hide();
+  if (mHints == nullptr || mHints->mCurrent == nullptr || mOwnerPane == nullptr || !mLaidOut)
+    return;
+  LHintAttachment* current = mHints->mCurrent;
+  if (takeOver && current != this) {
+    current->Hide();
     Show();
     return;
   }
-  if (gHintDisplay != nullptr)
-    gHintDisplay->ShowHint(*gCurrentHint->mOwnerPane, gCurrentHint->mText);
+  if (mHints->mDisplay != nullptr) mHints->mDisplay->ShowHint(*current->mOwnerPane, current->mText);
 }
 
-void SetHintsEnabled(bool enabled) {
-  gHintsEnabled = enabled;
+void LHintMouseTracker::SetHintsEnabled(bool enabled) {
+  mEnabled = enabled;
   if (!enabled) {
-    if (gCurrentHint != nullptr) gCurrentHint->Hide();
+    if (mCurrent != nullptr) mCurrent->Hide();
   } else {
-    GetHintMouseTracker().ForgetLastPane();
+    ForgetLastPane();
   }
-}
-
-bool AreHintsEnabled() { return gHintsEnabled; }
-
-void SetHintPaneFinder(HintPaneFinder finder) {
-  gPaneFinder = std::move(finder);
-  GetHintMouseTracker().ForgetLastPane();
 }
 
 void LHintMouseTracker::SpendTime(const EventRecord& event) {
   constexpr UInt16 kHighLevelEvent = 23;
   if (event.what == kHighLevelEvent) return;
-  LPane* pane = gPaneFinder ? gPaneFinder(event.where) : nullptr;
+  LPane* pane = mFinder ? mFinder(*this, event.where) : nullptr;
   if (!IsHinted(pane)) pane = nullptr;
   EventRecord copy = event;
   if (pane != mLastPane) {
@@ -211,72 +198,65 @@ void LHintMouseTracker::Forget(const LPane* pane) {
   if (mLastPane == pane) mLastPane = nullptr;
 }
 
-LHintMouseTracker& GetHintMouseTracker() {
-  // The periodical lists first, so that they outlive the tracker, which leaves them when it goes.
-  static const bool listsFirst = (LPeriodical::CountIdlers(), LPeriodical::CountRepeaters(), true);
-  (void)listsFirst;
-  static LHintMouseTracker tracker;
-  return tracker;
+LHintMouseTracker* FindHints(const LPane& pane) {
+  const LWindow* window = pane.GetWindow();
+  return window != nullptr ? window->FindService<LHintMouseTracker>() : nullptr;
 }
 
-namespace {
-// Built during static initialisation, like the other process-wide objects of start-up.
-[[maybe_unused]] LHintMouseTracker& gTrackerAtStart = GetHintMouseTracker();
-}  // namespace
-
-LHintAttachment* AttachHint(LPane* pane, ConstStr255Param text) {
+LHintAttachment* AttachHint(LHintMouseTracker& hints, LPane* pane, ConstStr255Param text) {
   if (pane == nullptr) return nullptr;
-  auto* hint = new LHintAttachment;
+  auto* hint = new LHintAttachment(&hints);
   pane->AddAttachment(hint, nullptr, true);
   hint->SetHintText(text);
   hint->UpdateShownHint(true);
   return hint;
 }
 
-void SetPaneHintText(LPane& pane, ConstStr255Param text) {
-  LHintAttachment* hint = GetPaneHint(&pane);
+void SetPaneHintText(LHintMouseTracker& hints, LPane& pane, ConstStr255Param text) {
+  LHintAttachment* hint = hints.GetPaneHint(&pane);
   if (hint == nullptr) {
-    hint = new LHintAttachment;
+    hint = new LHintAttachment(&hints);
     pane.AddAttachment(hint, nullptr, true);
   }
   hint->SetHintText(text);
   if (hint->IsShown()) hint->UpdateShownHint(false);
 }
 
-LHintAttachment* AttachHintByID(LView& view, PaneIDT id, ConstStr255Param text) {
-  return AttachHint(view.FindPaneByID(id), text);
+LHintAttachment* AttachHintByID(LHintMouseTracker& hints, LView& view, PaneIDT id,
+                                ConstStr255Param text) {
+  return AttachHint(hints, view.FindPaneByID(id), text);
 }
 
-void InstallWindowHints(LWindow& window, SInt16 ppob) {
+void InstallWindowHints(LHintMouseTracker& hints, LWindow& window, SInt16 ppob) {
   switch (ppob) {
     case 5020:
-      Install(window, kToolsHints);
+      Install(hints, window, kToolsHints);
       // Restore Film's button has no message string of its own.
       {
         Str255 text;
         PStrFromCStr(text, "Restore Film (shift-C)");
-        AttachHintByID(window, 15, text);
+        AttachHintByID(hints, window, 15, text);
       }
       break;
     case 17002:
-      Install(window, kToolOptionsHints);
+      Install(hints, window, kToolOptionsHints);
       break;
     case 514:
-      Install(window, kPlayerHints);
+      Install(hints, window, kPlayerHints);
       break;
     case 8020:
-      Install(window, kColorHints);
+      Install(hints, window, kColorHints);
       break;
     case 15072:
-      Install(window, kRotosplineHints);
+      Install(hints, window, kRotosplineHints);
       break;
     case 30065:
-      Install(window, kMotionTrackerHints);
+      Install(hints, window, kMotionTrackerHints);
       break;
     case 10008:
       // A composition window brought forward again keeps the hint it got when it opened.
-      if (LPane* popup = window.FindPaneByID('RPch'); popup != nullptr && !GetPaneHint(popup))
-        AttachHint(popup, GetAppString(851));  // "Resolution"
+      if (LPane* popup = window.FindPaneByID('RPch'); popup != nullptr && !hints.GetPaneHint(popup))
+        AttachHint(hints, popup, GetAppString(851));  // "Resolution"
       break;
     default:
       break;

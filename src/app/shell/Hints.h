@@ -1,15 +1,18 @@
-// Tool-tip hints. A pane with a hint carries an `LHintAttachment` holding its text; the one
-// process-wide `LHintMouseTracker` follows the mouse on every pass of the event loop and tells the
-// hinted pane under it when the pointer enters, rests on and leaves it; the attachment shows its
-// text through the hint display after the pointer has rested a second, and hides it after two and
-// a half seconds, on a click or key press that reaches the pane, or when the pointer leaves.
+// Tool-tip hints. A pane with a hint carries an `LHintAttachment` holding its text; the
+// application's one `LHintMouseTracker` follows the mouse on every pass of the event loop and
+// tells the hinted pane under it when the pointer enters, rests on and leaves it; the attachment
+// shows its text through the tracker's hint display after the pointer has rested a second, and
+// hides it after two and a half seconds, on a click or key press that reaches the pane, or when
+// the pointer leaves.
 //
-// Which pane is under the mouse and how a hint is drawn are the window layer's business: both come
-// in through hooks (`SetHintPaneFinder`, `SetHintDisplay`); without them hints are kept but never
-// shown.
+// Which pane is under the mouse and how a hint is drawn are the window layer's business: the
+// platform hands both to the tracker it makes; without them hints are kept but never shown. The
+// application lends the tracker up its commander chain, where the palettes' views find it.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/classlib/LAttachment.h"
 #include "platform/classlib/LPane.h"
@@ -32,6 +35,8 @@ constexpr UInt32 kHintShowDelayTicks = 60;
 constexpr UInt32 kHintAutoHideTicks = 150;
 constexpr UInt32 kHintNever = 0x7FFFFFFF;
 
+class LHintMouseTracker;
+
 // Where a shown hint goes; the window layer draws it.
 class HintDisplay {
  public:
@@ -39,13 +44,11 @@ class HintDisplay {
   virtual void ShowHint(const LPane& pane, ConstStringPtr text) = 0;
   virtual void HideHint() = 0;
 };
-// Null: hints are not drawn. The display is not owned.
-// Process-wide: the one hint on screen is the shell's, whichever window asked for it.
-void SetHintDisplay(HintDisplay* display);
 
 class LHintAttachment : public LAttachment {
  public:
-  LHintAttachment();
+  // The hint belongs to the tracker's hints (null: it never shows).
+  explicit LHintAttachment(LHintMouseTracker* hints);
   ~LHintAttachment() override;  // hides its hint when it is the current one
 
   void SetOwnerHost(LAttachable* host) override;
@@ -65,10 +68,11 @@ class LHintAttachment : public LAttachment {
   void ExecuteSelf(MessageT message, void* ioParam) override;
 
  private:
-  friend void SetHintsEnabled(bool enabled);
+  friend class LHintMouseTracker;
   void Show();
   void Hide();
 
+  LHintMouseTracker* mHints;
   bool mAutoHide = true;
   UInt32 mAutoHideDelay = kHintAutoHideTicks;
   UInt32 mHideTime = UInt32(-1);
@@ -78,37 +82,21 @@ class LHintAttachment : public LAttachment {
   LPane* mOwnerPane = nullptr;
 };
 
-// The attachment whose text is showing, or null.
-LHintAttachment* GetCurrentHint();
-// The first hint attached to `pane`, or null.
-LHintAttachment* GetPaneHint(const LPane* pane);
-
-// The program-wide switch (off at start). Off hides the current hint at once; on makes the
-// tracker report the pane under the mouse as newly entered.
-void SetHintsEnabled(bool enabled);
-bool AreHintsEnabled();
-// The display preferences' "Show tool tips" switch.
-inline void SetToolTipsShown(bool shown) { SetHintsEnabled(shown); }
-
 // The pane under a global point, or null; null finder: none.
-using HintPaneFinder = std::function<LPane*(Point globalPoint)>;
-// Process-wide: the pane under the mouse is the window system's answer, not any one window's.
-void SetHintPaneFinder(HintPaneFinder finder);
-#ifdef _WIN32
-// The Windows finder: the class-library pane under the cursor.
-void InstallWin32HintPaneFinder();
-// The Windows hint window: a popup in the tool-tip colours that never takes the activation.
-void InstallWin32HintDisplay();
-// Windows the program draws itself, whose buttons are no panes (the timeline's strip): the hinted
-// pane that stands for what lies under a client point of `window` (an HWND), or null. Asked when
-// no class-library window is under the cursor; null finder: none.
-using NativeHintFinder = std::function<LPane*(void* window, SInt32 x, SInt32 y)>;
-// Process-wide: the platform's own windows are found by the platform, for every window alike.
-void SetNativeHintFinder(NativeHintFinder finder);
-#endif
+using HintPaneFinder = std::function<LPane*(LHintMouseTracker& hints, Point globalPoint)>;
 
+// The program's hints: the display and the pane finder the platform hands in, the one hint
+// showing, the switch (off at start), and the hinted panes, whose hint it follows the mouse over.
+// The application makes one and starts it; its hints outliving it (panes kept past the run) forget
+// it and never show again.
 class LHintMouseTracker : public LPeriodical {
  public:
+  // The display is not owned; null: hints are not drawn.
+  LHintMouseTracker(HintDisplay* display, HintPaneFinder finder);
+  ~LHintMouseTracker() override;
+  LHintMouseTracker(const LHintMouseTracker&) = delete;
+  LHintMouseTracker& operator=(const LHintMouseTracker&) = delete;
+
   void SpendTime(const EventRecord& event) override;
   // The hinted pane the pointer was last over, or null. Only panes that carry a hint are
   // remembered, and each forgets itself when its hint goes, so this never dangles.
@@ -116,19 +104,56 @@ class LHintMouseTracker : public LPeriodical {
   void Forget(const LPane* pane);
   void ForgetLastPane() { mLastPane = nullptr; }
 
+  // The attachment whose text is showing, or null.
+  LHintAttachment* GetCurrentHint() const { return mCurrent; }
+  // The first hint attached to `pane`, or null.
+  LHintAttachment* GetPaneHint(const LPane* pane) const;
+
+  // Off hides the current hint at once; on makes the tracker report the pane under the mouse as
+  // newly entered.
+  void SetHintsEnabled(bool enabled);
+  bool AreHintsEnabled() const { return mEnabled; }
+  // The display preferences' "Show tool tips" switch.
+  void SetToolTipsShown(bool shown) { SetHintsEnabled(shown); }
+
  private:
+  friend class LHintAttachment;
+  bool IsHinted(const LPane* pane) const { return pane != nullptr && GetPaneHint(pane) != nullptr; }
+  void ForgetOwnedHint(LHintAttachment* hint, const LPane* pane);
+
+  HintDisplay* mDisplay;
+  HintPaneFinder mFinder;
+  LHintAttachment* mCurrent = nullptr;
+  bool mEnabled = false;
+  // Every attachment that has an owner pane, so the tracker only remembers panes that tell it when
+  // their hints go.
+  std::vector<LHintAttachment*> mOwned;
   LPane* mLastPane = nullptr;
 };
-// The one tracker, built during static initialisation; the application starts it.
-LHintMouseTracker& GetHintMouseTracker();
 
-// Gives `pane` (when not null) a hint with `text`; the pane owns it.
-LHintAttachment* AttachHint(LPane* pane, ConstStr255Param text);
+// The tracker lent up the commander chain of the pane's window, or null.
+LHintMouseTracker* FindHints(const LPane& pane);
+
+#ifdef _WIN32
+// The Windows hint window: a popup in the tool-tip colours that never takes the activation.
+std::unique_ptr<HintDisplay> MakeWin32HintDisplay();
+// Windows the program draws itself, whose buttons are no panes (the timeline's strip): the hinted
+// pane that stands for what lies under a client point of `window` (an HWND), or null. Asked when
+// no class-library window is under the cursor; null finder: none.
+using NativeHintFinder =
+    std::function<LPane*(LHintMouseTracker& hints, void* window, SInt32 x, SInt32 y)>;
+// The Windows finder: the class-library pane under the cursor, or the native finder's.
+HintPaneFinder Win32HintPaneFinder(NativeHintFinder native);
+#endif
+
+// Gives `pane` (when not null) a hint of the tracker with `text`; the pane owns it.
+LHintAttachment* AttachHint(LHintMouseTracker& hints, LPane* pane, ConstStr255Param text);
 // Gives the pane the text as its hint: the pane's hint takes the text (seen at once while it
 // shows), or a new one is attached; another pane's hint showing stays.
-void SetPaneHintText(LPane& pane, ConstStr255Param text);
+void SetPaneHintText(LHintMouseTracker& hints, LPane& pane, ConstStr255Param text);
 // The same for the pane `id` of `view`; a pane that is not there gets no hint.
-LHintAttachment* AttachHintByID(LView& view, PaneIDT id, ConstStr255Param text);
+LHintAttachment* AttachHintByID(LHintMouseTracker& hints, LView& view, PaneIDT id,
+                                ConstStr255Param text);
 // The hints of the palettes 5020, 17002, 514, 8020, 15072 and 30065 and of the composition
 // window 10008, texts from the message strings; any other view hierarchy gets none.
-void InstallWindowHints(LWindow& window, SInt16 ppob);
+void InstallWindowHints(LHintMouseTracker& hints, LWindow& window, SInt16 ppob);

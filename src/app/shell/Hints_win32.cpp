@@ -13,9 +13,7 @@
 
 namespace {
 
-NativeHintFinder gNativeFinder;
-
-LPane* FindPaneUnderCursor(Point) {
+LPane* FindPaneUnderCursor(LHintMouseTracker& hints, const NativeHintFinder& drawnByItself) {
   // The event loop's records carry no mouse position here: ask for the cursor itself.
   POINT cursor;
   if (!GetCursorPos(&cursor)) return nullptr;
@@ -23,10 +21,10 @@ LPane* FindPaneUnderCursor(Point) {
   const HWND under = WindowFromPoint(cursor);
   for (HWND hwnd = under; hwnd != nullptr && window == nullptr; hwnd = GetParent(hwnd))
     window = WindowOfNative(hwnd);
-  if (window == nullptr && under != nullptr && gNativeFinder) {
+  if (window == nullptr && under != nullptr && drawnByItself) {
     POINT client = cursor;
     if (!ScreenToClient(under, &client)) return nullptr;
-    return gNativeFinder(under, client.x, client.y);
+    return drawnByItself(hints, under, client.x, client.y);
   }
   if (window == nullptr || !window->IsVisible()) return nullptr;
   HWND native = NativeWindowOf(*window);
@@ -37,11 +35,10 @@ LPane* FindPaneUnderCursor(Point) {
 
 }  // namespace
 
-void InstallWin32HintPaneFinder() { SetHintPaneFinder(FindPaneUnderCursor); }
-
-void SetNativeHintFinder(NativeHintFinder finder) {
-  gNativeFinder = std::move(finder);
-  GetHintMouseTracker().ForgetLastPane();
+HintPaneFinder Win32HintPaneFinder(NativeHintFinder native) {
+  return [native = std::move(native)](LHintMouseTracker& hints, Point) {
+    return FindPaneUnderCursor(hints, native);
+  };
 }
 
 // ---- the hint window
@@ -58,6 +55,11 @@ COLORREF RefOf(const RGBColor& c) { return RGB(c.red >> 8, c.green >> 8, c.blue 
 // the palette under the pointer stays as it is.
 class Win32HintWindow : public HintDisplay {
  public:
+  ~Win32HintWindow() override {
+    if (mWindow == nullptr || !IsWindow(mWindow)) return;
+    SetWindowLongPtrA(mWindow, GWLP_USERDATA, 0);
+    DestroyWindow(mWindow);
+  }
   void ShowHint(const LPane&, ConstStringPtr text) override {
     if (!Ensure()) return;
     mText.assign(reinterpret_cast<const char*>(text + 1), text[0]);
@@ -174,8 +176,6 @@ class Win32HintWindow : public HintDisplay {
   std::string mText;
 };
 
-Win32HintWindow gHintWindow;
-
 }  // namespace
 
-void InstallWin32HintDisplay() { SetHintDisplay(&gHintWindow); }
+std::unique_ptr<HintDisplay> MakeWin32HintDisplay() { return std::make_unique<Win32HintWindow>(); }

@@ -2,24 +2,12 @@
 
 #include "platform/toolbox/Clock.h"
 
-namespace {
-
-KeyToggleSource* gToggleSource = nullptr;
-
-KeyToggleSource& Toggles() {
-  return gToggleSource != nullptr ? *gToggleSource : SystemKeyToggleSource();
-}
-
-}  // namespace
-
-void SetKeyToggleSource(KeyToggleSource* source) { gToggleSource = source; }
-
 bool IsAltKeyDown() { return IsVirtualKeyDown(kVirtualKeyAlt); }
 bool IsShiftKeyDown() { return IsVirtualKeyDown(kVirtualKeyShift); }
 bool IsControlKeyDown() { return IsVirtualKeyDown(kVirtualKeyControl); }
 bool IsSpaceKeyDown() { return IsVirtualKeyDown(kVirtualKeySpace); }
 bool IsEscapeKeyDown() { return IsVirtualKeyDown(kVirtualKeyEscape); }
-bool IsCapsLockOn() { return Toggles().IsToggled(kVirtualKeyCapsLock); }
+bool IsCapsLockOn() { return IsVirtualKeyToggled(kVirtualKeyCapsLock); }
 
 bool IsKeyDownInKeyMap(SInt16 keyCode) {
   if (keyCode < 0 || keyCode > 127) return false;
@@ -29,13 +17,3 @@ bool IsKeyDownInKeyMap(SInt16 keyCode) {
   const UInt8* bytes = reinterpret_cast<const UInt8*>(keys);
   return (bytes[keyCode / 8] >> (keyCode % 8)) & 1;
 }
-
-#ifndef _WIN32
-KeyToggleSource& SystemKeyToggleSource() {
-  struct NoToggles : KeyToggleSource {
-    bool IsToggled(int) override { return false; }
-  };
-  static NoToggles source;
-  return source;
-}
-#endif

@@ -15,15 +15,6 @@ enum : int {
   kVirtualKeySpace = 0x20,
 };
 
-// The toggle state of a key (low bit of the thread's key state); replaceable for tests.
-struct KeyToggleSource {
-  virtual ~KeyToggleSource() = default;
-  virtual bool IsToggled(int virtualKey) = 0;
-};
-// nullptr puts the system's source back (on other systems than Windows: nothing is toggled).
-// Process-wide: the keyboard's toggles are the system's, one for the whole program.
-void SetKeyToggleSource(KeyToggleSource* source);
-
 bool IsAltKeyDown();
 bool IsShiftKeyDown();
 bool IsControlKeyDown();
@@ -32,6 +23,3 @@ bool IsEscapeKeyDown();
 bool IsCapsLockOn();
 // Bit (code mod 8) of byte (code / 8) of the Toolbox key map; false for codes outside 0 to 127.
 bool IsKeyDownInKeyMap(SInt16 keyCode);
-
-// The system's toggle source (KeyState_win32.cpp on Windows).
-KeyToggleSource& SystemKeyToggleSource();

@@ -1,6 +1,5 @@
-// Opening a movie file as a movie, over the movie layer's calls. The movie layer installs its
-// calls; until it does, every open fails with movieToolboxUninitialized, which is reported, and
-// the result is no movie.
+// Opening a movie file as a movie, over the movie layer's calls, which the opener hands in; a call
+// missing fails with movieToolboxUninitialized, which is reported, and the result is no movie.
 #pragma once
 
 #include "platform/toolbox/Files.h"
@@ -22,12 +21,7 @@ struct MovieCalls {
   // Sets the hints of `mask` to those of `hints`.
   OSErr (*setMoviePlayHints)(MovieRef movie, SInt32 hints, SInt32 mask) = nullptr;
 };
-// The movie layer's calls; a default MovieCalls takes them out again.
-// Process-wide: the movie layer is the platform's, the same for every file the program opens.
-void SetMovieCalls(const MovieCalls& calls);
-const MovieCalls& GetMovieCalls();
-
 // Opens the file for reading, makes its movie, closes the file, asks for high-quality playback,
 // with the current resource file the same before and after. Each failing step is reported and the
 // rest still run; a failed open or read gives no movie (null). Never throws.
-MovieRef OpenMovieFromSpec(const FSSpec& spec);
+MovieRef OpenMovieFromSpec(const FSSpec& spec, const MovieCalls& calls);

@@ -125,7 +125,7 @@ void ResetLiveSettings() {
   wire::ApplyWireRemovalPrefs(TheLive().tool.wireRemoval);
   ToolRegistry::Get().SetCurrentTool(kToolArrow);
   // The brush palette's list is kept with them: none stored gives the built-in brushes.
-  SetStoredBrushList({});
+  SetStoredBrushList({}, nullptr);
 }
 
 CompSettings& GetDefaultCompSettings() { return TheLive().general.defaultComp; }

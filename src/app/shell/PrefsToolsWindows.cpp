@@ -194,7 +194,7 @@ void VistrelToolPrefs::ReadData(LStream& stream, UInt32 version, StreamReader& r
   mBrushList = ReadPrefsBrushList(stream);
 }
 
-void VistrelToolPrefs::ApplyToProgram() {
+void VistrelToolPrefs::ApplyToProgram(const PrefsProgramParts& program) {
   LiveToolSettings() = mData;
   wire::ApplyWireRemovalPrefs(mData.wireRemoval);
   SetBrushToolSettings(mData.brush);
@@ -203,12 +203,12 @@ void VistrelToolPrefs::ApplyToProgram() {
   // no tool answers to (a damaged or foreign file) leaves the Arrow.
   ToolRegistry::Get().SetCurrentTool(FindToolInfo(mData.toolNumber) != nullptr ? mData.toolNumber
                                                                                : kToolArrow);
-  SetStoredBrushList(mBrushList);
-  if (ColorSettings* colors = ProgramColorSettings()) colors->SetColors(mFore, mBack);
+  SetStoredBrushList(mBrushList, program.shownBrushes);
+  if (program.colors != nullptr) program.colors->SetColors(mFore, mBack);
   mOptions.ApplyToProgram();
 }
 
-void VistrelToolPrefs::FillFromProgram() {
+void VistrelToolPrefs::FillFromProgram(const PrefsProgramParts& program) {
   mData = LiveToolSettings();
   mData.wireRemoval = wire::GatherWireRemovalPrefs();
   // Inside a click's temporary switch the palette's tool is the one put aside.
@@ -217,10 +217,10 @@ void VistrelToolPrefs::FillFromProgram() {
   mData.toolNumber = alternate != kNoTool ? alternate : registry.GetCurrentTool();
   mData.brush = GetBrushToolSettings();
   mData.eraser = GetEraserSettings();
-  mBrushList = CurrentBrushList();
-  if (ColorSettings* colors = ProgramColorSettings()) {
-    mFore = colors->GetForeColor();
-    mBack = colors->GetBackColor();
+  mBrushList = CurrentBrushList(program.shownBrushes);
+  if (program.colors != nullptr) {
+    mFore = program.colors->GetForeColor();
+    mBack = program.colors->GetBackColor();
   }
   mOptions.FillFromProgram();
 }

@@ -32,8 +32,6 @@ constexpr SInt16 kTimeRowsHeight = 60;
 constexpr UInt32 kRoundingTicks = 30;
 constexpr UInt32 kEventPassMilliseconds = 50;
 
-DiskSpaceSource gDiskSpace = nullptr;
-
 template <typename Pane>
 Pane* FindPane(LDialogBox& dialog, PaneIDT id) {
   auto* pane = dynamic_cast<Pane*>(dialog.FindPaneByID(id));
@@ -136,8 +134,6 @@ void RegisterProgressViewClasses() {
   URegistrar::RegisterPaneClass(OrvaneAnimationView::class_ID, CreateAnimationView);
 }
 
-void SetProgressDiskSpaceSource(DiskSpaceSource source) { gDiskSpace = source; }
-
 // --- The dialog ---------------------------------------------------------------------------------
 
 ProgressModalTime::ProgressModalTime(ConstStr255Param title, SInt32 min, SInt32 max, SInt32 step,
@@ -222,7 +218,9 @@ void ProgressModalTime::HideCounts() {
 }
 
 bool ProgressModalTime::DiskSaysStop() {
-  const SInt32 state = gDiskSpace != nullptr ? gDiskSpace() : CacheFile::CheckDiskSpace();
+  const ProgressDiskSpace* space = GetDialog()->FindService<ProgressDiskSpace>();
+  const SInt32 state =
+      space != nullptr && space->state != nullptr ? space->state() : CacheFile::CheckDiskSpace();
   if (state == kDiskStateFine) return false;
   const char* disk = state == kDiskStateScratchFull ? "scratch disk" : "DurudIvoze disk";
   const std::string text =

@@ -217,6 +217,8 @@ class OrvaneImageProgressModalTime : public StProgressModalTime {
 };
 
 // The disk-space state the progress steps ask about: 0 fine, 1 the scratch disk nearly full, 2 the
-// DurudIvoze disk nearly full. Null puts the caches' own check back.
-using DiskSpaceSource = SInt32 (*)();
-void SetProgressDiskSpaceSource(DiskSpaceSource source);
+// DurudIvoze disk nearly full. A progress window finds it up its commander chain; without one (or
+// with no call) it asks the caches' own check.
+struct ProgressDiskSpace {
+  SInt32 (*state)() = nullptr;
+};

@@ -1,20 +1,11 @@
 #include "app/shell/StSetCursor.h"
 
-namespace {
-
-CursorService* gCursors = nullptr;
-
-CursorService& Cursors() { return gCursors != nullptr ? *gCursors : SystemCursorService(); }
-
-}  // namespace
-
-void SetCursorService(CursorService* service) { gCursors = service; }
-
-StSetCursor::StSetCursor(int kind) : mSaved(Cursors().Current()) {
-  if (kind >= kCursorArrow && kind <= kCursorCross) Cursors().Set(Cursors().Standard(kind));
+StSetCursor::StSetCursor(int kind, CursorService& cursors)
+    : mCursors(cursors), mSaved(cursors.Current()) {
+  if (kind >= kCursorArrow && kind <= kCursorCross) mCursors.Set(mCursors.Standard(kind));
 }
 
-StSetCursor::~StSetCursor() { Cursors().Set(mSaved); }
+StSetCursor::~StSetCursor() { mCursors.Set(mSaved); }
 
 #ifndef _WIN32
 CursorService& SystemCursorService() {

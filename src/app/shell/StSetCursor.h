@@ -18,19 +18,18 @@ struct CursorService {
   virtual uintptr_t Standard(int kind) = 0;
   virtual void Set(uintptr_t cursor) = 0;
 };
-// nullptr puts the system's service back (without a screen: one that remembers the last cursor).
-// Process-wide: the screen has one cursor, whichever view sets it.
-void SetCursorService(CursorService* service);
+// The system's cursors (without a screen: one that remembers the last cursor).
 CursorService& SystemCursorService();
 
 class StSetCursor {
  public:
   // Any other kind leaves the cursor as it is (and still restores it).
-  explicit StSetCursor(int kind);
+  explicit StSetCursor(int kind, CursorService& cursors = SystemCursorService());
   ~StSetCursor();
   StSetCursor(const StSetCursor&) = delete;
   StSetCursor& operator=(const StSetCursor&) = delete;
 
  private:
+  CursorService& mCursors;
   uintptr_t mSaved;
 };

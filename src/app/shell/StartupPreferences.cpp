@@ -12,9 +12,6 @@
 
 namespace {
 
-bool gNotWritableShown = false;
-bool gUnreadableShown = false;
-
 constexpr char kNotWritableNotice[] =
     "Vistrel cannot create its preferences file beside the program. It starts with the default "
     "settings, and changes to them will not be kept.";
@@ -57,7 +54,8 @@ std::string PreferencesFilePath(const std::string& programFolder, const std::str
 
 std::string UnreadablePreferencesPath(const std::string& path) { return path + " (unreadable)"; }
 
-PrefsStart LoadPreferences(const std::string& path) {
+PrefsStart LoadPreferences(const std::string& path, const PrefsProgramParts& program,
+                           PrefsNotices& said) {
   FSSpec spec;
   const OSErr err = FSMakeFSSpecFromPath(path.c_str(), &spec);
   PrefsStart outcome = PrefsStart::Created;
@@ -67,7 +65,7 @@ PrefsStart LoadPreferences(const std::string& path) {
     try {
       StreamableFileReader reader(spec, kPrefsFileCreator, kPrefsFileType);
       reader.ReadObject(record);
-      record.ApplyToProgram();
+      record.ApplyToProgram(program);
       return PrefsStart::Found;
     } catch (const LException& e) {
       why = e.what();
@@ -80,27 +78,27 @@ PrefsStart LoadPreferences(const std::string& path) {
   }
   // Fresh defaults: a part read before the damage is not half kept.
   VistrelPrefs defaults;
-  defaults.ApplyToProgram();
+  defaults.ApplyToProgram(program);
   if ((err != noErr && err != fnfErr) || !WriteRecord(spec, defaults)) {
-    SayOnce(gNotWritableShown, kNotWritableNotice);
+    SayOnce(said.notWritable, kNotWritableNotice);
     return PrefsStart::NotWritable;
   }
   if (outcome == PrefsStart::Unreadable) {
     if (why.empty()) why = "damaged";
-    SayOnce(gUnreadableShown, "Vistrel could not read its preferences (" + why +
-                                  "). They were kept as \"" +
-                                  FileName(UnreadablePreferencesPath(path)) +
-                                  "\", and the default settings are used.");
+    SayOnce(said.unreadable, "Vistrel could not read its preferences (" + why +
+                                 "). They were kept as \"" +
+                                 FileName(UnreadablePreferencesPath(path)) +
+                                 "\", and the default settings are used.");
   }
   return outcome;
 }
 
-void SavePreferences(const std::string& path) {
+void SavePreferences(const std::string& path, const PrefsProgramParts& program) {
   FSSpec spec;
   const OSErr err = FSMakeFSSpecFromPath(path.c_str(), &spec);
   if (err != noErr && err != fnfErr) return;
   VistrelPrefs record;
-  record.FillFromProgram();
+  record.FillFromProgram(program);
   if (err == fnfErr || !Exists(spec)) {
     FSpCreate(&spec, kPrefsFileCreator, kPrefsFileType, 0);
     return;
@@ -108,9 +106,4 @@ void SavePreferences(const std::string& path) {
   StreamableFileWriter writer(spec, kPrefsFileCreator, kPrefsFileType, 1);
   writer.WriteObject(record);
   writer.Close();
-}
-
-void ResetPreferencesNoticeForTesting() {
-  gNotWritableShown = false;
-  gUnreadableShown = false;
 }

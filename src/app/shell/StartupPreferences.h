@@ -7,6 +7,8 @@
 
 #include "platform/toolbox/MacTypes.h"
 
+struct PrefsProgramParts;
+
 constexpr OSType kPrefsFileCreator = 'ZTRP';
 constexpr OSType kPrefsFileType = 0x00707266;  // a zero byte, then "prf"
 
@@ -22,13 +24,18 @@ enum class PrefsStart {
   NotWritable,  // it could not be made: the program runs with the defaults
 };
 
-// Reads the file into the live settings, or applies and writes the defaults. An unreadable file
-// and one that cannot be made are each said once per run, so that the user knows why the
-// settings are the defaults; a missing file is made without a word.
-PrefsStart LoadPreferences(const std::string& path);
-// Writes the live settings. Nothing is written when the file has gone since the start (it is made
-// empty, and the next start takes the defaults). A failure propagates: the old file stays.
-void SavePreferences(const std::string& path);
+// What LoadPreferences has said in this run (the application keeps it for its run).
+struct PrefsNotices {
+  bool notWritable = false;
+  bool unreadable = false;
+};
 
-// For tests: the next LoadPreferences may say it again.
-void ResetPreferencesNoticeForTesting();
+// Reads the file into the live settings and the program's parts, or applies and writes the
+// defaults. An unreadable file and one that cannot be made are each said once in `said`, so that
+// the user knows why the settings are the defaults; a missing file is made without a word.
+PrefsStart LoadPreferences(const std::string& path, const PrefsProgramParts& program,
+                           PrefsNotices& said);
+// Writes the live settings and the program's parts. Nothing is written when the file has gone
+// since the start (it is made empty, and the next start takes the defaults). A failure
+// propagates: the old file stays.
+void SavePreferences(const std::string& path, const PrefsProgramParts& program);

@@ -2,28 +2,18 @@
 
 #include <utility>
 
-namespace {
-
-ShownBrushList* gShown = nullptr;
-
-}  // namespace
-
 std::vector<UInt8>& StoredBrushList() {
   static std::vector<UInt8> bytes;
   return bytes;
 }
 
-void SetShownBrushList(ShownBrushList* shown) { gShown = shown; }
-
-ShownBrushList* GetShownBrushList() { return gShown; }
-
-void SetStoredBrushList(std::vector<UInt8> bytes) {
+void SetStoredBrushList(std::vector<UInt8> bytes, ShownBrushList* shown) {
   StoredBrushList() = std::move(bytes);
   // A palette that has its list already takes the new one when next used.
-  if (gShown != nullptr) gShown->RefillFromStoredList();
+  if (shown != nullptr) shown->RefillFromStoredList();
 }
 
-std::vector<UInt8> CurrentBrushList() {
-  if (gShown != nullptr && gShown->IsListFilled()) return gShown->WriteShownList();
+std::vector<UInt8> CurrentBrushList(ShownBrushList* shown) {
+  if (shown != nullptr && shown->IsListFilled()) return shown->WriteShownList();
   return StoredBrushList();
 }

@@ -241,22 +241,22 @@ void VistrelDisplayPrefs::ReadData(LStream& stream, UInt32 version, StreamReader
   if (version >= 4) overlays.SetColor(kSafeAreaOverlay, stream.ReadRGBColor());
 }
 
-void VistrelDisplayPrefs::ApplyToProgram() {
+void VistrelDisplayPrefs::ApplyToProgram(const PrefsProgramParts& program) {
   DisplaySettings& live = LiveDisplaySettings();
   // The drawing switch goes through its setter, so an open curve editor hears of it.
   const bool openGL = live.curveEditorUsesOpenGL;
   live = mData;
   live.curveEditorUsesOpenGL = openGL;
   SetCurveEditorUsesOpenGL(mData.curveEditorUsesOpenGL);
-  SetToolTipsShown(mShowToolTips);
+  if (program.hints != nullptr) program.hints->SetToolTipsShown(mShowToolTips);
   SetOverlayOpacity(mOverlayPercent);
   ClipView::SetOnionSkinSettings(
       OnionSkinSettings{mData.onionSkinWeight, mData.onionSkinBefore, mData.onionSkinAfter});
 }
 
-void VistrelDisplayPrefs::FillFromProgram() {
+void VistrelDisplayPrefs::FillFromProgram(const PrefsProgramParts& program) {
   mData = LiveDisplaySettings();
-  mShowToolTips = AreHintsEnabled();
+  mShowToolTips = program.hints != nullptr && program.hints->AreHintsEnabled();
   mOverlayPercent = GetOverlayOpacity();
 }
 
@@ -375,22 +375,22 @@ void VistrelPrefs::ReadData(LStream&, UInt32 version, StreamReader& reader) {
   if (version >= 2) reader.ReadObject(mRender);
 }
 
-void VistrelPrefs::ApplyToProgram() {
+void VistrelPrefs::ApplyToProgram(const PrefsProgramParts& program) {
   mGeneral.ApplyToProgram();
   mDisk.ApplyToProgram();
-  mDisplay.ApplyToProgram();
-  mTool.ApplyToProgram();
+  mDisplay.ApplyToProgram(program);
+  mTool.ApplyToProgram(program);
   mSave.ApplyToProgram();
   mWindowState.ApplyToProgram();
   mRender.ApplyToProgram();
 }
 
-void VistrelPrefs::FillFromProgram() {
+void VistrelPrefs::FillFromProgram(const PrefsProgramParts& program) {
   mGeneral.FillFromProgram();
   mDisk.FillFromProgram();
-  mDisplay.FillFromProgram();
+  mDisplay.FillFromProgram(program);
   mSave.FillFromProgram();
-  mTool.FillFromProgram();
+  mTool.FillFromProgram(program);
   mWindowState.FillFromProgram();
   mRender.FillFromProgram();
 }

@@ -18,6 +18,19 @@
 #include "app/shell/StartupGeometry.h"
 #include "base/streams/StreamableObject.h"
 
+class ColorSettings;
+class LHintMouseTracker;
+class ShownBrushList;
+
+// What of the running program the preferences apply to and fill from beyond the live settings:
+// its paint colours, the brush palette showing its list and its hints ("Show tool tips"), each
+// null while there is none.
+struct PrefsProgramParts {
+  ColorSettings* colors = nullptr;
+  ShownBrushList* shownBrushes = nullptr;
+  LHintMouseTracker* hints = nullptr;
+};
+
 class VistrelGeneralPrefs : public StreamableObject {
  public:
   static constexpr OSType kStreamTag = 'gnpf';
@@ -55,8 +68,9 @@ class VistrelDisplayPrefs : public StreamableObject {
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   // Fields a version lacks keep what the record holds (the live values, for the colours).
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
-  void ApplyToProgram();
-  void FillFromProgram();
+  // "Show tool tips" goes to and comes from the program's hints (off without them).
+  void ApplyToProgram(const PrefsProgramParts& program);
+  void FillFromProgram(const PrefsProgramParts& program);
   DisplaySettings mData;
   bool mShowToolTips = true;
   SInt32 mOverlayPercent = 50;
@@ -116,8 +130,8 @@ class VistrelToolPrefs : public StreamableObject {
   // 81 bytes of tool fields, the 'mopf' frame, the tracker default (float), the brush set.
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
-  void ApplyToProgram();
-  void FillFromProgram();
+  void ApplyToProgram(const PrefsProgramParts& program);
+  void FillFromProgram(const PrefsProgramParts& program);
   ToolSettings mData;
   RGBColor mFore{0, 0, 0};
   RGBColor mBack{65535, 65535, 65535};
@@ -180,9 +194,9 @@ class VistrelPrefs : public StreamableObject {
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
   // General, disk, display, tool, save, window state, render.
-  void ApplyToProgram();
+  void ApplyToProgram(const PrefsProgramParts& program);
   // General, disk, display, save, tool, window state, render.
-  void FillFromProgram();
+  void FillFromProgram(const PrefsProgramParts& program);
 
   VistrelGeneralPrefs mGeneral;
   VistrelDiskPrefs mDisk;

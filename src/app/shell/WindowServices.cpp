@@ -13,38 +13,46 @@
 
 namespace {
 
-WindowPlacementHooks gPlacement;
+// What the window's chain lends, or no hooks.
+const WindowPlacementHooks& Placement(const LWindow& window) {
+  static const WindowPlacementHooks kNone;
+  const WindowPlacementHooks* hooks = window.FindService<WindowPlacementHooks>();
+  return hooks != nullptr ? *hooks : kNone;
+}
+
 FrontDocumentView (*gFrontDocumentView)() = nullptr;
 
 }  // namespace
 
-void SetWindowPlacementHooks(const WindowPlacementHooks& hooks) { gPlacement = hooks; }
-
 void MoveWindowTopLeft(LWindow& window, Point topLeft) {
-  if (gPlacement.moveWindowTo != nullptr) gPlacement.moveWindowTo(window, topLeft);
+  const WindowPlacementHooks& placement = Placement(window);
+  if (placement.moveWindowTo != nullptr) placement.moveWindowTo(window, topLeft);
 }
 
 bool GetWindowTopLeft(const LWindow& window, Point& outTopLeft) {
-  return gPlacement.windowTopLeft != nullptr && gPlacement.windowTopLeft(window, outTopLeft);
+  const WindowPlacementHooks& placement = Placement(window);
+  return placement.windowTopLeft != nullptr && placement.windowTopLeft(window, outTopLeft);
 }
 
 void PlaceIconWindow(LWindow& window, SInt32 index) {
-  if (gPlacement.desktopSize == nullptr || gPlacement.moveWindowTo == nullptr) return;
+  const WindowPlacementHooks& placement = Placement(window);
+  if (placement.desktopSize == nullptr || placement.moveWindowTo == nullptr) return;
   SInt32 width = 0;
   SInt32 height = 0;
-  gPlacement.desktopSize(width, height);
+  placement.desktopSize(width, height);
   // The desktop is the frame's client area: the menu bar lies above it.
-  gPlacement.moveWindowTo(window, IconWindowTile(index, window.GetWidth(), window.GetHeight(),
-                                                 SInt16(std::clamp<SInt32>(width, 0, 32767)),
-                                                 SInt16(std::clamp<SInt32>(height, 0, 32767)), 0));
+  placement.moveWindowTo(window, IconWindowTile(index, window.GetWidth(), window.GetHeight(),
+                                                SInt16(std::clamp<SInt32>(width, 0, 32767)),
+                                                SInt16(std::clamp<SInt32>(height, 0, 32767)), 0));
 }
 
 void PlaceNewWindowCascaded(LWindow& window) {
-  if (gPlacement.desktopSize == nullptr || gPlacement.moveWindowTo == nullptr) return;
+  const WindowPlacementHooks& placement = Placement(window);
+  if (placement.desktopSize == nullptr || placement.moveWindowTo == nullptr) return;
   SInt32 width = 0;
   SInt32 height = 0;
-  gPlacement.desktopSize(width, height);
-  gPlacement.moveWindowTo(window, CascadePosition(width, height, GetWindowCascadeCounter()));
+  placement.desktopSize(width, height);
+  placement.moveWindowTo(window, CascadePosition(width, height, GetWindowCascadeCounter()));
 }
 
 void SetFrontDocumentViewQuery(FrontDocumentView (*query)()) { gFrontDocumentView = query; }

@@ -1,5 +1,5 @@
 // Small window services of the application: where a new clip window goes, and giving the keyboard
-// back to the document the user works in. The window layer installs what they read of the screen.
+// back to the document the user works in. The window layer lends what they read of the screen.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"
@@ -8,15 +8,15 @@ class LCommander;
 class LPane;
 class LWindow;
 
-// The usable desktop (the MDI client area) and a window mover; the Windows layer installs both.
+// The usable desktop (the MDI client area) and a window mover; the Windows layer lends both up the
+// application's commander chain, where each window finds them. A window without them (none lent
+// above it) stays where it is and has no place on the screen.
 struct WindowPlacementHooks {
   void (*desktopSize)(SInt32& outWidth, SInt32& outHeight) = nullptr;
   void (*moveWindowTo)(LWindow& window, Point topLeft) = nullptr;
   // The window's outer top-left corner on the screen; false when it has no native window.
   bool (*windowTopLeft)(const LWindow& window, Point& outTopLeft) = nullptr;
 };
-// Process-wide: where a window goes on the screens is the platform shell's rule for every window.
-void SetWindowPlacementHooks(const WindowPlacementHooks& hooks);
 
 // Moves a window's top-left corner to `topLeft` (screen coordinates for a top-level window);
 // without a window layer, nothing.

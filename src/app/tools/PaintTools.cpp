@@ -182,7 +182,7 @@ class MagnifyTool : public Tool {
  public:
   using Tool::Tool;
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
-    MagnifyClick(canvas, event, IsToolAltKeyDown());
+    MagnifyClick(canvas, event, IsToolAltKeyDown(canvas));
   }
 };
 

@@ -183,7 +183,7 @@ class SuperCloneTool : public StrokeTool {
   bool Prepare(FilmClass& canvas, const SMouseDownEvent& event, StrokeParams& params) override {
     const Point pixel = ClickPixel(canvas, event.whereLocal);
     SetSuperCloneTargetCanvas(canvas);
-    if (gShiftDown != nullptr && gShiftDown() && IsToolAltKeyDown()) {
+    if (gShiftDown != nullptr && gShiftDown() && IsToolAltKeyDown(canvas)) {
       // A master that names nothing yet drags (or picks) over the clip pressed in.
       SuperCloneSettings* s = GetTargetSuperCloneSettings();
       if (s != nullptr && !s->composition && !s->Master().clip.HasClip())
@@ -241,7 +241,7 @@ class CloneTool : public StrokeTool {
  protected:
   bool Prepare(FilmClass& canvas, const SMouseDownEvent& event, StrokeParams& params) override {
     const Point pixel = ClickPixel(canvas, event.whereLocal);
-    switch (CloneBrush::Click(pixel, IsToolAltKeyDown())) {
+    switch (CloneBrush::Click(pixel, IsToolAltKeyDown(canvas))) {
       case CloneBrush::ClickResult::kSourceSet:
         gCloneSourceCanvas = canvas.GetFilmToken();
         return false;

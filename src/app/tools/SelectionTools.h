@@ -47,7 +47,7 @@ GrPortPtr MagicWandSelectionMask(const GrPortPtr& frame, Point seed, SInt32 disp
 // Shift is up); without either, or without an old mask, the fresh one stands as it is.
 void CombineWithPrevious(const GrPortPtr& previous, const GrPortPtr& fresh, bool shift, bool ctrl);
 
-// The click handler the registry's selection tools run (ToolRegistry.h, SetSelectionToolClick).
+// The click handler the registry's selection tools run (ToolRegistryServices::selectionClick).
 // "Path to selection": the pixel selection replaced by what the set's visible, selected, closed
 // curves cover at the canvas's frame (a floating selection dropped first), feathered by the
 // marquee's radius. False, changing nothing, when no curve qualifies; 'nilP' for a frame

@@ -9,6 +9,7 @@
 #include "paint/tools/CanvasCursor.h"
 #include "paint/tools/Tablet.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
 #include "platform/toolbox/Cursors.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/FilmDoc.h"
@@ -34,18 +35,15 @@ bool RefuseUneditableFrames(FilmClass& canvas) {
   return false;
 }
 
-ToolRegistryServices gServices;
-SelectionToolClick gSelectionClick = nullptr;
-
 bool Ask(bool (*question)()) { return question != nullptr && question(); }
 
 // Ctrl or Alt held at the press: down now, or down by the press's own record (a loaded program
 // takes the press after the key may have gone up, or the system's key state was set back).
-bool ControlAtPress(const SMouseDownEvent& event) {
-  return Ask(gServices.controlKeyDown) || (event.macEvent.modifiers & cmdKey) != 0;
+bool ControlAtPress(const ToolRegistryServices& services, const SMouseDownEvent& event) {
+  return Ask(services.controlKeyDown) || (event.macEvent.modifiers & cmdKey) != 0;
 }
-bool AltAtPress(const SMouseDownEvent& event) {
-  return Ask(gServices.altKeyDown) || (event.macEvent.modifiers & optionKey) != 0;
+bool AltAtPress(const ToolRegistryServices& services, const SMouseDownEvent& event) {
+  return Ask(services.altKeyDown) || (event.macEvent.modifiers & optionKey) != 0;
 }
 
 void CanvasClick(FilmClass& canvas, const SMouseDownEvent& event) {
@@ -53,7 +51,8 @@ void CanvasClick(FilmClass& canvas, const SMouseDownEvent& event) {
   // The pen turned over paints with the eraser-end tool for this click only.
   StTemporaryTool temporary;
   const ToolId current = registry.GetCurrentTool();
-  if (AltAtPress(event) && !ControlAtPress(event) && current != kToolMagnify) {
+  const ToolRegistryServices& services = ToolServicesOf(canvas);
+  if (AltAtPress(services, event) && !ControlAtPress(services, event) && current != kToolMagnify) {
     // An Alt-click names the canvas Restore Film paints from; with a painting tool other than the
     // clones (whose Alt-clicks set their sources) it picks a colour instead of painting. The
     // other tools keep their own Alt (the marquee's copying drag).
@@ -74,11 +73,15 @@ void CanvasCursor(FilmClass& canvas, Point portPoint, const EventRecord& event) 
 
 }  // namespace
 
-void SetToolRegistryServices(const ToolRegistryServices& services) { gServices = services; }
+const ToolRegistryServices& ToolServicesOf(const FilmClass& canvas) {
+  static const ToolRegistryServices kNone;
+  const LWindow* window = canvas.GetWindow();
+  const ToolRegistryServices* lent =
+      window != nullptr ? window->FindService<ToolRegistryServices>() : nullptr;
+  return lent != nullptr ? *lent : kNone;
+}
 
-bool IsToolAltKeyDown() { return Ask(gServices.altKeyDown); }
-
-void SetSelectionToolClick(SelectionToolClick handler) { gSelectionClick = handler; }
+bool IsToolAltKeyDown(const FilmClass& canvas) { return Ask(ToolServicesOf(canvas).altKeyDown); }
 
 void InstallCanvasToolDispatch() {
   FilmClass::SetClickHandler(CanvasClick);
@@ -90,7 +93,8 @@ void InstallCanvasToolDispatch() {
 }
 
 void RunSelectionToolClick(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event) {
-  if (gSelectionClick != nullptr) gSelectionClick(canvas, tool, event);
+  const SelectionToolClick click = ToolServicesOf(canvas).selectionClick;
+  if (click != nullptr) click(canvas, tool, event);
 }
 
 void Tool::HandleClick(FilmClass& canvas, const SMouseDownEvent& event) {
@@ -133,9 +137,10 @@ bool ToolRegistry::Click(FilmClass& canvas, const SMouseDownEvent& event, ToolId
   const ToolId id = override != kNoTool ? override : mCurrentTool;
   Tool* tool = FindTool(id);
   if (tool == nullptr) return false;
-  const bool ctrl = ControlAtPress(event);
-  if ((tool->GetModeMask() & kModeBrushByDrag) && ctrl && AltAtPress(event)) {
-    if (gServices.defineBrushByDrag != nullptr) gServices.defineBrushByDrag(canvas, event);
+  const ToolRegistryServices& services = ToolServicesOf(canvas);
+  const bool ctrl = ControlAtPress(services, event);
+  if ((tool->GetModeMask() & kModeBrushByDrag) && ctrl && AltAtPress(services, event)) {
+    if (services.defineBrushByDrag != nullptr) services.defineBrushByDrag(canvas, event);
     return true;
   }
   if ((tool->GetModeMask() & kModeCtrlUndoBrush) && ctrl) {
@@ -160,17 +165,18 @@ void ToolRegistry::AdjustCursor(FilmClass& canvas, Point portPoint, const EventR
   CanvasCursorQuery q;
   q.tool = override != kNoTool ? override : mCurrentTool;
   q.registered = FindTool(q.tool) != nullptr;
-  q.shift = Ask(gServices.shiftKeyDown);
-  q.ctrl = Ask(gServices.controlKeyDown);
-  q.alt = Ask(gServices.altKeyDown);
-  q.space = Ask(gServices.spaceKeyDown);
-  q.capsLock = Ask(gServices.capsLockOn);
+  const ToolRegistryServices& services = ToolServicesOf(canvas);
+  q.shift = Ask(services.shiftKeyDown);
+  q.ctrl = Ask(services.controlKeyDown);
+  q.alt = Ask(services.altKeyDown);
+  q.space = Ask(services.spaceKeyDown);
+  q.capsLock = Ask(services.capsLockOn);
   q.controlFlag = (event.modifiers & controlKey) != 0;
   q.composition = canvas.IsCompositionCanvas();
   q.ready = IsPixelTool(q.tool) || q.tool == kToolAnchoredLine ? IsPaintTargetReady(canvas) : true;
   q.zoom = canvas.GetZoom();
   if (q.tool == kToolWireRemoval) q.wireSeamMode = GetWireRemovalOptions().seam;
-  q.outlineCursor = Ask(gServices.brushOutlineCursor);
+  q.outlineCursor = Ask(services.brushOutlineCursor);
   q.hasBrushOutline = canvas.HasBrushOutlineRegion();
   if ((q.tool == kToolSelectionRect || q.tool == kToolLasso) && canvas.HasSelection()) {
     const Point pixel = canvas.PortToImageGrid(portPoint);
@@ -188,10 +194,10 @@ void ToolRegistry::AdjustCursor(FilmClass& canvas, Point portPoint, const EventR
   }
   if (q.tool == kToolCurve) {
     q.hasRotosplines = false;
-    if (gServices.penState != nullptr) {
+    if (services.penState != nullptr) {
       Point local = portPoint;
       canvas.PortToLocalPoint(local);
-      gServices.penState(canvas, local, &q);
+      services.penState(canvas, local, &q);
     }
   }
   const SInt16 cursor = CanvasCursorFor(q);
@@ -202,12 +208,14 @@ void ToolRegistry::ToolChanged(ToolId id) {
   mCurrentTool = id;
   // Chosen with the pen's eraser end on the tablet: that end now paints with this tool.
   if (IsStylusEraserInUse()) mEraserEndTool = id;
-  if (gServices.toolOptionsChanged != nullptr) gServices.toolOptionsChanged(id);
 }
 
-void ToolRegistry::SelectTool(ToolId id) {
+void ToolRegistry::SelectTool(ToolId id, const LCommander* from) {
   if (id == mCurrentTool) return;
-  if (gServices.pressToolButton != nullptr && gServices.pressToolButton(id)) return;
+  const ToolRegistryServices* services =
+      from != nullptr ? from->FindService<ToolRegistryServices>() : nullptr;
+  if (services != nullptr && services->pressToolButton != nullptr && services->pressToolButton(id))
+    return;
   ToolChanged(id);
 }
 

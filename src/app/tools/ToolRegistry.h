@@ -18,6 +18,7 @@
 #include "platform/classlib/LPane.h"
 
 class FilmClass;
+class LCommander;
 
 class Tool {
  public:
@@ -35,15 +36,19 @@ class Tool {
   SInt32 mModeMask;
 };
 
-// What the registry asks of the program around it; unset entries answer "no" and do nothing.
+// The selection tools' clicks (rectangle, lasso, magic wand) belong to the canvas's selection
+// code.
+using SelectionToolClick = void (*)(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event);
+
+// What the registry and its tools ask of the program around a canvas; the application lends it up
+// its commander chain, where each canvas finds it. Unset entries (or none lent) answer "no" and
+// do nothing.
 struct ToolRegistryServices {
   bool (*controlKeyDown)() = nullptr;
   bool (*altKeyDown)() = nullptr;
   // Presses the tool's palette button (which broadcasts its value message); false when the
   // palette has no such button.
   bool (*pressToolButton)(ToolId id) = nullptr;
-  // The tool options pane follows the tool.
-  void (*toolOptionsChanged)(ToolId id) = nullptr;
   // Ctrl+Alt with a brush tool: the brush defined by a drag.
   void (*defineBrushByDrag)(FilmClass& canvas, const SMouseDownEvent& event) = nullptr;
   // The rest of the keys the canvas cursor follows.
@@ -55,10 +60,13 @@ struct ToolRegistryServices {
   void (*penState)(const FilmClass& canvas, Point local, CanvasCursorQuery* query) = nullptr;
   // The "Cursor matches brush" preference: the brush tools' outline stands for their cursor.
   bool (*brushOutlineCursor)() = nullptr;
+  // Until set the selection tools do nothing.
+  SelectionToolClick selectionClick = nullptr;
 };
-void SetToolRegistryServices(const ToolRegistryServices& services);
-// Alt as the services read it (false without them): the clone tool's source click.
-bool IsToolAltKeyDown();
+// What the canvas's commander chain lends (none: every entry unset).
+const ToolRegistryServices& ToolServicesOf(const FilmClass& canvas);
+// Alt as the canvas's services read it (false without them): the clone tool's source click.
+bool IsToolAltKeyDown(const FilmClass& canvas);
 
 class ToolRegistry {
  public:
@@ -92,9 +100,9 @@ class ToolRegistry {
                     ToolId override = kNoTool);
   // A tool button broadcast its value: the tool becomes current and the options follow.
   void ToolChanged(ToolId id);
-  // From code (keys, commands): presses the tool's palette button, or, without one, changes the
-  // tool directly.
-  void SelectTool(ToolId id);
+  // From code (keys, commands): presses the tool's palette button that `from`'s commander chain
+  // lends, or, without one (or with `from` null), changes the tool directly.
+  void SelectTool(ToolId id, const LCommander* from);
 
  private:
   friend class StTemporaryTool;
@@ -127,11 +135,6 @@ bool IsStylusEraserInUse();
 bool CheckPaintTarget(FilmClass& canvas);
 // The same question asked without a word to the user: the canvas's frame can be painted.
 bool IsPaintTargetReady(FilmClass& canvas);
-
-// The selection tools' clicks (rectangle, lasso, magic wand) belong to the canvas's selection
-// code, which installs its handler here; until then they do nothing.
-using SelectionToolClick = void (*)(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event);
-void SetSelectionToolClick(SelectionToolClick handler);
 
 // Installs the registry as the canvas's click dispatch.
 void InstallCanvasToolDispatch();

@@ -169,6 +169,8 @@ bool IsVirtualKeyDown(int virtualKey) {
   return Keys().IsKeyDown(virtualKey);
 }
 
+bool IsVirtualKeyToggled(int virtualKey) { return Keys().IsKeyToggled(virtualKey); }
+
 StKeyEventModifiers::StKeyEventModifiers(bool shift, bool control, bool alt)
     : mSaved(gKeyEventModifiers) {
   gKeyEventModifiers = (shift ? 1 : 0) | (control ? 2 : 0) | (alt ? 4 : 0);

@@ -18,6 +18,9 @@ struct ToolboxKeySource {
   virtual ~ToolboxKeySource() = default;
   virtual void GetKeys(KeyMap keys) = 0;
   virtual bool IsKeyDown(int virtualKey) = 0;  // Windows virtual-key numbers
+  // The key's toggle (Caps Lock's light) as the key messages already taken from the queue left
+  // it; a keyboard without toggles has none on.
+  virtual bool IsKeyToggled(int virtualKey) { return false; }
   // Once the key is up (a little wait at most), its presses still queued for this thread's
   // windows go; the system's keyboard alone has a queue.
   virtual void DiscardQueuedPresses(int virtualKey) {}
@@ -38,6 +41,7 @@ void GetDateTime(UInt32* secs);
 SInt64 GetUtcSeconds();
 void GetKeys(KeyMap keys);
 bool IsVirtualKeyDown(int virtualKey);
+bool IsVirtualKeyToggled(int virtualKey);
 // A key that stopped something long (Escape) is spent: the box that says what stopped must not
 // take its queued press as its own answer.
 void DiscardQueuedKeyPresses(int virtualKey);

@@ -12,6 +12,8 @@ class AsyncKeys final : public ToolboxKeySource {
  public:
   void GetKeys(KeyMap keys) override { FillKeyMapFromVirtualKeys(this, keys); }
   bool IsKeyDown(int virtualKey) override { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+  // The thread's key state: the toggle follows the key messages this thread has taken.
+  bool IsKeyToggled(int virtualKey) override { return (GetKeyState(virtualKey) & 1) != 0; }
   void DiscardQueuedPresses(int virtualKey) override {
     for (DWORD start = GetTickCount(); IsKeyDown(virtualKey) && GetTickCount() - start < 2000;)
       Sleep(10);

@@ -363,15 +363,14 @@ class FakeCursors : public CursorService {
 
 TEST(StSetCursorTest, NestedScopesRestoreInOrderAndAnUnknownKindChangesNothing) {
   FakeCursors cursors;
-  SetCursorService(&cursors);
   {
-    StSetCursor arrow(kCursorArrow);
+    StSetCursor arrow(kCursorArrow, cursors);
     EXPECT_EQ(cursors.current, 100u);
     {
-      StSetCursor watch(kCursorWatch);
+      StSetCursor watch(kCursorWatch, cursors);
       EXPECT_EQ(cursors.current, 101u);
       {
-        StSetCursor cross(kCursorCross);
+        StSetCursor cross(kCursorCross, cursors);
         EXPECT_EQ(cursors.current, 103u);
       }
     }
@@ -381,11 +380,10 @@ TEST(StSetCursorTest, NestedScopesRestoreInOrderAndAnUnknownKindChangesNothing) 
   EXPECT_EQ(cursors.history, (std::vector<uintptr_t>{100, 101, 103, 101, 100, 1}));
   cursors.history.clear();
   {
-    StSetCursor none(kCursorCross + 1);
+    StSetCursor none(kCursorCross + 1, cursors);
     EXPECT_EQ(cursors.current, 1u);
   }
   EXPECT_EQ(cursors.history, (std::vector<uintptr_t>{1}));
-  SetCursorService(nullptr);
 }
 
 // ---- the application object -------------------------------------------------------------------
@@ -415,7 +413,6 @@ class AppTest : public AppResourceTest {
     RegisterAppClasses();
     SetDocumentQuestions(&questions);
     SetMessageBoxService(&boxes);
-    ResetPreferencesNoticeForTesting();
     ResetStartupServicesForTesting();
     // Each test starts with the same memory for pictures, none of it in use: left as the tests
     // before it left them, a test alone had no budget for the splash, and one after others met
@@ -982,7 +979,7 @@ TEST_F(AppTest, TrackerDigitsMagnifyTheSelectedTrackersAndRotosplineFunctionKeys
   chosen.SetSelected(true);
   Tracker& other = trackers.NewTracker(20, 20);
   other.SetSelected(false);
-  ToolRegistry::Get().SelectTool(kToolMotionTrack);
+  ToolRegistry::Get().SelectTool(kToolMotionTrack, &local);
   struct Case {
     UInt8 digit;
     float magnification;
@@ -996,7 +993,7 @@ TEST_F(AppTest, TrackerDigitsMagnifyTheSelectedTrackersAndRotosplineFunctionKeys
     EXPECT_EQ(other.GetMagnification(), 1.0f) << "not selected";
   }
 
-  ToolRegistry::Get().SelectTool(kToolCurve);
+  ToolRegistry::Get().SelectTool(kToolCurve, &local);
   const bool rubberbanding = gShowRubberbanding;
   const SInt32 master = clip->GetSuperCloneSettings().master;
   EXPECT_TRUE(film->HandleFunctionKey(kKeyF2));
@@ -1284,7 +1281,7 @@ TEST_F(AppTest, APressOnTheTrackerListDragsTheCanvassCurrentRotosplineRow) {
       curves.AddCurve(made.back());
     }
     curves.SetCurrentCurve(c.current > 0 ? made[size_t(c.current - 1)] : nullptr);
-    ToolRegistry::Get().SelectTool(kToolBrush);
+    ToolRegistry::Get().SelectTool(kToolBrush, &local);
     PressAndDrag(*list, c.moved);
     EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), kToolMotionTrack);
     if (c.carried.empty()) {
@@ -1341,7 +1338,7 @@ TEST_F(AppTest, SuperCloneKeysInAFilmWindowChooseTheMasterAndShowTheOverlay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "tool " << c.tool << ", key " << int(c.key));
-    ToolRegistry::Get().SelectTool(c.tool);
+    ToolRegistry::Get().SelectTool(c.tool, &local);
     EXPECT_EQ(film->HandleFunctionKey(c.key), c.used);
     EXPECT_EQ(clip->GetSuperCloneSettings().master, c.master);
     for (SInt32 row = 0; row < 4; ++row) {
@@ -1378,7 +1375,7 @@ TEST_F(AppTest, SuperCloneKeysInAFilmWindowChooseTheMasterAndShowTheOverlay) {
   for (const Held& h : held) {
     SCOPED_TRACE(testing::Message()
                  << "tool " << h.tool << " shift " << h.shift << " alt " << h.alt);
-    ToolRegistry::Get().SelectTool(h.tool);
+    ToolRegistry::Get().SelectTool(h.tool, &local);
     keys.shift = h.shift;
     keys.alt = h.alt;
     view->SpendTime(EventRecord{});
@@ -1528,7 +1525,7 @@ TEST_F(AppTest, AltOAndTheArrowsInAFilmWindowShowAndMoveTheSuperCloneSource) {
     e.message = character;
     return film->HandleKeyPress(e);
   };
-  ToolRegistry::Get().SelectTool(kToolSuperClone);
+  ToolRegistry::Get().SelectTool(kToolSuperClone, &local);
   keys.alt = true;
   for (bool on : {true, false, true}) {
     EXPECT_TRUE(press(0xAF));
@@ -1552,7 +1549,7 @@ TEST_F(AppTest, AltOAndTheArrowsInAFilmWindowShowAndMoveTheSuperCloneSource) {
                 {kToolBrush, 29, false, 39, 19}};
   for (const Arrow& a : arrows) {
     SCOPED_TRACE(testing::Message() << "tool " << a.tool << " key " << int(a.key));
-    ToolRegistry::Get().SelectTool(a.tool);
+    ToolRegistry::Get().SelectTool(a.tool, &local);
     keys.shift = a.shift;
     const bool used = press(a.key);
     if (a.tool == kToolSuperClone) {
@@ -1678,11 +1675,11 @@ TEST_F(AppTest, ShiftRRecordsTheTrashEmptiesTheListAndTheBracketsStepTheBrushes)
   next.message = ']';
   EventRecord previous = next;
   previous.message = '[';
-  ToolRegistry::Get().SelectTool(kToolLasso);
+  ToolRegistry::Get().SelectTool(kToolLasso, &local);
   LiveToolSettings().toolNumber = kToolLasso;
   EXPECT_FALSE(local.HandleApplicationKey(next));
   EXPECT_EQ(brushes->GetSelectedIndex(), count - 1) << "] with the lasso";
-  ToolRegistry::Get().SelectTool(kToolBrush);
+  ToolRegistry::Get().SelectTool(kToolBrush, &local);
   LiveToolSettings().toolNumber = kToolBrush;
   // Shown for the first time, the brush's pane took the preset its preferences name.
   brushes->Palette().SelectBrush(count - 1);
@@ -2447,23 +2444,23 @@ TEST_F(AppTest, ATooNewProjectLeavesAnEmptyUntitledOne) {
 TEST_F(AppTest, PreferencesFileIsMadeOnceAndAnUnwritableFolderIsSaidOnce) {
   EXPECT_EQ(PreferencesFilePath("C:\\Program\\", "Vistrel"), "C:\\Program\\Vistrel Prefs");
   const std::string prefs = dir.Path("Vistrel Prefs");
-  EXPECT_EQ(LoadPreferences(prefs), PrefsStart::Created);
+  PrefsNotices said;
+  EXPECT_EQ(LoadPreferences(prefs, {}, said), PrefsStart::Created);
   FSSpec fileSpec;
   FInfo info;
   ASSERT_EQ(FSMakeFSSpecFromPath(prefs.c_str(), &fileSpec), noErr);
   ASSERT_EQ(FSpGetFInfo(&fileSpec, &info), noErr);
-  EXPECT_EQ(LoadPreferences(prefs), PrefsStart::Found);
+  EXPECT_EQ(LoadPreferences(prefs, {}, said), PrefsStart::Found);
   EXPECT_TRUE(boxes.boxes.empty());
 
   // A folder that cannot take the file (here: one that is not there).
   const std::string unwritable = dir.Path("no such folder") + "/Vistrel Prefs";
-  EXPECT_EQ(LoadPreferences(unwritable), PrefsStart::NotWritable);
-  EXPECT_EQ(LoadPreferences(unwritable), PrefsStart::NotWritable);
+  EXPECT_EQ(LoadPreferences(unwritable, {}, said), PrefsStart::NotWritable);
+  EXPECT_EQ(LoadPreferences(unwritable, {}, said), PrefsStart::NotWritable);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_NE(boxes.boxes[0].text.find("will not be kept"), std::string::npos);
 
-  // Start-up goes on with the defaults.
-  ResetPreferencesNoticeForTesting();
+  // Start-up goes on with the defaults, and its application says so in its own run.
   Start(unwritable);
   EXPECT_EQ(boxes.boxes.size(), 2u);
   EXPECT_NE(ProjectDocument(), nullptr);
@@ -2675,7 +2672,7 @@ uintptr_t RecordHelpCall(void* owner, const char* file, UInt32 command, uintptr_
 
 TEST_F(AppTest, HelpCommandsOpenTheHelpFileBesideTheProgram) {
   gHelpCalls.clear();
-  SetHtmlHelpForTesting(RecordHelpCall);
+  platform.helpViewer = RecordHelpCall;
   platform.programFolder = "C:\\Vistrel\\";
   Start();
   const std::string file = "C:\\Vistrel\\Vistrel Help.chm";
@@ -2684,7 +2681,6 @@ TEST_F(AppTest, HelpCommandsOpenTheHelpFileBesideTheProgram) {
   for (CommandT command : {cmd_HelpContents, cmd_HelpSearch, cmd_HelpIndex})
     EXPECT_TRUE(LCommander::DispatchCommand(command)) << command;
   app.reset();
-  SetHtmlHelpForTesting(nullptr);
 
   struct Want {
     std::string file;
@@ -2709,9 +2705,8 @@ TEST_F(AppTest, HelpCommandsOpenTheHelpFileBesideTheProgram) {
 }
 
 TEST(AppHelpTest, WithoutAViewerEveryHelpCallDoesNothing) {
-  SetHtmlHelpForTesting(nullptr);
-  AppHelp help("/nowhere/", nullptr);
-  help.ShowContents();  // the host has no viewer: nothing happens, nothing fails
+  AppHelp help("/nowhere/", nullptr, nullptr);
+  help.ShowContents();  // no viewer: nothing happens, nothing fails
   help.ShowSearch();
   help.ShowIndex();
   EXPECT_EQ(help.GetPath(), "/nowhere/Vistrel Help.chm");

@@ -219,7 +219,6 @@ class FXPatternFileTest : public AppResourceTest {
     SetGWorldBudgetForTesting(256u << 20);
     SetMessageBoxService(&boxes);
     ClearStandardFileActions();
-    FXPatternsChanged = false;
     SPaneInfo info;
     info.paneID = 'PatB';
     info.width = 34;
@@ -233,13 +232,12 @@ class FXPatternFileTest : public AppResourceTest {
     pattern.Release();
     SetMessageBoxService(nullptr);
     ClearStandardFileActions();
-    FXPatternsChanged = false;
     FXEngineShutdown();
   }
 
   void LoadFrom(const std::string& path, int32_t end = 1) {
     QueueStandardFileActions({SFScriptAction::ChooseFile(path), SFScriptAction::Confirm()});
-    LoadOrSaveFXPattern(end, *button, pattern);
+    if (LoadOrSaveFXPattern(end, *button, pattern)) changed = true;
   }
 
   // A key a program test left down under Wine must not turn a load into a save (Alt).
@@ -248,6 +246,7 @@ class FXPatternFileTest : public AppResourceTest {
   RecordingMessageBoxService boxes;
   std::unique_ptr<PatternButton> button;
   GrPortPtr pattern;
+  bool changed = false;  // a load answered that the patterns changed
 };
 
 TEST_F(FXPatternFileTest, DamagedFilesSayWhatIsWrongAndChangeNothing) {
@@ -285,7 +284,7 @@ TEST_F(FXPatternFileTest, DamagedFilesSayWhatIsWrongAndChangeNothing) {
     FXEngineGetPatternSize(&w, &h, 1);
     EXPECT_EQ(w, 32);
     EXPECT_EQ(h, 32);
-    EXPECT_FALSE(FXPatternsChanged);
+    EXPECT_FALSE(changed);
   }
 }
 
@@ -307,7 +306,7 @@ TEST_F(FXPatternFileTest, ALoadedPictureBecomesThatEndsTipAtItsOwnFrame) {
   };
   for (const Case c : {Case{0, false}, Case{40, true}}) {
     SCOPED_TRACE(int(c.alpha));
-    FXPatternsChanged = false;
+    changed = false;
     boxes.boxes.clear();
     const Rect frame{3, 5, 9, 15};  // 10 x 6, not at the origin
     const std::string path = dir.Path("tip.pict");
@@ -324,7 +323,7 @@ TEST_F(FXPatternFileTest, ALoadedPictureBecomesThatEndsTipAtItsOwnFrame) {
     GrPortPtr shown;
     button->GetPattern(shown);
     EXPECT_EQ(shown, pattern);
-    EXPECT_TRUE(FXPatternsChanged);
+    EXPECT_TRUE(changed);
     int32_t w = 0, h = 0;
     FXEngineGetPatternSize(&w, &h, 1);
     EXPECT_EQ(w, 10);
@@ -353,12 +352,12 @@ TEST_F(FXPatternFileTest, AltClickSavesThePatternOverTheOldFileAndChangesNothing
   QueueStandardFileActions({SFScriptAction::TypeName(path), SFScriptAction::Confirm()});
   {
     StKeyEventModifiers alt(false, false, true);
-    LoadOrSaveFXPattern(1, *button, pattern);
+    if (LoadOrSaveFXPattern(1, *button, pattern)) changed = true;
   }
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(ReadFile(path), PictFileOf(striped));  // 512 zero bytes, then the picture, no more
   EXPECT_EQ(pattern, striped);
-  EXPECT_FALSE(FXPatternsChanged);
+  EXPECT_FALSE(changed);
   int32_t w = 0, h = 0;
   FXEngineGetPatternSize(&w, &h, 1);
   EXPECT_EQ(w, 32);
@@ -376,7 +375,7 @@ TEST_F(FXPatternFileTest, AltClickSavesThePatternOverTheOldFileAndChangesNothing
       {SFScriptAction::TypeName(dir.Path("Pattern Pict")), SFScriptAction::Confirm()});
   {
     StKeyEventModifiers alt(false, false, true);
-    LoadOrSaveFXPattern(1, *button, pattern);
+    if (LoadOrSaveFXPattern(1, *button, pattern)) changed = true;
   }
   EXPECT_EQ(ReadFile(dir.Path("Pattern Pict.pict")), PictFileOf(striped));
 
@@ -385,7 +384,7 @@ TEST_F(FXPatternFileTest, AltClickSavesThePatternOverTheOldFileAndChangesNothing
   QueueStandardFileActions({SFScriptAction::TypeName(other), SFScriptAction::Cancel()});
   {
     StKeyEventModifiers alt(false, false, true);
-    LoadOrSaveFXPattern(1, *button, pattern);
+    if (LoadOrSaveFXPattern(1, *button, pattern)) changed = true;
   }
   EXPECT_FALSE(std::filesystem::exists(other));
 }
@@ -397,7 +396,7 @@ TEST_F(FXPatternFileTest, AMovieGivesItsFirstFrame) {
   ASSERT_FALSE(pattern.IsEmpty());
   EXPECT_EQ(pattern->GetWidth(), 32);
   EXPECT_EQ(pattern->GetHeight(), 24);
-  EXPECT_TRUE(FXPatternsChanged);
+  EXPECT_TRUE(changed);
   // The source frames, 32 x 24 RGB: the first is what the tip holds, opaque.
   std::ifstream in(movies + "frames-32x24.rgb", std::ios::binary);
   std::vector<UInt8> rgb(32 * 24 * 3);
@@ -416,14 +415,14 @@ TEST_F(FXPatternFileTest, AMovieGivesItsFirstFrame) {
 
   // A file that is not a movie though named as one: no picture, nothing changed.
   boxes.boxes.clear();
-  FXPatternsChanged = false;
+  changed = false;
   const GrPortPtr before = pattern;
   const std::string fake = dir.Path("not-a-movie.mov");
   WriteFile(fake, std::vector<UInt8>(600, 7));
   LoadFrom(fake, 1);
   EXPECT_EQ(BoxTexts(boxes), std::vector<std::string>{kNoPicture});
   EXPECT_EQ(pattern, before);
-  EXPECT_FALSE(FXPatternsChanged);
+  EXPECT_FALSE(changed);
 }
 
 TEST(FXPatternFileFilter, ListsPicturesAndMoviesOnly) {
@@ -477,6 +476,11 @@ FXBrushSettings OpeningSettings() {
   return s;
 }
 
+// What a pattern loaded into an end leaves in the dialog: the patterns to save before OK.
+void PatternsLoaded(LDialogBox& dialog) {
+  dynamic_cast<FXBrushOptionsDialog&>(dialog).NotePatternsChanged();
+}
+
 class FXOptionsDialogTest : public FXBrushDialogTest {
  protected:
   void SetUp() override {
@@ -493,7 +497,6 @@ class FXOptionsDialogTest : public FXBrushDialogTest {
     SetToolOptionSlots(ToolOptionSlots{});
     SetFXBrushesListSource(nullptr);
     SetMessageBoxService(nullptr);
-    FXPatternsChanged = false;
     // A catalogued preset starts the engine's work port too, which goes before the port system.
     if (IsFXBrushEngineRunning())
       ShutdownFXBrushEngine();
@@ -658,7 +661,7 @@ TEST_F(FXOptionsDialogTest, CancelPutsTheEnginesValuesAndTipsBack) {
   FXBrushSettings settings;
   int32_t w = 0, h = 0;
   FXEngineGetPatternSize(&w, &h, 1);
-  backend.steps = {[](LDialogBox&) {
+  backend.steps = {[](LDialogBox& d) {
                      // What a try-out stroke and a pattern load leave in the engine.
                      FXBrushSettings other = OpeningSettings();
                      other.sizeA = 99;
@@ -666,11 +669,10 @@ TEST_F(FXOptionsDialogTest, CancelPutsTheEnginesValuesAndTipsBack) {
                      ApplyFXBrushSettings(other);
                      GrPortPtr tip = StripedPort(Rect{0, 0, 3, 5}, 0);
                      SetFXBrushTipFromPort(1, tip, false);
-                     FXPatternsChanged = true;
+                     PatternsLoaded(d);
                    },
                    Click(901)};
   EXPECT_FALSE(RunFXBrushOptionsDialog(settings, &top));
-  EXPECT_FALSE(FXPatternsChanged);
   EXPECT_FLOAT_EQ(settings.sizeA, 12);
   FXBrushSettings now;
   CaptureFXBrushSettings(now);
@@ -685,7 +687,7 @@ TEST_F(FXOptionsDialogTest, CancelPutsTheEnginesValuesAndTipsBack) {
 TEST_F(FXOptionsDialogTest, OKWithChangedPatternsAsksToSaveFirst) {
   FXBrushSettings settings;
   boxes.answer = 2;  // declined: the dialog stays up
-  backend.steps = {[](LDialogBox&) { FXPatternsChanged = true; }, Click(900),
+  backend.steps = {[](LDialogBox& d) { PatternsLoaded(d); }, Click(900),
                    [this](LDialogBox&) {
                      ASSERT_EQ(boxes.boxes.size(), 1u);
                      EXPECT_EQ(boxes.boxes[0].text,
@@ -1005,8 +1007,8 @@ TEST_F(FXOptionsDialogTest, OKWithChangedPatternsSavesAPresetNamedInTheNameDialo
   // Declining the question, then cancelling the name, each keep the dialog up; then "Oil" is
   // saved; a second run refuses the taken name before taking "Oil 2".
   boxes.answer = 2;
-  backend.steps = {[](LDialogBox&) {
-                     FXPatternsChanged = true;
+  backend.steps = {[](LDialogBox& d) {
+                     PatternsLoaded(d);
                      FXEngineSetSize(44, 0);  // what a pattern load and try-out left in the engine
                    },
                    Click(900),
@@ -1027,7 +1029,7 @@ TEST_F(FXOptionsDialogTest, OKWithChangedPatternsSavesAPresetNamedInTheNameDialo
 
   boxes.boxes.clear();
   // A name that would be a path into another folder is asked for again, as a taken one is.
-  backend.steps = {[](LDialogBox&) { FXPatternsChanged = true; },
+  backend.steps = {[](LDialogBox& d) { PatternsLoaded(d); },
                    Click(900),
                    typeName("..\\Oil"),
                    typeName("Oil/2"),
@@ -1052,7 +1054,7 @@ TEST_F(FXOptionsDialogTest, OKWithChangedPatternsAndNoBrushesListSaysSo) {
   SetFXBrushesListSource([] { return static_cast<BrushesView*>(nullptr); });
   FXBrushSettings settings;
   boxes.answer = 1;
-  backend.steps = {[](LDialogBox&) { FXPatternsChanged = true; }, Click(900)};
+  backend.steps = {[](LDialogBox& d) { PatternsLoaded(d); }, Click(900)};
   try {
     RunFXBrushOptionsDialog(settings, &top);
     ADD_FAILURE() << "saved without a brushes list";

@@ -67,22 +67,17 @@ class HintTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetToolboxClockSource(&clock);
-    SetHintDisplay(&display);
-    SetHintPaneFinder([this](Point) { return under; });
-    SetHintsEnabled(true);
+    hints.SetHintsEnabled(true);
     root = new LView(SPaneInfo{});
     a = MakePane(1);
     b = MakePane(2);
     plain = MakePane(3);
     Str255 text;
-    AttachHint(a, P("Brush (B)", text));
-    AttachHint(b, P("Eraser (E)", text));
+    AttachHint(hints, a, P("Brush (B)", text));
+    AttachHint(hints, b, P("Eraser (E)", text));
   }
   void TearDown() override {
     delete root;
-    SetHintsEnabled(false);
-    SetHintPaneFinder(nullptr);
-    SetHintDisplay(nullptr);
     SetToolboxClockSource(nullptr);
   }
   LPane* MakePane(PaneIDT id) {
@@ -97,11 +92,12 @@ class HintTest : public ::testing::Test {
   void Pass(LPane* pane, UInt32 ticks = 1) {
     clock.ticks += ticks;
     under = pane;
-    GetHintMouseTracker().SpendTime(EventRecord{});
+    hints.SpendTime(EventRecord{});
   }
 
   StepClock clock;
   RecordingDisplay display;
+  LHintMouseTracker hints{&display, [this](LHintMouseTracker&, Point) { return under; }};
   LView* root = nullptr;
   LPane* a = nullptr;
   LPane* b = nullptr;
@@ -112,24 +108,24 @@ class HintTest : public ::testing::Test {
 TEST_F(HintTest, ShowsAfterASecondOfRestHidesAfterTwoAndAHalfAndNotAgainUntilReentered) {
   Pass(a);  // entered
   Pass(a, 59);
-  EXPECT_EQ(GetCurrentHint(), nullptr);  // 59 ticks: not yet
+  EXPECT_EQ(hints.GetCurrentHint(), nullptr);  // 59 ticks: not yet
   Pass(a, 1);
-  ASSERT_EQ(GetCurrentHint(), GetPaneHint(a));
+  ASSERT_EQ(hints.GetCurrentHint(), hints.GetPaneHint(a));
   EXPECT_EQ(display.shownPane, a);
   EXPECT_EQ(display.shownText, "Brush (B)");
   Pass(a, 149);
-  EXPECT_EQ(GetCurrentHint(), GetPaneHint(a));
+  EXPECT_EQ(hints.GetCurrentHint(), hints.GetPaneHint(a));
   Pass(a, 1);  // 150 ticks after showing
-  EXPECT_EQ(GetCurrentHint(), nullptr);
+  EXPECT_EQ(hints.GetCurrentHint(), nullptr);
   EXPECT_EQ(display.shownPane, nullptr);
   Pass(a, 1000);  // resting on: it stays hidden
   EXPECT_EQ(display.shows, 1);
 
   Pass(plain);  // left; a pane without a hint counts as none
-  EXPECT_EQ(GetHintMouseTracker().GetLastPane(), nullptr);
+  EXPECT_EQ(hints.GetLastPane(), nullptr);
   Pass(a);
   Pass(a, 60);
-  EXPECT_EQ(GetCurrentHint(), GetPaneHint(a));
+  EXPECT_EQ(hints.GetCurrentHint(), hints.GetPaneHint(a));
   EXPECT_EQ(display.shows, 2);
 }
 
@@ -137,64 +133,64 @@ TEST_F(HintTest, AClickAKeyOrLeavingHidesAndMovingToAnotherPaneStartsItsOwnWait)
   for (MessageT message : {MessageT(msg_HintClick), MessageT(msg_HintKeyPress)}) {
     Pass(a);
     Pass(a, 60);
-    ASSERT_EQ(GetCurrentHint(), GetPaneHint(a)) << message;
+    ASSERT_EQ(hints.GetCurrentHint(), hints.GetPaneHint(a)) << message;
     EXPECT_TRUE(a->ExecuteAttachments(message, nullptr)) << "the pane still takes its " << message;
-    EXPECT_EQ(GetCurrentHint(), nullptr) << message;
+    EXPECT_EQ(hints.GetCurrentHint(), nullptr) << message;
     Pass(nullptr);
   }
   Pass(a);
   Pass(a, 60);
   Pass(b);  // a is left and hidden; b waits its own second
-  EXPECT_EQ(GetCurrentHint(), nullptr);
+  EXPECT_EQ(hints.GetCurrentHint(), nullptr);
   Pass(b, 59);
-  EXPECT_EQ(GetCurrentHint(), nullptr);
+  EXPECT_EQ(hints.GetCurrentHint(), nullptr);
   Pass(b, 1);
-  EXPECT_EQ(GetCurrentHint(), GetPaneHint(b));
+  EXPECT_EQ(hints.GetCurrentHint(), hints.GetPaneHint(b));
   EXPECT_EQ(display.shownText, "Eraser (E)");
 }
 
 TEST_F(HintTest, SwitchedOffNothingShowsAndSwitchingOffHidesTheShownHint) {
   Pass(a);
   Pass(a, 60);
-  ASSERT_NE(GetCurrentHint(), nullptr);
-  SetToolTipsShown(false);
-  EXPECT_EQ(GetCurrentHint(), nullptr);
+  ASSERT_NE(hints.GetCurrentHint(), nullptr);
+  hints.SetToolTipsShown(false);
+  EXPECT_EQ(hints.GetCurrentHint(), nullptr);
   EXPECT_EQ(display.shownPane, nullptr);
   Pass(b);
   Pass(b, 500);
-  EXPECT_EQ(GetCurrentHint(), nullptr);
+  EXPECT_EQ(hints.GetCurrentHint(), nullptr);
   // On again: the pane under the mouse counts as newly entered.
-  SetToolTipsShown(true);
+  hints.SetToolTipsShown(true);
   Pass(b);
   Pass(b, 60);
-  EXPECT_EQ(GetCurrentHint(), GetPaneHint(b));
+  EXPECT_EQ(hints.GetCurrentHint(), hints.GetPaneHint(b));
 }
 
 TEST_F(HintTest, APaneDeletedUnderTheMouseIsForgottenWithItsShownHint) {
   Pass(a);
   Pass(a, 60);
-  ASSERT_EQ(GetHintMouseTracker().GetLastPane(), a);
+  ASSERT_EQ(hints.GetLastPane(), a);
   delete a;
   a = nullptr;
-  EXPECT_EQ(GetCurrentHint(), nullptr);
-  EXPECT_EQ(GetHintMouseTracker().GetLastPane(), nullptr);
+  EXPECT_EQ(hints.GetCurrentHint(), nullptr);
+  EXPECT_EQ(hints.GetLastPane(), nullptr);
   Pass(b);  // no leave message to the deleted pane (ASan would see it)
   Pass(b, 60);
-  EXPECT_EQ(GetCurrentHint(), GetPaneHint(b));
+  EXPECT_EQ(hints.GetCurrentHint(), hints.GetPaneHint(b));
 }
 
 TEST_F(HintTest, ANewHintDoesNotTakeOverTheOneShowingAndANullPaneGetsNone) {
   Pass(a);
   Pass(a, 60);
   Str255 text;
-  AttachHint(b, P("Second", text));
-  EXPECT_EQ(GetCurrentHint(), GetPaneHint(a));
+  AttachHint(hints, b, P("Second", text));
+  EXPECT_EQ(hints.GetCurrentHint(), hints.GetPaneHint(a));
   EXPECT_EQ(display.shownText, "Brush (B)");
-  EXPECT_EQ(AttachHint(nullptr, text), nullptr);
-  EXPECT_EQ(AttachHintByID(*root, 99, text), nullptr);
+  EXPECT_EQ(AttachHint(hints, nullptr, text), nullptr);
+  EXPECT_EQ(AttachHintByID(hints, *root, 99, text), nullptr);
   // A text changed while showing is seen at once.
-  GetPaneHint(a)->SetHintText(P("Brush (B) again", text));
-  GetPaneHint(a)->UpdateShownHint(false);
+  hints.GetPaneHint(a)->SetHintText(P("Brush (B) again", text));
+  hints.GetPaneHint(a)->UpdateShownHint(false);
   EXPECT_EQ(display.shownText, "Brush (B) again");
 }
 
@@ -203,16 +199,16 @@ TEST_F(HintTest, ANewHintDoesNotTakeOverTheOneShowingAndANullPaneGetsNone) {
 TEST_F(HintTest, SettingAPanesHintTextKeepsOneHintAndShowsTheNewTextInPlace) {
   Pass(a);
   Pass(a, 60);
-  LHintAttachment* hint = GetPaneHint(a);
+  LHintAttachment* hint = hints.GetPaneHint(a);
   Str255 text;
-  SetPaneHintText(*a, P("10003", text));
-  EXPECT_EQ(GetPaneHint(a), hint);
+  SetPaneHintText(hints, *a, P("10003", text));
+  EXPECT_EQ(hints.GetPaneHint(a), hint);
   EXPECT_EQ(a->CountAttachments(), 1u);
   EXPECT_EQ(display.shownText, "10003");
-  SetPaneHintText(*plain, P("9998", text));
-  ASSERT_NE(GetPaneHint(plain), nullptr);
-  EXPECT_EQ(Text(GetPaneHint(plain)->GetHintText()), "9998");
-  EXPECT_EQ(GetCurrentHint(), hint);
+  SetPaneHintText(hints, *plain, P("9998", text));
+  ASSERT_NE(hints.GetPaneHint(plain), nullptr);
+  EXPECT_EQ(Text(hints.GetPaneHint(plain)->GetHintText()), "9998");
+  EXPECT_EQ(hints.GetCurrentHint(), hint);
   EXPECT_EQ(display.shownText, "10003");
 }
 
@@ -236,7 +232,9 @@ class AppHintTest : public AppResourceTest {
 };
 
 std::string HintOf(LWindow* window, PaneIDT id) {
-  LHintAttachment* hint = GetPaneHint(window->FindPaneByID(id));
+  // The palette's hints are the application's, lent up the window's chain.
+  LHintMouseTracker* hints = FindHints(*window);
+  LHintAttachment* hint = hints != nullptr ? hints->GetPaneHint(window->FindPaneByID(id)) : nullptr;
   return hint != nullptr ? Text(hint->GetHintText()) : std::string("(none)");
 }
 
@@ -253,11 +251,10 @@ TEST_F(AppHintTest, PalettesGetTheirHintsAndTheTrackerRunsOnEveryPassWhileTheApp
     // The info and super-clone palettes have no table.
     LWindow* info = app.GetPalette(Palette::Info)->GetClassWindow();
     EXPECT_EQ(HintOf(info, 7), "(none)");
-    EXPECT_TRUE(GetHintMouseTracker().IsIdling());
-    EXPECT_TRUE(GetHintMouseTracker().IsRepeating());
+    EXPECT_TRUE(app.GetHints().IsIdling());
+    EXPECT_TRUE(app.GetHints().IsRepeating());
   }
-  EXPECT_FALSE(GetHintMouseTracker().IsIdling());
-  EXPECT_FALSE(GetHintMouseTracker().IsRepeating());
+  // Gone with the application, it follows the mouse no more.
   EXPECT_EQ(LPeriodical::CountIdlers(), idlers);
   EXPECT_EQ(LPeriodical::CountRepeaters(), repeaters);
 }
@@ -276,7 +273,7 @@ TEST_F(AppHintTest, TheFourStrokeTogglesSitLeftToRightWithTheirHintsAndFlipOnEac
     ASSERT_NE(toggle, nullptr) << i;
     EXPECT_EQ(options->FindPaneByID(kStrokeToggles[i].paneID), toggle) << i;
     EXPECT_EQ(toggle->GetSuperView(), strokes) << i;
-    EXPECT_EQ(Text(GetPaneHint(toggle)->GetHintText()), texts[i]);
+    EXPECT_EQ(Text(app.GetHints().GetPaneHint(toggle)->GetHintText()), texts[i]);
     const Rect frame = toggle->GetFrameRect();
     EXPECT_GT(frame.left, lastLeft) << i;
     lastLeft = frame.left;

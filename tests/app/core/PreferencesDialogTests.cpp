@@ -48,15 +48,15 @@ class PrefsDialogTest : public AppResourceTest {
     LCommander::SwitchTarget(&top);
     ResetLiveSettings();
     ResetApplicationState();  // the overlay opacity the display panel shows
-    SetHintsEnabled(false);   // the display panel's switch is clicked on
-    SetRememberedPreferencesPanel(1);
+    // The display panel's switch, off, is clicked on: the hints lent to the dialog's chain.
+    lent.Lend(&hints);
+    top.LendServices(&lent);
     SetFixedDriveRootsForTesting({"C:\\", "D:\\", "E:\\"}, true);
     ChexPatMgr::Instance().GetColors(&checker1, &checker2);
   }
   void TearDown() override {
     ChexPatMgr::Instance().SetAllColors(checker1, checker2);
     SetFixedDriveRootsForTesting({}, false);
-    SetHintsEnabled(false);
     LCommander::SwitchTarget(nullptr);
     SetDefaultViewBackend(nullptr);
     ResetLiveSettings();
@@ -118,6 +118,9 @@ class PrefsDialogTest : public AppResourceTest {
   }
 
   ScriptedBackend backend;
+  LHintMouseTracker hints{nullptr, nullptr};
+  ServiceSet lent;
+  SInt32 panel = 1;  // what the application keeps between the dialog's runs
   TopCommander top;
   RGBColor checker1{}, checker2{};
 };
@@ -137,10 +140,10 @@ TEST_F(PrefsDialogTest, PanelsFollowThePopupAndWrapWithPrevAndNextAndTheLastOneI
         EXPECT_FALSE(InPlace(d, 1));
       }),
       Click(129)};
-  EXPECT_FALSE(RunPreferencesDialog(&top));
-  EXPECT_EQ(GetRememberedPreferencesPanel(), 2);
+  EXPECT_FALSE(RunPreferencesDialog(&top, panel));
+  EXPECT_EQ(panel, 2);
   backend.steps = {Look([](LDialogBox& d) { EXPECT_EQ(Shown(d), 2); }), Click(129)};
-  EXPECT_FALSE(RunPreferencesDialog(&top));
+  EXPECT_FALSE(RunPreferencesDialog(&top, panel));
 }
 
 TEST_F(PrefsDialogTest, TheFieldsShowTheSettingsAndOKStoresAChangeOnEachPanel) {
@@ -166,11 +169,11 @@ TEST_F(PrefsDialogTest, TheFieldsShowTheSettingsAndOKStoresAChangeOnEachPanel) {
                    SetText('IFps', "23.976"),
                    Click('VpLp'),
                    Click(128)};
-  EXPECT_TRUE(RunPreferencesDialog(&top));
+  EXPECT_TRUE(RunPreferencesDialog(&top, panel));
   EXPECT_EQ(LiveDiskSettings().scratchDisk, "E:\\");
   EXPECT_EQ(LiveDiskSettings().undoSteps, 100);
   EXPECT_FALSE(LiveGeneralSettings().undoableFilm);  // OK on the disk panel turns it off
-  EXPECT_TRUE(AreHintsEnabled());
+  EXPECT_TRUE(hints.AreHintsEnabled());
   EXPECT_EQ(LiveDisplaySettings().onionSkinWeight, 75);
   RGBColor first, second;
   ChexPatMgr::Instance().GetColors(&first, &second);
@@ -201,7 +204,7 @@ TEST_F(PrefsDialogTest, TheDefaultCompressionIsEditedOnAWorkingCopyThatOKStores)
     backend.steps = {Choose('PpoP', 4), Look([&](LDialogBox& d) { EXPECT_FALSE(enabled(d)); }),
                      Click('QTLl'),     Look([&](LDialogBox& d) { EXPECT_TRUE(enabled(d)); }),
                      Click('DfQT'),     Click(close)};
-    EXPECT_EQ(RunPreferencesDialog(&top), close == 128);
+    EXPECT_EQ(RunPreferencesDialog(&top, panel), close == 128);
     const QTSettings& stored = LiveGeneralSettings().compression;
     EXPECT_EQ(stored.mCodecType, OSType(close == 128 ? 'jpeg' : 'rle '));
     EXPECT_EQ(stored.mDepth, close == 128 ? 24 : 32);
@@ -227,10 +230,10 @@ TEST_F(PrefsDialogTest, HardwareCodecListsTheWindowOutputsModesAndOKChoosesTheMi
                                "Window Output 720 x 486 (NTSC)");
                    }),
                    Choose('Dpop', 3), Click(129)};
-  EXPECT_FALSE(RunPreferencesDialog(&top));
+  EXPECT_FALSE(RunPreferencesDialog(&top, panel));
   EXPECT_EQ(VideoMirrorState().kind, 0u) << "Cancel";
   backend.steps = {Choose('Dpop', 3), Click(128)};
-  EXPECT_TRUE(RunPreferencesDialog(&top));
+  EXPECT_TRUE(RunPreferencesDialog(&top, panel));
   const VideoMirrorOutput& chosen = VideoMirrorState();
   EXPECT_EQ(chosen.kind, kVideoMirrorOutputKind);
   EXPECT_EQ(chosen.typeCode, kWindowVideoOutputSubType);
@@ -242,14 +245,14 @@ TEST_F(PrefsDialogTest, HardwareCodecListsTheWindowOutputsModesAndOKChoosesTheMi
                          << "the chosen output shows again";
                    }),
                    Choose('Dpop', 1), Click(128)};
-  EXPECT_TRUE(RunPreferencesDialog(&top));
+  EXPECT_TRUE(RunPreferencesDialog(&top, panel));
   EXPECT_EQ(VideoMirrorState().kind, 0u) << "None";
 }
 
 // The web size panel's fields and presets follow each other; the rate panel shows hundredths and
 // leaves what is typed as typed.
 TEST_F(PrefsDialogTest, RenderPanelsWebPresetsFollowTheFields) {
-  SetRememberedPreferencesPanel(int(PrefsPanelKind::RenderSettings));
+  panel = int(PrefsPanelKind::RenderSettings);
   auto caption = [](LDialogBox& d) {
     return dynamic_cast<PointRubText*>(d.FindPaneByID('RFPS'))->GetPoint().x;
   };
@@ -293,7 +296,7 @@ TEST_F(PrefsDialogTest, RenderPanelsWebPresetsFollowTheFields) {
         EXPECT_EQ(caption(d), 6 << 16);
       }),
       Click(128)};
-  EXPECT_TRUE(RunPreferencesDialog(&top));
+  EXPECT_TRUE(RunPreferencesDialog(&top, panel));
   const RenderSettings& r = LiveRenderSettings();
   EXPECT_EQ(r.webMovieBounds.right, 160);
   EXPECT_EQ(r.webMovieBounds.bottom, 120);
@@ -306,7 +309,7 @@ TEST_F(PrefsDialogTest, RenderPanelsWebPresetsFollowTheFields) {
 // "Settings..." edits a working copy of each stream's compression; the web dialog starts at the
 // panel's rate and its rate comes back into the panel. OK stores them, Cancel neither.
 TEST_F(PrefsDialogTest, RenderPanelsSettingsEditTheStreamsCompression) {
-  SetRememberedPreferencesPanel(int(PrefsPanelKind::RenderSettings));
+  panel = int(PrefsPanelKind::RenderSettings);
   std::vector<ExportCompression> opened;
   SetCompressionSettingsDialog([&](ExportCompression& c) {
     opened.push_back(c);
@@ -325,7 +328,7 @@ TEST_F(PrefsDialogTest, RenderPanelsSettingsEditTheStreamsCompression) {
   };
   backend.steps = steps();
   backend.steps.push_back(Click(129));
-  EXPECT_FALSE(RunPreferencesDialog(&top));
+  EXPECT_FALSE(RunPreferencesDialog(&top, panel));
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[0].framesPerSecond, 10 << 16) << "the web dialog opens at the panel's rate";
   EXPECT_EQ(opened[0].codecType, kAnimationCodecType);
@@ -335,7 +338,7 @@ TEST_F(PrefsDialogTest, RenderPanelsSettingsEditTheStreamsCompression) {
   opened.clear();
   backend.steps = steps();
   backend.steps.push_back(Click(128));
-  EXPECT_TRUE(RunPreferencesDialog(&top));
+  EXPECT_TRUE(RunPreferencesDialog(&top, panel));
   const RenderSettings& r = LiveRenderSettings();
   EXPECT_EQ(r.webCompression.mCodecType, kPhotoJpegCodecType);
   EXPECT_EQ(r.webCompression.mSpatialQuality, SInt32(codecHighQuality));
@@ -349,7 +352,7 @@ TEST_F(PrefsDialogTest, RenderPanelsSettingsEditTheStreamsCompression) {
 // "None" under "Hardware codec:" greys the live-paint box; an output brings it back. A rate or
 // size the preview cannot use is not stored.
 TEST_F(PrefsDialogTest, RenderPanelsNoneGreysLivePaintAndUnusableValuesAreNotStored) {
-  SetRememberedPreferencesPanel(int(PrefsPanelKind::RenderSettings));
+  panel = int(PrefsPanelKind::RenderSettings);
   SetVideoMirrorOutput(VideoMirrorOutput{});
   LiveRenderSettings().videoMirrorLivePaint = true;
   backend.steps = {Look([](LDialogBox& d) {
@@ -367,7 +370,7 @@ TEST_F(PrefsDialogTest, RenderPanelsNoneGreysLivePaintAndUnusableValuesAreNotSto
                    Type('FpsE', "0"),
                    Type('Wdth', "0"),
                    Click(128)};
-  EXPECT_TRUE(RunPreferencesDialog(&top));
+  EXPECT_TRUE(RunPreferencesDialog(&top, panel));
   const RenderSettings& r = LiveRenderSettings();
   EXPECT_EQ(VideoMirrorState().kind, 0u);
   EXPECT_TRUE(r.videoMirrorLivePaint) << "the box's state is stored whatever the output";
@@ -378,7 +381,7 @@ TEST_F(PrefsDialogTest, RenderPanelsNoneGreysLivePaintAndUnusableValuesAreNotSto
 
 TEST_F(PrefsDialogTest, CancelStoresNothing) {
   backend.steps = {SetText('UnSt', "55"), Click('CUnM'), Click(129)};
-  EXPECT_FALSE(RunPreferencesDialog(&top));
+  EXPECT_FALSE(RunPreferencesDialog(&top, panel));
   EXPECT_EQ(LiveDiskSettings().undoSteps, 10);
   EXPECT_FALSE(LiveDiskSettings().cacheUnmodified);
 }

@@ -83,7 +83,6 @@ class PrefsTest : public ::testing::Test {
     ResetLiveSettings();
     ResetApplicationState();
     SetMessageBoxService(&boxes);
-    ResetPreferencesNoticeForTesting();
     ChexPatMgr::Instance().GetColors(&checker1, &checker2);
     for (int slot = 0; slot < kOverlayColorCount; ++slot)
       overlays[slot] = CompViewOverlayColorMgr::GetInstance().GetColor(slot);
@@ -97,11 +96,11 @@ class PrefsTest : public ::testing::Test {
     SetMessageBoxService(nullptr);
     SetScreenMetricsSource(nullptr);
     SetWindowStateCapture(nullptr);
-    SetHintsEnabled(false);
     ResetLiveSettings();
     CacheFile::ResetGlobalsForTesting();
   }
   RecordingMessageBoxService boxes;
+  PrefsNotices said;
   TempDir dir;
   RGBColor checker1{}, checker2{};
   RGBColor overlays[kOverlayColorCount]{};
@@ -160,9 +159,9 @@ TEST_F(PrefsTest, TheToolPartEndsWithTheBrushList) {
     VistrelToolPrefs in;
     ReadFrame(Frame(out), in);
     EXPECT_EQ(in.mBrushList, list);
-    in.ApplyToProgram();
+    in.ApplyToProgram({});
     VistrelToolPrefs again;
-    again.FillFromProgram();
+    again.FillFromProgram({});
     EXPECT_EQ(again.mBrushList, list);
   }
 
@@ -191,7 +190,7 @@ TEST_F(PrefsTest, TheToolPartEndsWithTheBrushList) {
     const std::string error = ErrorOf([&] { ReadFrame(Frame(out), in); });
     EXPECT_NE(error.find(c.words), std::string::npos) << c.name << ": " << error;
   }
-  SetStoredBrushList({});
+  SetStoredBrushList({}, nullptr);
 }
 
 TEST_F(PrefsTest, DefaultsAreTheStartingSettings) {
@@ -449,7 +448,9 @@ TEST_F(PrefsTest, ApplyAndFillFollowTheLiveRules) {
   p.mTool.mOptions.mData.brushNumber[kFxBrushView] = 6;
   LiveToolOptionBlock().firstWord = 0xABCD;
   p.mGeneral.mData.openAsType = PrefsIOType('JPEG', 'ogle', ".jpg");  // not in the file-type table
-  p.ApplyToProgram();
+  LHintMouseTracker hints(nullptr, nullptr);
+  hints.SetHintsEnabled(true);
+  p.ApplyToProgram(PrefsProgramParts{nullptr, nullptr, &hints});
 
   EXPECT_TRUE(LiveSaveSettings().appendFileExtensions);
   EXPECT_EQ(LiveDiskSettings().scratchDisk, dir.Path(""));
@@ -459,18 +460,20 @@ TEST_F(PrefsTest, ApplyAndFillFollowTheLiveRules) {
   EXPECT_EQ(GetScratchDiskRoot(), dir.Path(""));
   const WindowStateRecord& corner = LiveWindowState(WindowSlot::ProgressCorner);
   EXPECT_EQ(corner, (WindowStateRecord{10, 20, false, false}));
-  EXPECT_FALSE(AreHintsEnabled());
+  EXPECT_FALSE(hints.AreHintsEnabled());
   EXPECT_EQ(GetOverlayOpacity(), 75);
   EXPECT_EQ(LiveToolOptionBlock().firstWord, 0xABCDu);
   EXPECT_EQ(LiveToolOptionBlock().fields.brushNumber[kFxBrushView], 6);
   EXPECT_EQ(LiveGeneralSettings().openAsType, DefaultIOType());
 
   LiveSaveSettings().appendFileExtensions = false;
+  hints.SetHintsEnabled(true);
   VistrelPrefs filled;
-  filled.FillFromProgram();
+  filled.FillFromProgram(PrefsProgramParts{nullptr, nullptr, &hints});
   EXPECT_TRUE(filled.mSave.mData.appendFileExtensions);
   EXPECT_EQ(filled.mTool.mOptions.mData.brushNumber[kFxBrushView], 0);
   EXPECT_EQ(filled.mDisplay.mOverlayPercent, 75);
+  EXPECT_TRUE(filled.mDisplay.mShowToolTips);
 }
 
 // An open curve editor hears of both curve-editor preferences through the colour manager: the
@@ -495,7 +498,7 @@ TEST_F(PrefsTest, TheCurveEditorPreferencesReachTheEditorsColourManager) {
   // Applying the display part sets the switch through its setter.
   VistrelPrefs p;
   p.mDisplay.mData.curveEditorUsesOpenGL = false;
-  p.ApplyToProgram();
+  p.ApplyToProgram({});
   EXPECT_FALSE(GetCurveEditorUsesOpenGL());
   EXPECT_EQ(log.drawing, (std::vector<bool>{true, false}));
 
@@ -525,14 +528,14 @@ TEST_F(PrefsTest, TheToolPartGivesTheToolAndTheStrokeSettingsToTheTools) {
     ToolRegistry::Get().SetCurrentTool(kToolLasso);
     VistrelToolPrefs p;
     p.mData.toolNumber = c.stored;
-    p.ApplyToProgram();
+    p.ApplyToProgram({});
     EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), c.current) << c.stored;
   }
   VistrelToolPrefs p;
   p.mData.brush = BrushToolSettings{4, 30000, 7, true, false, true, false};
   p.mData.eraser = BrushToolSettings{2, 100, 3, false, true, false, true};
   p.mData.toolNumber = kToolErase;
-  p.ApplyToProgram();
+  p.ApplyToProgram({});
   EXPECT_EQ(GetBrushToolSettings().transparency, 30000);
   EXPECT_TRUE(GetBrushToolSettings().pressureSize);
   EXPECT_EQ(GetEraserSettings().brushNumber, 3);
@@ -543,7 +546,7 @@ TEST_F(PrefsTest, TheToolPartGivesTheToolAndTheStrokeSettingsToTheTools) {
     StTemporaryTool click;
     ToolRegistry::Get().SetCurrentTool(kToolEyeDropper);
     VistrelToolPrefs filled;
-    filled.FillFromProgram();
+    filled.FillFromProgram({});
     EXPECT_EQ(filled.mData.toolNumber, kToolErase) << "the palette's tool, not the click's";
     EXPECT_EQ(filled.mData.brush.brushMode, 6);
     EXPECT_EQ(filled.mData.brush.transparency, 0);
@@ -566,7 +569,7 @@ TEST_F(PrefsTest, TheWireRemovalTakesItsSettingsFromThePreferencesAndGivesThemBa
   live.sampling = 2;
   VistrelToolPrefs p;
   p.mData.wireRemoval = {1, 3, 2, 55, 4, 12, 40};
-  p.ApplyToProgram();
+  p.ApplyToProgram({});
   EXPECT_EQ(wire::GatherWireRemovalPrefs(), (wire::WireRemovalPrefs{1, 3, 2, 55, 4, 12, 40}));
   EXPECT_EQ(live.mode, 1);
   EXPECT_EQ(live.frame, 3);
@@ -581,19 +584,19 @@ TEST_F(PrefsTest, TheWireRemovalTakesItsSettingsFromThePreferencesAndGivesThemBa
   live.width = 7;
   live.noise = 20;
   VistrelToolPrefs filled;
-  filled.FillFromProgram();
+  filled.FillFromProgram({});
   EXPECT_EQ(filled.mData.wireRemoval, (wire::WireRemovalPrefs{0, -2, 2, 55, 4, 7, 20}));
 
   const std::string path = dir.Path("Vistrel Prefs");
-  ASSERT_EQ(LoadPreferences(path), PrefsStart::Created);
+  ASSERT_EQ(LoadPreferences(path, {}, said), PrefsStart::Created);
   EXPECT_EQ(wire::GatherWireRemovalPrefs(), (wire::WireRemovalPrefs{0, -1, 0, 100, 0, 1, 0}))
       << "a new file's defaults";
   live.mode = 1;
   live.width = 9;
-  SavePreferences(path);
+  SavePreferences(path, {});
   ResetLiveSettings();
   EXPECT_EQ(live.width, 1);
-  EXPECT_EQ(LoadPreferences(path), PrefsStart::Found);
+  EXPECT_EQ(LoadPreferences(path, {}, said), PrefsStart::Found);
   EXPECT_EQ(wire::GatherWireRemovalPrefs(), (wire::WireRemovalPrefs{1, -1, 0, 100, 0, 9, 0}));
   live = wire::WireRemovalSettings();
 }
@@ -620,7 +623,7 @@ TEST_F(PrefsTest, DefaultWindowPlacesComeFromTheScreen) {
 
 TEST_F(PrefsTest, AMissingFileIsWrittenWithTheDefaultsSilently) {
   const std::string path = dir.Path("Vistrel Prefs");
-  EXPECT_EQ(LoadPreferences(path), PrefsStart::Created);
+  EXPECT_EQ(LoadPreferences(path, {}, said), PrefsStart::Created);
   EXPECT_TRUE(boxes.boxes.empty());
   StreamableFileReader reader(dir.Spec("Vistrel Prefs"), kPrefsFileCreator, kPrefsFileType);
   EXPECT_EQ(reader.GetStreamVersion(), 1);
@@ -634,7 +637,7 @@ TEST_F(PrefsTest, AMissingFileIsWrittenWithTheDefaultsSilently) {
 
 // The file a first start writes, byte for byte: a change of the format shows here first.
 TEST_F(PrefsTest, TheFirstStartsFileIsTheGolden) {
-  ASSERT_EQ(LoadPreferences(dir.Path("Vistrel Prefs")), PrefsStart::Created);
+  ASSERT_EQ(LoadPreferences(dir.Path("Vistrel Prefs"), {}, said), PrefsStart::Created);
   EXPECT_EQ(dir.Read("Vistrel Prefs"), [] {
     std::ifstream in(std::string(VISTREL_PREFS_DATA) + "/defaults.prf", std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -662,7 +665,7 @@ TEST_F(PrefsTest, TheProgramTestsStartingFileIsTheFirstStartsWithThePalettesHidd
     }
   }
   dir.Write("Vistrel Prefs", hidden);
-  ASSERT_EQ(LoadPreferences(dir.Path("Vistrel Prefs")), PrefsStart::Found);
+  ASSERT_EQ(LoadPreferences(dir.Path("Vistrel Prefs"), {}, said), PrefsStart::Found);
   for (WindowSlot slot : {WindowSlot::Tools, WindowSlot::Player, WindowSlot::Rotospline,
                           WindowSlot::Info, WindowSlot::MotionTracker, WindowSlot::ToolOptions,
                           WindowSlot::Color, WindowSlot::SuperClone})
@@ -676,17 +679,17 @@ TEST_F(PrefsTest, TheProgramTestsStartingFileIsTheFirstStartsWithThePalettesHidd
 
 TEST_F(PrefsTest, SettingsChangedInARunAreThereAtTheNextStart) {
   const std::string path = dir.Path("Vistrel Prefs");
-  ASSERT_EQ(LoadPreferences(path), PrefsStart::Created);
+  ASSERT_EQ(LoadPreferences(path, {}, said), PrefsStart::Created);
   LiveDiskSettings().undoSteps = 42;
   LiveDisplaySettings().canvasSize = 300;
   SetOverlayOpacity(20);
   LiveToolOptionBlock().fields.opacity[2] = 55;
   LiveWindowState(WindowSlot::Color) = WindowStateRecord{5, 6, false, false};
-  SavePreferences(path);
+  SavePreferences(path, {});
 
   ResetLiveSettings();
   SetOverlayOpacity(50);
-  EXPECT_EQ(LoadPreferences(path), PrefsStart::Found);
+  EXPECT_EQ(LoadPreferences(path, {}, said), PrefsStart::Found);
   EXPECT_EQ(LiveDiskSettings().undoSteps, 42);
   EXPECT_EQ(LiveDisplaySettings().canvasSize, 300);
   EXPECT_EQ(GetOverlayOpacity(), 20);
@@ -697,9 +700,9 @@ TEST_F(PrefsTest, SettingsChangedInARunAreThereAtTheNextStart) {
 
 TEST_F(PrefsTest, AnUnreadableFileIsKeptAsideTheDefaultsUsedAndThatSaidOnce) {
   const std::string path = dir.Path("Vistrel Prefs");
-  ASSERT_EQ(LoadPreferences(path), PrefsStart::Created);
+  ASSERT_EQ(LoadPreferences(path, {}, said), PrefsStart::Created);
   LiveDiskSettings().undoSteps = 42;
-  SavePreferences(path);
+  SavePreferences(path, {});
   const std::vector<uint8_t> good = dir.Read("Vistrel Prefs");
 
   struct Case {
@@ -716,31 +719,31 @@ TEST_F(PrefsTest, AnUnreadableFileIsKeptAsideTheDefaultsUsedAndThatSaidOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetPreferencesNoticeForTesting();
+    said = PrefsNotices{};
     boxes.boxes.clear();
     dir.Write("Vistrel Prefs", c.bytes);
     LiveDiskSettings().undoSteps = 1;
-    EXPECT_EQ(LoadPreferences(path), PrefsStart::Unreadable);
+    EXPECT_EQ(LoadPreferences(path, {}, said), PrefsStart::Unreadable);
     EXPECT_EQ(LiveDiskSettings().undoSteps, 10);
     EXPECT_EQ(dir.Read("Vistrel Prefs (unreadable)"), c.bytes);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(boxes.boxes[0].text.find("\"Vistrel Prefs (unreadable)\""), std::string::npos);
     // The file now holds the defaults and reads.
-    EXPECT_EQ(LoadPreferences(path), PrefsStart::Found);
+    EXPECT_EQ(LoadPreferences(path, {}, said), PrefsStart::Found);
   }
   EXPECT_NE(boxes.boxes[0].text.find("version 3, 1 to 2 read"), std::string::npos);
   // Said once per run.
   dir.Write("Vistrel Prefs", {});
-  EXPECT_EQ(LoadPreferences(path), PrefsStart::Unreadable);
+  EXPECT_EQ(LoadPreferences(path, {}, said), PrefsStart::Unreadable);
   EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 
 TEST_F(PrefsTest, AFileDeletedDuringTheRunIsLeftEmptyAtQuit) {
   const std::string path = dir.Path("Vistrel Prefs");
-  ASSERT_EQ(LoadPreferences(path), PrefsStart::Created);
+  ASSERT_EQ(LoadPreferences(path, {}, said), PrefsStart::Created);
   std::filesystem::remove(path);
   LiveDiskSettings().undoSteps = 42;
-  SavePreferences(path);
+  SavePreferences(path, {});
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
 }

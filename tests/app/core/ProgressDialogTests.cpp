@@ -114,19 +114,17 @@ class ProgressDialogTest : public AppResourceTest {
     SetToolboxClockSource(&clock);
     SetMessageBoxService(&boxes);
     SetAlertShownFlag(false);
-    SetProgressDiskSpaceSource([] { return SInt32(0); });
     ResetLiveSettings();
-    WindowPlacementHooks hooks;
-    hooks.moveWindowTo = [](LWindow&, Point at) { gMovedTo = at; };
-    hooks.windowTopLeft = [](const LWindow&, Point& at) {
+    placement.moveWindowTo = [](LWindow&, Point at) { gMovedTo = at; };
+    placement.windowTopLeft = [](const LWindow&, Point& at) {
       at = gWindowAt;
       return true;
     };
-    SetWindowPlacementHooks(hooks);
+    lent.Lend(&placement);
+    lent.Lend(&disk);
+    top.LendServices(&lent);
   }
   void TearDown() override {
-    SetWindowPlacementHooks(WindowPlacementHooks{});
-    SetProgressDiskSpaceSource(nullptr);
     SetMessageBoxService(nullptr);
     SetToolboxClockSource(nullptr);
     StDialogHandler::ClearQueuedMessages();
@@ -146,6 +144,9 @@ class ProgressDialogTest : public AppResourceTest {
   }
 
   QuietBackend backend;
+  WindowPlacementHooks placement;
+  ProgressDiskSpace disk{[] { return SInt32(0); }};
+  ServiceSet lent;
   TopCommander top;
   TestClock clock;
   RecordingMessageBoxService boxes;
@@ -213,7 +214,7 @@ TEST_F(ProgressDialogTest, StopAnAlertOrACancelledDiskQuestionStopsAtTheNextUpda
   EXPECT_FALSE(IsWaitCursorShown());
   EXPECT_FALSE(IsCursorHeld());  // the panes show their cursors again
 
-  SetProgressDiskSpaceSource([] { return SInt32(2); });
+  disk.state = [] { return SInt32(2); };
   boxes.boxes.clear();
   boxes.answer = 1;  // OK: go on, and be asked again at the next step
   StProgressModalTime progress(true, title, 1, 10, 1, &top, kProgressShowTimes);

@@ -68,10 +68,9 @@ class DeathWatch : public LListener {
 
 // No key down and none toggled, whatever the real keyboard of the test's desktop holds (a key
 // another program's test left down would make the press a pick or a straight line).
-struct NoKeys : ToolboxKeySource, KeyToggleSource {
+struct NoKeys : ToolboxKeySource {
   void GetKeys(KeyMap keys) override { FillKeyMapFromVirtualKeys(this, keys); }
   bool IsKeyDown(int) override { return false; }
-  bool IsToggled(int) override { return false; }
 };
 
 // The mouse held down along composition pixels, read once per position.
@@ -96,12 +95,10 @@ class QuitOrder : public AppResourceTest {
     RegisterAppClasses();
     SetDocumentQuestions(&questions);
     SetMessageBoxService(&boxes);
-    ResetPreferencesNoticeForTesting();
     ResetStartupServicesForTesting();
     SetGWorldBudgetForTesting(64u << 20);
     SetReferenceBudgetForTesting(64 << 20);
     SetToolboxKeySource(&keys);
-    SetKeyToggleSource(&keys);
   }
   void TearDown() override {
     SetMouseSource(nullptr);
@@ -110,7 +107,6 @@ class QuitOrder : public AppResourceTest {
     SetMessageBoxService(nullptr);
     SetDocumentQuestions(nullptr);
     ClearStreamClassRegistry();
-    SetKeyToggleSource(nullptr);
     SetToolboxKeySource(nullptr);
   }
 
@@ -154,7 +150,7 @@ TEST_F(QuitOrder, ACompositionWindowGoesBeforeItsCompositionAndThePortsShutDownA
   view.RenderFrame();
 
   // A brush stroke across the layer (centred in the composition, over x 60 to 100, y 40 to 60).
-  ToolRegistry::Get().SelectTool(kToolBrush);
+  ToolRegistry::Get().SelectTool(kToolBrush, app.get());
   const std::vector<UInt8> before = FrameBytes(*shot, 1);
   DragScript drag;
   for (DPoint c : std::vector<DPoint>{{70, 45}, {75, 46}, {82, 50}, {90, 52}}) {

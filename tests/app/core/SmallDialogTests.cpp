@@ -1104,13 +1104,16 @@ TEST(WindowServicesTest, NewClipWindowsCascadeOverTheDesktop) {
     h = Moves::height;
   };
   hooks.moveWindowTo = [](LWindow&, Point p) { Moves::seen.push_back(p); };
-  SetWindowPlacementHooks(hooks);
+  ServiceSet lent;
+  lent.Lend(&hooks);
+  TopCommander top;
+  top.LendServices(&lent);
   HeadlessViewBackend backend;
   SWindowInfo info;
   info.backend = &backend;
   info.width = 100;
   info.height = 80;
-  LWindow window(info, nullptr);
+  LWindow window(info, &top);
   Moves::width = 1024;
   Moves::height = 768;
   ResetWindowCascadeCounter();
@@ -1122,7 +1125,7 @@ TEST(WindowServicesTest, NewClipWindowsCascadeOverTheDesktop) {
   EXPECT_EQ(Moves::seen[0].v, 30);
   EXPECT_EQ(Moves::seen[1].h, 60);   // 96 columns: back to the first
   EXPECT_EQ(Moves::seen[1].v, 510);  // 36 rows: 96 mod 36 = 24
-  SetWindowPlacementHooks(WindowPlacementHooks{});
+  top.LendServices(nullptr);
   PlaceNewWindowCascaded(window);  // no desktop: the window stays
   EXPECT_EQ(Moves::seen.size(), 2u);
   ResetWindowCascadeCounter();
@@ -1176,7 +1179,6 @@ class MovieOpenTest : public DialogTest {
     SetMessageBoxService(&boxes);
     MovieScript::calls.clear();
     MovieScript::openErr = MovieScript::readErr = MovieScript::closeErr = noErr;
-    MovieCalls calls;
     calls.openMovieFile = [](const FSSpec&, SInt16& refNum, SInt8 permission) {
       MovieScript::calls.push_back(permission == fsRdPerm ? "open for reading" : "open");
       refNum = 7;
@@ -1198,20 +1200,19 @@ class MovieOpenTest : public DialogTest {
       MovieScript::mask = mask;
       return OSErr(noErr);
     };
-    SetMovieCalls(calls);
   }
   void TearDown() override {
-    SetMovieCalls(MovieCalls{});
     SetMessageBoxService(nullptr);
     DialogTest::TearDown();
   }
   RecordingMessageBoxService boxes;
+  MovieCalls calls;
   FSSpec spec{};
 };
 
 TEST_F(MovieOpenTest, StepsRunInOrderAndTheResourceFileComesBack) {
   const SInt16 before = CurResFile();
-  EXPECT_EQ(OpenMovieFromSpec(spec), kSomeMovie);
+  EXPECT_EQ(OpenMovieFromSpec(spec, calls), kSomeMovie);
   EXPECT_EQ(MovieScript::calls,
             (std::vector<std::string>{"open for reading", "read 7", "close 7", "hints"}));
   EXPECT_EQ(MovieScript::hints, kHintsHighQuality);
@@ -1239,15 +1240,14 @@ TEST_F(MovieOpenTest, EachFailureIsReportedAndAFailedOpenOrReadGivesNoMovie) {
     MovieScript::openErr = c.open;
     MovieScript::readErr = c.read;
     MovieScript::closeErr = c.close;
-    EXPECT_EQ(OpenMovieFromSpec(spec) != nullptr, c.movie) << c.open << " " << c.read;
+    EXPECT_EQ(OpenMovieFromSpec(spec, calls) != nullptr, c.movie) << c.open << " " << c.read;
     EXPECT_EQ(MovieScript::calls, c.calls);
     EXPECT_EQ(boxes.boxes.size(), c.reports);
     EXPECT_EQ(CurResFile(), before);
   }
   // Without the movie layer's calls the open fails and says so.
-  SetMovieCalls(MovieCalls{});
   boxes.boxes.clear();
-  EXPECT_EQ(OpenMovieFromSpec(spec), nullptr);
+  EXPECT_EQ(OpenMovieFromSpec(spec, MovieCalls{}), nullptr);
   EXPECT_EQ(boxes.boxes.size(), 1u);
 }
 

@@ -358,7 +358,7 @@ TEST(AppStateTest, CascadePositions) {
 
 // ---- key state ----------------------------------------------------------------------------------
 
-class FakeKeys : public ToolboxKeySource, public KeyToggleSource {
+class FakeKeys : public ToolboxKeySource {
  public:
   void GetKeys(KeyMap keys) override { FillKeyMapFromVirtualKeys(this, keys); }
   bool IsKeyDown(int virtualKey) override {
@@ -366,21 +366,17 @@ class FakeKeys : public ToolboxKeySource, public KeyToggleSource {
       if (k == virtualKey) return true;
     return false;
   }
-  bool IsToggled(int virtualKey) override { return virtualKey == kVirtualKeyCapsLock && capsLock; }
+  bool IsKeyToggled(int virtualKey) override {
+    return virtualKey == kVirtualKeyCapsLock && capsLock;
+  }
   std::vector<int> down;
   bool capsLock = false;
 };
 
 class KeyStateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetToolboxKeySource(&keys);
-    SetKeyToggleSource(&keys);
-  }
-  void TearDown() override {
-    SetKeyToggleSource(nullptr);
-    SetToolboxKeySource(nullptr);
-  }
+  void SetUp() override { SetToolboxKeySource(&keys); }
+  void TearDown() override { SetToolboxKeySource(nullptr); }
   FakeKeys keys;
 };
 

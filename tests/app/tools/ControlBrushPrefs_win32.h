@@ -9,15 +9,17 @@
 
 #include "app/shell/PrefsSettings.h"
 #include "app/shell/StartupPreferences.h"
+#include "app/shell/VistrelPrefs.h"
 
 // True once `folder`'s "Vistrel Prefs" holds them.
 inline bool WriteControlBrushPrefs(const std::string& folder) {
   const std::string path = folder + "\\Vistrel Prefs";
   DeleteFileA(path.c_str());
   ResetLiveSettings();
-  const bool made = LoadPreferences(path) == PrefsStart::Created;
+  PrefsNotices said;
+  const bool made = LoadPreferences(path, {}, said) == PrefsStart::Created;
   LiveToolOptionBlock().fields.brushNumber.fill(-1);
-  if (made) SavePreferences(path);
+  if (made) SavePreferences(path, {});
   ResetLiveSettings();
   return made;
 }

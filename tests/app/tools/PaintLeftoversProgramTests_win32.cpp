@@ -385,7 +385,8 @@ TEST_F(PaintLeftoversUnderWine, ASeamInAFieldViewKeepsToItsRowsAndThePreferences
 
   Quit();
   ResetLiveSettings();
-  ASSERT_EQ(LoadPreferences(WorkFolder() + "\\Vistrel Prefs"), PrefsStart::Found);
+  PrefsNotices said;
+  ASSERT_EQ(LoadPreferences(WorkFolder() + "\\Vistrel Prefs", {}, said), PrefsStart::Found);
   // Seam, the Restore frame offset 1, width 1, noise 10: the pane's first state.
   EXPECT_EQ(LiveToolSettings().wireRemoval, (std::array<SInt32, 7>{1, 1, 0, 100, 0, 1, 10}));
   ResetLiveSettings();

@@ -92,11 +92,15 @@ class ToolRegistryTest : public ClipTest {
     gControl = gAlt = false;
     gDragDefinitions = 0;
     gSelectionClicks.clear();
-    SetToolRegistryServices(
-        ToolRegistryServices{[] { return gControl; }, [] { return gAlt; }, nullptr, nullptr,
-                             [](FilmClass&, const SMouseDownEvent&) { ++gDragDefinitions; }});
-    SetSelectionToolClick(
-        [](FilmClass&, ToolId tool, const SMouseDownEvent&) { gSelectionClicks.push_back(tool); });
+    // The canvas finds them up its chain, as the program's do under the application.
+    mToolServices =
+        ToolRegistryServices{[] { return gControl; }, [] { return gAlt; }, nullptr,
+                             [](FilmClass&, const SMouseDownEvent&) { ++gDragDefinitions; }};
+    mToolServices.selectionClick = [](FilmClass&, ToolId tool, const SMouseDownEvent&) {
+      gSelectionClicks.push_back(tool);
+    };
+    mLent.Lend(&mToolServices);
+    mApp.LendServices(&mLent);
     SetMessageBoxService(&mBoxes);
     ToolRegistry::Get().Clear();
     ToolRegistry::Get().CreateTools();
@@ -113,8 +117,6 @@ class ToolRegistryTest : public ClipTest {
   void TearDown() override {
     SetMouseSource(nullptr);
     SetMessageBoxService(nullptr);
-    SetSelectionToolClick(nullptr);
-    SetToolRegistryServices(ToolRegistryServices{});
     ToolRegistry::Get().Clear();
     delete mFilm;
     delete mProjectDoc;
@@ -148,6 +150,8 @@ class ToolRegistryTest : public ClipTest {
   }
   std::vector<UInt8> Frame() { return PortBytes(mClip->GetFrame(2)); }
 
+  ToolRegistryServices mToolServices;
+  ServiceSet mLent;
   LDocApplication mApp;
   // Records the texts of the image alerts too.
   struct Boxes : RecordingBoxes {
@@ -204,7 +208,7 @@ std::vector<UInt8> Replay(const std::vector<UInt8>& before, FilmClass& canvas, T
 }
 
 TEST_F(ToolRegistryTest, ABrushDragPaintsWhatTheEngineReplaysAndUndoTakesItBack) {
-  ToolRegistry::Get().SelectTool(kToolBrush);
+  ToolRegistry::Get().SelectTool(kToolBrush, nullptr);
   EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), kToolBrush);
   EXPECT_TRUE(ToolRegistry::Get().IsPaintTool());
   const std::vector<UInt8> before = Frame();
@@ -225,7 +229,7 @@ TEST_F(ToolRegistryTest, EachStrokeToolPaintsAsTheEngineDoes) {
   for (ToolId kind : {kToolPencil, kToolAirbrush, kToolSmudge, kToolBlurSharpen, kToolErase}) {
     PaintPattern(mClip->GetFrame(2), 5);
     const std::vector<UInt8> before = Frame();
-    ToolRegistry::Get().SelectTool(kind);
+    ToolRegistry::Get().SelectTool(kind, nullptr);
     const std::vector<Point> drag = {Local(20, 20), Local(30, 20), Local(40, 24)};
     Drag(drag);
     EXPECT_NE(Frame(), before) << kind;
@@ -237,7 +241,7 @@ TEST_F(ToolRegistryTest, EachStrokeToolPaintsAsTheEngineDoes) {
 
 TEST_F(ToolRegistryTest, ClickGesturesComeBeforeTheTool) {
   ToolRegistry& registry = ToolRegistry::Get();
-  registry.SelectTool(kToolBrush);
+  registry.SelectTool(kToolBrush, nullptr);
   const std::vector<UInt8> before = Frame();
   // Ctrl+Alt with the brush defines the brush by a drag; no stroke.
   gControl = gAlt = true;
@@ -249,7 +253,7 @@ TEST_F(ToolRegistryTest, ClickGesturesComeBeforeTheTool) {
   Drag({Local(10, 10), Local(20, 10)});
   EXPECT_EQ(Frame(), before);
   // The bucket's mask has no Ctrl gesture: a Ctrl click stays with it.
-  registry.SelectTool(kToolSelectionRect);
+  registry.SelectTool(kToolSelectionRect, nullptr);
   Drag({Local(10, 10)});
   EXPECT_EQ(gSelectionClicks, std::vector<ToolId>{kToolSelectionRect});
   gControl = false;
@@ -263,7 +267,7 @@ TEST_F(ToolRegistryTest, ClickGesturesComeBeforeTheTool) {
 // loaded machine, or Wine setting the key state back): the press's own record says so.
 TEST_F(ToolRegistryTest, KeysHeldAtThePressCountWhenTheyReadUpOnceItIsTaken) {
   ToolRegistry& registry = ToolRegistry::Get();
-  registry.SelectTool(kToolBrush);
+  registry.SelectTool(kToolBrush, nullptr);
   const std::vector<UInt8> before = Frame();
   const struct {
     UInt16 record;
@@ -485,7 +489,7 @@ class FillToolTest : public ToolRegistryTest {
 
 TEST_F(FillToolTest, TheBucketFillsTheClickedRegionAsOneUndoStep) {
   const std::vector<UInt8> before = Frame();
-  ToolRegistry::Get().SelectTool(kToolBucket);
+  ToolRegistry::Get().SelectTool(kToolBucket, nullptr);
   Drag({Local(15, 10)});
   const std::vector<UInt8> filled = Frame();
   int changed = 0;
@@ -514,7 +518,7 @@ TEST_F(FillToolTest, TheBucketFillsTheClickedRegionAsOneUndoStep) {
 TEST_F(FillToolTest, TheBucketKeepsToACommittedSelection) {
   Canvas().SelectRect(Rect{0, 0, 15, 64});  // rows 0 to 14: the box's upper half
   const std::vector<UInt8> before = Frame();
-  ToolRegistry::Get().SelectTool(kToolBucket);
+  ToolRegistry::Get().SelectTool(kToolBucket, nullptr);
   Drag({Local(15, 20)});
   const std::vector<UInt8> filled = Frame();
   EXPECT_EQ(At(filled, 15, 10)[2], 0xFF) << "inside the selection";
@@ -545,7 +549,7 @@ TEST_F(FillToolTest, OnATransparentClipTheBucketFillsTheSeeThroughPartOverItsAlp
         for (int x = 0; x < 32; ++x) base[y * frame->GetRowBytes() + x * 4 + 3] = 0;
     }
     const std::vector<UInt8> before = Frame();
-    ToolRegistry::Get().SelectTool(kToolBucket);
+    ToolRegistry::Get().SelectTool(kToolBucket, nullptr);
     Drag({Local(5, 40)});
     const std::vector<UInt8> filled = Frame();
     const UInt8 orange[3] = {0x00, 0x80, 0xFF};
@@ -564,14 +568,14 @@ TEST_F(FillToolTest, OnATransparentClipTheBucketFillsTheSeeThroughPartOverItsAlp
 // A lasso triangle in the box's top-left, lifted and moved 2 right: a bucket click on the canvas
 // puts it back first and fills the moved triangle's part of the box alone.
 TEST_F(FillToolTest, ACanvasClickWithTheBucketDropsAFloatingLassoSelectionAndKeepsToIt) {
-  SetSelectionToolClick(RunSelectionTool);
+  mToolServices.selectionClick = RunSelectionTool;
   InstallCanvasToolDispatch();
-  ToolRegistry::Get().SelectTool(kToolLasso);
+  ToolRegistry::Get().SelectTool(kToolLasso, nullptr);
   Drag({Local(10, 5), Local(30, 5), Local(10, 25)});
   ASSERT_TRUE(Canvas().PointInSelection(11, 6));
   Canvas().NudgeFloatingSelection(2, 0, false);
   ASSERT_TRUE(Canvas().HasFloatingSelection());
-  ToolRegistry::Get().SelectTool(kToolBucket);
+  ToolRegistry::Get().SelectTool(kToolBucket, nullptr);
   ScriptedMouse still({ToPort(Local(14, 7))});
   SetMouseSource(&still);
   Canvas().ClickSelf(Down(Local(14, 7)));
@@ -595,7 +599,7 @@ TEST_F(FillToolTest, ACanvasClickWithTheBucketDropsAFloatingLassoSelectionAndKee
 
 TEST_F(FillToolTest, TheGradientRampsFromTheFirstColourToTheSecondAsOneUndoStep) {
   const std::vector<UInt8> before = Frame();
-  ToolRegistry::Get().SelectTool(kToolGradient);
+  ToolRegistry::Get().SelectTool(kToolGradient, nullptr);
   Drag({Local(10, 20), Local(20, 20), Local(30, 21), Local(42, 20)});
   const std::vector<UInt8> ramp = Frame();
   for (int y : {0, 20, 47}) {
@@ -639,7 +643,7 @@ TEST_F(FillToolTest, TheLinePaintsAStraightRunOfItsWidthFromThePressToTheRelease
       {3, {Local(5, 30), Local(5, 30), Local(5, 40)}, {29, 4, 42, 7}},
       {5, {Local(50, 44), Local(90, 44)}, {42, 48, 47, 64}},  // to the frame's last column
   };
-  ToolRegistry::Get().SelectTool(kToolAnchoredLine);
+  ToolRegistry::Get().SelectTool(kToolAnchoredLine, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "width " << c.width);
     gLineWidth = c.width;
@@ -670,7 +674,7 @@ TEST_F(FillToolTest, TheLinePaintsAStraightRunOfItsWidthFromThePressToTheRelease
 }
 
 TEST_F(FillToolTest, TheEyedropperPicksTheFramesColourWhereverTheButtonGoes) {
-  ToolRegistry::Get().SelectTool(kToolEyeDropper);
+  ToolRegistry::Get().SelectTool(kToolEyeDropper, nullptr);
   const std::vector<UInt8> before = Frame();
   Drag({Local(15, 10), Local(15, 10), Local(45, 35)});
   ASSERT_EQ(gPicks.size(), 2u);
@@ -739,7 +743,7 @@ TEST_F(FillToolTest, TheBrushsDabsFollowThePensPressureOnlyThroughItsStylusOptio
     value = (name == "SS17" ? gStylusSize : gStylusOpacity) ? 1 : 0;
     return true;
   });
-  ToolRegistry::Get().SelectTool(kToolBrush);
+  ToolRegistry::Get().SelectTool(kToolBrush, nullptr);
   std::vector<Point> drag;
   for (SInt16 x = 4; x <= 60; x += 4) drag.push_back(Local(x, 36));
   auto rows = [&](const std::vector<UInt8>& painted, const std::vector<UInt8>& before, int x) {
@@ -818,7 +822,7 @@ TEST_F(FillToolTest, TheEraserAndSmudgeStylusSizeBoxesDriveTheirStrokes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);
     sBox = c.box;
-    ToolRegistry::Get().SelectTool(c.tool);
+    ToolRegistry::Get().SelectTool(c.tool, nullptr);
     std::vector<UInt8> strokes[2];
     for (bool on : {false, true}) {
       RisingPen pen;
@@ -899,7 +903,7 @@ TEST_F(FillToolTest, ThePenTurnedOverPaintsWithTheEraserEndToolForThatClickOnly)
       pen.eraserEnd = false;
       registry.ToolChanged(kToolBrush);  // the tip's choice does not move the eraser end's
     }
-    registry.SelectTool(kToolBrush);
+    registry.SelectTool(kToolBrush, nullptr);
     pen.eraserEnd = c.eraserEnd;
     PaintFillFrame(mClip->GetFrame(2));
     const std::vector<UInt8> before = Frame();
@@ -919,7 +923,7 @@ TEST_F(FillToolTest, ThePenTurnedOverPaintsWithTheEraserEndToolForThatClickOnly)
 // elsewhere keeps that offset. Without a source a click paints nothing.
 TEST_F(FillToolTest, TheSuperCloneCopiesFromTheShiftAltClickedSourceAtTheFixedOffset) {
   ResetSuperCloneSource();
-  ToolRegistry::Get().SelectTool(kToolSuperClone);
+  ToolRegistry::Get().SelectTool(kToolSuperClone, nullptr);
   const std::vector<UInt8> before = Frame();
   Drag({Local(15, 40), Local(25, 40)});
   EXPECT_EQ(Frame(), before) << "no source yet";
@@ -1083,7 +1087,7 @@ TEST_F(FillToolTest, AnAltClickWithAnyPaintingToolNamesRestoreFilmsSourceAndPick
     film = new FilmDoc(mProjectDoc, ClipRef(plate));
     film->GetView()->ShowFrame(1, 0);
     film->GetFilmClass()->ResizeFrameTo(64, 48);
-    ToolRegistry::Get().SelectTool(c.tool);
+    ToolRegistry::Get().SelectTool(c.tool, nullptr);
     gPicks.clear();
     const int drags = gDragDefinitions;
     altClick(*film->GetFilmClass(), c.ctrl);
@@ -1097,7 +1101,7 @@ TEST_F(FillToolTest, AnAltClickWithAnyPaintingToolNamesRestoreFilmsSourceAndPick
       EXPECT_EQ(gPicks.back().first.red, 65535);
       EXPECT_EQ(gPicks.back().first.green, 0);
     }
-    ToolRegistry::Get().SelectTool(kToolRestoreFilm);
+    ToolRegistry::Get().SelectTool(kToolRestoreFilm, nullptr);
     const size_t said = mBoxes.shown.size();
     Drag(stroke, kToolRestoreFilm);
     if (c.names) {
@@ -1169,7 +1173,7 @@ TEST_F(ToolRegistryTest, ASeamStrokeInAFieldViewKeepsToThatFieldsRows) {
 // pick behind. A pointer kept within two pixels of the press is a pick, not a drag.
 TEST_F(FillToolTest, AShiftAltDragMovesTheMastersOffsetWithThePointer) {
   ResetSuperCloneSource();
-  ToolRegistry::Get().SelectTool(kToolSuperClone);
+  ToolRegistry::Get().SelectTool(kToolSuperClone, nullptr);
   SetSuperCloneTarget(mClip);
   struct XY {
     SInt16 x, y;
@@ -1221,7 +1225,7 @@ TEST_F(FillToolTest, TheSuperClonePaintsFromTheMastersFrameAtItsOffset) {
     UInt8* base = reinterpret_cast<UInt8*>(lock.GetBaseAddr());
     for (int i = 0; i < 48 * 64; ++i) base[i * 4 + 1] = UInt8(f * 70 + i % 13);  // each its own
   }
-  ToolRegistry::Get().SelectTool(kToolSuperClone);
+  ToolRegistry::Get().SelectTool(kToolSuperClone, nullptr);
   SetSuperCloneTarget(mClip);
   SuperCloneSettings& s = mClip->GetSuperCloneSettings();
   EXPECT_EQ(s.overlayOpacity, 25);
@@ -1373,14 +1377,14 @@ TEST_F(PreserveTransparencyTest, EveryBrushToolKeepsTheSeeThroughPixelsLiveAndRe
     Drag({Local(26, 30)}, kToolClone);
     gAlt = false;
     ResetSuperCloneSource();
-    ToolRegistry::Get().SelectTool(kToolSuperClone);
+    ToolRegistry::Get().SelectTool(kToolSuperClone, nullptr);
     gShift = gAlt = true;
     Drag({Local(26, 30)});
     gShift = gAlt = false;
     ClearRecordedStrokes();
     SetStrokeRecording(c.replays);
     const std::vector<UInt8> before = Frame();
-    ToolRegistry::Get().SelectTool(c.tool);
+    ToolRegistry::Get().SelectTool(c.tool, nullptr);
     Drag(Stroke());
     SetStrokeRecording(false);
     const std::vector<UInt8> painted = Frame();
@@ -1404,7 +1408,7 @@ TEST_F(PreserveTransparencyTest, EveryBrushToolKeepsTheSeeThroughPixelsLiveAndRe
   PaintHalfSeeThrough();
   mClip->SetPreserveTransparency(false);
   const std::vector<UInt8> before = Frame();
-  ToolRegistry::Get().SelectTool(kToolBrush);
+  ToolRegistry::Get().SelectTool(kToolBrush, nullptr);
   Drag(Stroke());
   EXPECT_GT(Compare(before, Frame(), false).seeThroughChanged, 20) << "Preserve Transparency off";
 }
@@ -1423,7 +1427,7 @@ TEST_F(PreserveTransparencyTest, TheBoxsReaderDecidesWhenInstalled) {
     mClip->SetPreserveTransparency(!on);
     EXPECT_EQ(PreserveTransparencyOn(Canvas()), on);
     const std::vector<UInt8> before = Frame();
-    ToolRegistry::Get().SelectTool(kToolBrush);
+    ToolRegistry::Get().SelectTool(kToolBrush, nullptr);
     Drag(Stroke());
     EXPECT_EQ(Compare(before, Frame(), false).seeThroughChanged == 0, on);
   }
@@ -1438,7 +1442,7 @@ TEST_F(FillToolTest, TheEraserToSavedWithoutFootageSaysSoAndPaintsNothing) {
     value = *sToBackground;
     return true;
   });
-  ToolRegistry::Get().SelectTool(kToolErase);
+  ToolRegistry::Get().SelectTool(kToolErase, nullptr);
   const std::vector<UInt8> before = Frame();
   const std::vector<Point> drag = {Local(12, 30), Local(30, 30)};
   Drag(drag);
@@ -1501,7 +1505,7 @@ TEST_F(RecordedStrokeTest, ARecordedStrokeReplaysAsTheLiveStrokePaintedItAsOneUn
     ClearRecordedStrokes();
     PaintPattern(mClip->GetFrame(2), 5);
     const std::vector<UInt8> before = Frame();
-    ToolRegistry::Get().SelectTool(kind);
+    ToolRegistry::Get().SelectTool(kind, nullptr);
     Drag(StrokeDrag());
     const std::vector<UInt8> painted = Frame();
     ASSERT_NE(painted, before) << kind;
@@ -1564,7 +1568,7 @@ TEST_F(RecordedStrokeTest, CloneBucketLineAndWireRemovalReplayAsTheirLiveClickPa
     paint(c, 2, 5);
     paint(c, 3, 9);  // the wire's restore source, frame 2 + 1
     const std::vector<UInt8> before = Frame();
-    ToolRegistry::Get().SelectTool(c.tool);
+    ToolRegistry::Get().SelectTool(c.tool, nullptr);
     Drag(c.drag);
     const std::vector<UInt8> painted = Frame();
     ASSERT_NE(painted, before);
@@ -1591,7 +1595,7 @@ TEST_F(RecordedStrokeTest, CloneBucketLineAndWireRemovalReplayAsTheirLiveClickPa
   CloneBrush::SetSourcePoint(Point{30, 40});
   PaintPattern(mClip->GetFrame(2), 5);
   PaintPattern(mClip->GetFrame(1), 5);
-  ToolRegistry::Get().SelectTool(kToolClone);
+  ToolRegistry::Get().SelectTool(kToolClone, nullptr);
   Drag(cases[0].drag);
   const std::vector<UInt8> cloned = Frame();
   CloneBrush::Reset();
@@ -1616,7 +1620,7 @@ TEST_F(RecordedStrokeTest, ASuperCloneStrokeReplaysFromItsSourceRow) {
   mFilm->GetView()->ShowFrame(2, 0);
   PaintPattern(mClip->GetFrame(2), 5);
   const std::vector<UInt8> before = Frame();
-  ToolRegistry::Get().SelectTool(kToolSuperClone);
+  ToolRegistry::Get().SelectTool(kToolSuperClone, nullptr);
   Drag({Local(10, 12), Local(30, 12), Local(40, 20)});
   const std::vector<UInt8> painted = Frame();
   ASSERT_NE(painted, before);
@@ -1663,7 +1667,7 @@ TEST_F(RecordedStrokeTest, ABrushStrokeInDifferenceBlendsEachPixelOnce) {
     ClearRecordedStrokes();
     PaintPattern(mClip->GetFrame(2), 5);
     const std::vector<UInt8> before = Frame();
-    ToolRegistry::Get().SelectTool(kToolBrush);
+    ToolRegistry::Get().SelectTool(kToolBrush, nullptr);
     Drag({Local(10, 20), Local(40, 20)});
     const std::vector<UInt8> painted = Frame();
     const size_t rowBytes = size_t(mClip->GetFrame(2)->GetRowBytes());
@@ -1707,7 +1711,7 @@ TEST_F(RecordedStrokeTest, APlacedStrokePaintsWhereThePlacementMovesItsPoints) {
     SCOPED_TRACE(c.tool);
     PaintFillFrame(mClip->GetFrame(2));
     const std::vector<UInt8> before = Frame();
-    ToolRegistry::Get().SelectTool(c.tool);
+    ToolRegistry::Get().SelectTool(c.tool, nullptr);
     SetStrokeRecording(false);
     Drag(moved(c.drag));
     const std::vector<UInt8> there = Frame();
@@ -1746,7 +1750,7 @@ TEST(PlacementTest, PointsAreScaledAndTurnedAboutTheCentreThenMoved) {
 }
 
 TEST_F(RecordedStrokeTest, RecordingOffKeepsTheListAndTrashEmptiesIt) {
-  ToolRegistry::Get().SelectTool(kToolBrush);
+  ToolRegistry::Get().SelectTool(kToolBrush, nullptr);
   Drag(StrokeDrag());
   ASSERT_EQ(RecordedStrokes().size(), 1u);
   SetStrokeRecording(false);
@@ -1766,17 +1770,17 @@ TEST_F(RecordedStrokeTest, RecordingOffKeepsTheListAndTrashEmptiesIt) {
 TEST_F(RecordedStrokeTest, StrokeOnlyPaintsTheRecordedPointsWithTheCurrentTool) {
   PaintPattern(mClip->GetFrame(2), 5);
   const std::vector<UInt8> before = Frame();
-  ToolRegistry::Get().SelectTool(kToolPencil);
+  ToolRegistry::Get().SelectTool(kToolPencil, nullptr);
   SetStrokeRecording(false);
   Drag(StrokeDrag());
   const std::vector<UInt8> pencil = Frame();
   PutBack(before);
   SetStrokeRecording(true);
-  ToolRegistry::Get().SelectTool(kToolBrush);
+  ToolRegistry::Get().SelectTool(kToolBrush, nullptr);
   Drag(StrokeDrag());
   ASSERT_NE(Frame(), pencil);
   PutBack(before);
-  ToolRegistry::Get().SelectTool(kToolPencil);
+  ToolRegistry::Get().SelectTool(kToolPencil, nullptr);
   EXPECT_EQ(ApplyBrushToSelection(Canvas(), true, false), 0);
   EXPECT_EQ(Frame(), pencil);
 }
@@ -1784,7 +1788,7 @@ TEST_F(RecordedStrokeTest, StrokeOnlyPaintsTheRecordedPointsWithTheCurrentTool) 
 TEST_F(RecordedStrokeTest, TheReplayKeepsToTheSelection) {
   PaintPattern(mClip->GetFrame(2), 5);
   const std::vector<UInt8> before = Frame();
-  ToolRegistry::Get().SelectTool(kToolBrush);
+  ToolRegistry::Get().SelectTool(kToolBrush, nullptr);
   Drag(StrokeDrag());
   PutBack(before);
   Canvas().SelectRect(Rect{0, 0, 48, 30});
@@ -1801,7 +1805,7 @@ TEST_F(RecordedStrokeTest, TheReplayKeepsToTheSelection) {
 }
 
 TEST_F(RecordedStrokeTest, AStrokeOfAPaletteBrushThatIsGoneIsNotPainted) {
-  ToolRegistry::Get().SelectTool(kToolBrush);
+  ToolRegistry::Get().SelectTool(kToolBrush, nullptr);
   Drag(StrokeDrag());
   ASSERT_EQ(RecordedStrokes().size(), 1u);
   StrokeRecord stroke = RecordedStrokes()[0];
@@ -1851,7 +1855,7 @@ TEST_F(ViewToolTest, AMagnifyClickZoomsByTwoAboutTheClickedPixelAndAltZoomsOut) 
       {2.0f, true, {20, 30}, 1.0f},    {0.125f, true, {20, 30}, 0.125f},
       {8.0f, true, {10, 40}, 4.0f},
   };
-  ToolRegistry::Get().SelectTool(kToolMagnify);
+  ToolRegistry::Get().SelectTool(kToolMagnify, nullptr);
   const std::vector<UInt8> before = Frame();
   for (const Case& c : cases) {
     ZoomTo(c.from);
@@ -1873,7 +1877,7 @@ TEST_F(ViewToolTest, AMagnifyClickZoomsByTwoAboutTheClickedPixelAndAltZoomsOut) 
 }
 
 TEST_F(ViewToolTest, AQuickMagnifyDragZoomsByTwoAboutThePress) {
-  ToolRegistry::Get().SelectTool(kToolMagnify);
+  ToolRegistry::Get().SelectTool(kToolMagnify, nullptr);
   ZoomTo(1.0f);
   const Point press = Over(Point{20, 30});
   Drag({press, Point{SInt16(press.v + 12), SInt16(press.h + 14)},
@@ -1894,7 +1898,7 @@ struct SteppingClock : ToolboxClockSource {
 };
 
 TEST_F(ViewToolTest, ASlowMagnifyDragOverABoxZoomsTheBoxToFillTheCanvas) {
-  ToolRegistry::Get().SelectTool(kToolMagnify);
+  ToolRegistry::Get().SelectTool(kToolMagnify, nullptr);
   ZoomTo(1.0f);
   SteppingClock slow(20);
   SetToolboxClockSource(&slow);
@@ -1916,7 +1920,7 @@ TEST_F(ViewToolTest, TheBoxFitIsTheSmallerOfTheTwoAxesRatios) {
 }
 
 TEST_F(ViewToolTest, TheHandScrollsTheImageWithThePointerWithinTheRange) {
-  ToolRegistry::Get().SelectTool(kToolGrab);
+  ToolRegistry::Get().SelectTool(kToolGrab, nullptr);
   ZoomTo(4.0f);
   Canvas().ScrollTo(100, 80);
   const std::vector<UInt8> before = Frame();
@@ -1939,7 +1943,7 @@ TEST_F(ToolRegistryTest, TheUndoBrushPaintsBackTheFrameBeforeTheLastStrokeWhereI
   hard.hardness = 100;
   MakeTipFromRecord(hard);
   SetPaletteBrush(hard);
-  ToolRegistry::Get().SelectTool(kToolBrush);
+  ToolRegistry::Get().SelectTool(kToolBrush, nullptr);
   const std::vector<UInt8> before = Frame();
   Drag({Local(4, 20), Local(30, 20), Local(60, 20)});
   const std::vector<UInt8> painted = Frame();
@@ -2142,7 +2146,7 @@ class ViewerToolTest : public ViewToolTest {
   void SetUp() override {
     ViewToolTest::SetUp();
     Canvas().ResizeFrameTo(120, 90);
-    ToolRegistry::Get().SelectTool(kToolViewerRect);
+    ToolRegistry::Get().SelectTool(kToolViewerRect, nullptr);
   }
   void KeyedDrag(const std::vector<Point>& locals, UInt16 keys) {
     std::vector<Point> script;
@@ -2211,7 +2215,7 @@ TEST_F(ViewerToolTest, TheHandHidesTheOutlineWhileItMovesTheImageAndKeepsTheRegi
   Drag({Over(Point{4, 6}), Over(Point{12, 16})});
   ASSERT_TRUE(Canvas().IsViewerOutlineChanged());
   ZoomTo(4.0f);
-  ToolRegistry::Get().SelectTool(kToolGrab);
+  ToolRegistry::Get().SelectTool(kToolGrab, nullptr);
   // The outline flag as the hand's loop sees it at each read of the pointer.
   struct Watching : ScriptedMouse {
     Watching(std::vector<Point> script, FilmClass& canvas)
@@ -2364,7 +2368,7 @@ class FXBrushToolTest : public RecordedStrokeTest {
 
 TEST_F(FXBrushToolTest, ADragPaintsAlongThePathOnlyIsRecordedAndUndoPutsTheFrameBackExactly) {
   const std::vector<UInt8> before = Frame();
-  ToolRegistry::Get().SelectTool(kToolFXBrush);
+  ToolRegistry::Get().SelectTool(kToolFXBrush, nullptr);
   Drag(PathDrag());
   const std::vector<UInt8> painted = Frame();
   const std::vector<Change> changes = Changes(before);
@@ -2479,7 +2483,7 @@ TEST_F(FXBrushToolTest, BadSettingsFailBeforeAPixelChangesAndAnEmptyInputOnlyBee
 
 TEST_F(FXBrushToolTest, ARecordedStrokeReplaysAlongItsPoints) {
   const std::vector<UInt8> before = Frame();
-  ToolRegistry::Get().SelectTool(kToolFXBrush);
+  ToolRegistry::Get().SelectTool(kToolFXBrush, nullptr);
   Drag(PathDrag());
   ASSERT_EQ(RecordedStrokes().size(), 1u);
   PutBack(before);
@@ -2540,7 +2544,7 @@ TEST_F(FXBrushToolTest, PreserveTransparencyKeepsTheSeeThroughPixelsSeeThroughLi
     for (const Change& c : Changes(before)) n += c.x >= 30 ? 1 : 0;
     return n;
   };
-  ToolRegistry::Get().SelectTool(kToolFXBrush);
+  ToolRegistry::Get().SelectTool(kToolFXBrush, nullptr);
   mClip->SetPreserveTransparency(true);
   Drag(PathDrag());
   EXPECT_EQ(seeThroughChanged(), 0) << "live";
@@ -2586,7 +2590,7 @@ FSSpec SpecOf(const std::string& path) {
 
 TEST_F(FXBrushToolTest, ARecordedStrokeCarriesTheBrushTheOptionsShaped) {
   mSize.SetValue(12);
-  ToolRegistry::Get().SelectTool(kToolFXBrush);
+  ToolRegistry::Get().SelectTool(kToolFXBrush, nullptr);
   Drag(PathDrag());
   ASSERT_EQ(RecordedStrokes().size(), 1u);
   const StrokeRecord& stroke = RecordedStrokes()[0];
@@ -2604,7 +2608,7 @@ TEST_F(FXBrushToolTest, ARecordedStrokeCarriesTheBrushTheOptionsShaped) {
 // options' brush (24) paints.
 TEST_F(FXBrushToolTest, AReplayPaintsWithTheRecordedBrushAndGivesTheUsersBack) {
   const std::vector<UInt8> before = Frame();
-  ToolRegistry::Get().SelectTool(kToolFXBrush);
+  ToolRegistry::Get().SelectTool(kToolFXBrush, nullptr);
   Drag(PathDrag());
   ASSERT_EQ(RecordedStrokes().size(), 1u);
   const StrokeRecord stroke = RecordedStrokes()[0];
@@ -2645,7 +2649,7 @@ TEST_F(FXBrushToolTest, AReplayPaintsWithTheRecordedBrushAndGivesTheUsersBack) {
 // state, paints nothing and fails; outside any saved state the replay refuses.
 TEST_F(FXBrushToolTest, TheRecordedPresetIsLoadedAndAMissingOneWarnsOncePerScope) {
   const std::vector<UInt8> before = Frame();
-  ToolRegistry::Get().SelectTool(kToolFXBrush);
+  ToolRegistry::Get().SelectTool(kToolFXBrush, nullptr);
   Drag(PathDrag());
   ASSERT_EQ(RecordedStrokes().size(), 1u);
   PutBack(before);
