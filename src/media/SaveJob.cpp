@@ -21,7 +21,6 @@
 namespace {
 
 bool gForceNewFiles = false;
-CompressionSettingsDialog gSettingsDialog;
 
 std::string SpecPath(const FSSpec& spec) { return PStrToStdString(spec.name); }
 
@@ -94,14 +93,10 @@ void EnsureSpecExtension(FSSpec& spec, const IOType& row) {
 
 void SetSaveForcesNewFiles(bool on) { gForceNewFiles = on; }
 
-void SetCompressionSettingsDialog(CompressionSettingsDialog dialog) {
-  gSettingsDialog = std::move(dialog);
-}
-
-bool RunInstalledCompressionSettingsDialog(ExportCompression& settings) {
-  if (!gSettingsDialog) return false;
+bool RunCompressionSettings(const CompressionSettingsDialog& dialog, ExportCompression& settings) {
+  if (!dialog.edit) return false;
   ExportCompression edited = settings;
-  if (!gSettingsDialog(edited)) return false;
+  if (!dialog.edit(edited)) return false;
   settings = edited;
   return true;
 }
@@ -445,7 +440,8 @@ SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data) 
       return sfHookNullEvent;
     }
     case kSaveItemSettings:
-      if (gSettingsDialog && data.fileType->hasSettings) gSettingsDialog(data.compression);
+      if (data.questions.compressionSettings.edit && data.fileType->hasSettings)
+        data.questions.compressionSettings.edit(data.compression);
       return item;
     case sfItemCancelButton:
       data.accepted = false;

@@ -381,9 +381,10 @@ class SaveDialogTest : public SaveJobTest {
  protected:
   // Runs the dialog of a Save A Copy As of the clip with the script; the job afterwards.
   SInt16 RunDialog(std::unique_ptr<SaveFilm>& job, const std::vector<SFScriptAction>& script,
-                   const char* name = nullptr) {
+                   const char* name = nullptr, const SaveDialogQuestions& questions = {}) {
     job = std::make_unique<SaveFilm>(ClipRef(mClip.get()), kSaveKindCopy, nullptr, MovieRow());
     job->SetRange();
+    job->questions = questions;
     QueueStandardFileActions(script);
     return job->RunDialog(name);
   }
@@ -507,23 +508,26 @@ TEST_F(SaveDialogTest, TheHandedQuestionAndAlertStandInForTheMessageBoxes) {
 TEST_F(SaveDialogTest, SettingsEditsTheCompressionOfRowsThatHaveSettings) {
   MakeClip(4);
   int opened = 0;
-  SetCompressionSettingsDialog([&](ExportCompression& c) {
+  SaveDialogQuestions questions;
+  questions.compressionSettings.edit = [&](ExportCompression& c) {
     ++opened;
     c.codecType = kPhotoJpegCodecType;
     return true;
-  });
+  };
   std::unique_ptr<SaveFilm> job;
-  ASSERT_EQ(RunDialog(job, {SFScriptAction::UseItem(kSaveItemSettings), SFScriptAction::Confirm()}),
+  ASSERT_EQ(RunDialog(job, {SFScriptAction::UseItem(kSaveItemSettings), SFScriptAction::Confirm()},
+                      nullptr, questions),
             0);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(job->compression.codecType, kPhotoJpegCodecType);
   // A still format has none: the button does nothing.
-  ASSERT_EQ(RunDialog(job, {SFScriptAction::SetItemValue(kSaveItemFileType, PngItem()),
-                            SFScriptAction::UseItem(kSaveItemSettings), SFScriptAction::Confirm()}),
+  ASSERT_EQ(RunDialog(job,
+                      {SFScriptAction::SetItemValue(kSaveItemFileType, PngItem()),
+                       SFScriptAction::UseItem(kSaveItemSettings), SFScriptAction::Confirm()},
+                      nullptr, questions),
             0);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(job->compression.codecType, kAnimationCodecType);
-  SetCompressionSettingsDialog(nullptr);
 }
 
 TEST_F(SaveDialogTest, FrameFieldsPutBackTheRangeForWhatTheyCannotTake) {

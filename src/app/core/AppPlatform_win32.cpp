@@ -266,7 +266,8 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
     : mInstance(instance),
       mProgramFolder(std::move(programFolder)),
       mPlugInFiles(std::make_unique<AppPlugInFiles>()),
-      mClipWindows(std::make_unique<ClipWindowPlatform>(Win32ClipWindowPlatform())) {
+      mClipWindows(std::make_unique<ClipWindowPlatform>(Win32ClipWindowPlatform())),
+      mPlayer(Win32PlayerServices()) {
   WindowPlacementHooks hooks;
   hooks.desktopSize = DesktopSize;
   hooks.moveWindowTo = MoveWindowTo;
@@ -286,7 +287,10 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
 
 void* Win32AppPlatform::GetFrameWindow() const { return gFrameWindow; }
 
-void Win32AppPlatform::LendServices(ServiceSet& services) { services.Lend(mClipWindows.get()); }
+void Win32AppPlatform::LendServices(ServiceSet& services) {
+  services.Lend(mClipWindows.get());
+  services.Lend(&mPlayer);
+}
 
 Win32AppPlatform::~Win32AppPlatform() {
   InstallDocumentQuestions(false);

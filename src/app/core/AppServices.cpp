@@ -57,6 +57,7 @@
 #include "platform/classlib/ServiceSet.h"
 #include "player/PlayerPane.h"
 #include "ui/UIControls.h"
+#include "ui/color/ColorPaletteViews.h"
 #include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
@@ -139,16 +140,6 @@ void InstallAppServices() {
   toolServices.brushOutlineCursor = [] { return LiveDisplaySettings().cursorMatchesBrush; };
   toolServices.defineBrushByDrag = DefineBrushByDrag;
   SetToolRegistryServices(toolServices);
-  // Return in a palette's field hands the keys to the document window the user works in (the
-  // top of the chain, the application, has no undo stack for the strokes that follow).
-  SetFrontDocumentSwitch([](LCommander& from) {
-    LCommander* target = FloatingWindowCommander::FindTarget();
-    if (target == nullptr) {
-      target = &from;
-      while (target->GetSuperCommander() != nullptr) target = target->GetSuperCommander();
-    }
-    LCommander::SwitchTarget(target);
-  });
   SetPaintColorSource([] {
     PaintColors colors;
     if (GetZoetropeApp() != nullptr && GetZoetropeApp()->GetColorSettings() != nullptr) {
@@ -211,8 +202,6 @@ void InstallAppServices() {
   SetRevertClipQuestion(
       [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
   InstallStandardCompressionDialog();
-  SetCompressionSettingsDialog(
-      [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
   // "Save new clips using default settings": new clips take the preferences' compression.
   SetNewClipCompressionSource([]() -> const QTSettings* {
     const bool* on = GetSaveNewClipsWithDefaults();
@@ -250,6 +239,13 @@ struct AppServices::Owned {
   ProjectDocHooks projectDoc;
   std::shared_ptr<CompViewDocServices> compView;
   std::shared_ptr<LayerDialogs> layerDialogs;
+  PlayerDialogs playerDialogs;
+  SplineKeyFinder splineKeys;
+  FrontDocumentSwitch frontDocument;
+  std::unique_ptr<PaletteColors> paletteColors = NewAppPaletteColors();
+  ColorPaletteServices colorPalette = AppColorPaletteServices(*paletteColors);
+  CompressionSettingsDialog compressionSettings{
+      [](ExportCompression& c) { return RunCompressionSettingsDialog(c); }};
   ServiceSet lent;
 };
 
@@ -326,6 +322,9 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
     return colors != nullptr ? colors->GetBackColor() : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
   }};
   mOwned->lent.Lend<RenderStop>(&mOwned->renderStop);
+  // The operations over a frame range show their progress in the application's windows.
+  if (OperationProgress* progress = GetOperationProgress())
+    mOwned->lent.Lend<FrameRangeProgress>(progress);
   mOwned->lent.Lend(&mOwned->clipDoc);
   mOwned->lent.Lend(&mOwned->film);
   mOwned->lent.Lend(&mOwned->canvas);
@@ -351,6 +350,35 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
   mOwned->projectDoc.keys = TakeProjectKey;
   LendCompositionWindowHooks(mOwned->projectDoc);
   mOwned->lent.Lend(&mOwned->projectDoc);
+  // The player palette's captions and FPS menu ask with the small dialogs; its Shift+J and
+  // Shift+K step to the rotospline tool's keys.
+  mOwned->playerDialogs =
+      PlayerDialogs{[](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
+                      return RunSingleValueDialog(title, label, value);
+                    },
+                    [](ConstStr255Param title, ConstStr255Param label, double& value) {
+                      return RunSingleFloatDialog(title, label, value);
+                    },
+                    [](ConstStr255Param title, SInt32& first, SInt32& last) {
+                      return RunInOutFrameDialog(title, first, last);
+                    }};
+  mOwned->splineKeys.find = FindCanvasSplineKey;
+  mOwned->lent.Lend(&mOwned->playerDialogs);
+  mOwned->lent.Lend(&mOwned->splineKeys);
+  // Return in a palette's field hands the keys to the document window the user works in (the
+  // top of the chain, the application, has no undo stack for the strokes that follow).
+  mOwned->frontDocument.toFront = [](LCommander& from) {
+    LCommander* target = FloatingWindowCommander::FindTarget();
+    if (target == nullptr) {
+      target = &from;
+      while (target->GetSuperCommander() != nullptr) target = target->GetSuperCommander();
+    }
+    LCommander::SwitchTarget(target);
+  };
+  mOwned->lent.Lend(&mOwned->frontDocument);
+  mOwned->lent.Lend(&mOwned->colorPalette);
+  // The save dialog's "Settings..." and the render preferences' compression buttons.
+  mOwned->lent.Lend(&mOwned->compressionSettings);
   platform.LendServices(mOwned->lent);
 }
 
@@ -363,7 +391,6 @@ void UninstallAppServices() {
   SetPaletteBrushSource(PaletteBrushSource{});
   SetFXBrushesListSource(nullptr);
   SetFrontDocumentViewQuery(nullptr);
-  SetFrontDocumentSwitch(nullptr);
 }
 
 EffectControlsPalette::Links EffectControlsLinks() {

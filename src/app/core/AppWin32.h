@@ -13,6 +13,7 @@
 #include "app/core/AppPlatform.h"
 #include "app/shell/PrefsSettings.h"
 #include "platform/classlib/LApplication.h"
+#include "player/PlayerPane.h"
 
 struct ClipWindowPlatform;
 
@@ -23,8 +24,9 @@ bool TranslateFrameAccelerators(MSG* message);
 // Takes and dispatches waiting messages until none waits or 50 ms have passed since the call.
 void DrainMessageQueue();
 
-// The player's clock, sleep, drain and immediate paint (PlayerServices_win32.cpp).
-void InstallWin32PlayerServices();
+// The player's clock, sleep, drain and immediate paint (PlayerServices_win32.cpp), which the
+// platform lends the palettes.
+PlayerServices Win32PlayerServices();
 
 class Win32EventPump : public LEventPump {
  public:
@@ -79,6 +81,7 @@ class Win32AppPlatform : public AppPlatform {
   std::vector<ScreenRect> mStartPaletteFrames;
   std::unique_ptr<PlugInScanSystem> mPlugInFiles;
   std::unique_ptr<ClipWindowPlatform> mClipWindows;
+  PlayerServices mPlayer;
 };
 
 // Enables the frame, puts the visible floating windows back on top and activates the front

@@ -67,10 +67,8 @@ using ::SetClipWindowCloser;            // a bin clip's window closes
 using ::SetClipWindowOpener;            // a bin clip opens its window under the project
 using ::SetCineonOutputDialog;          // the Cineon output settings dialog
 using ::SetCineonSetupDialog;           // the Cineon footage setup dialog
-using ::SetCompressionSettingsDialog;   // an export's compression dialog
 using ::SetFormatPlugInSource;          // the file-type table's plug-in rows
 using ::SetFormatPlugInWindowQuery;     // whether a clip window is in front for a format plug-in
-using ::SetFrontDocumentSwitch;         // Return in a palette field goes back to the document
 using ::SetFrontDocumentViewQuery;      // the front clip or composition view
 using ::SetNewClipCompressionSource;    // new clips take the preferences' compression
 using ::SetPaintColorSink;              // the eyedropper sets the paint colours
@@ -92,7 +90,6 @@ using ::SetNewClipServices;             // New Clip's dialogs (ClipCommands)
 using ::SetRecordedStrokeListHooks;     // undo of the recorded strokes list (RecordedStrokes)
 using ::SetSelectionToolClick;          // the selection tool's click (StartupServices)
 using ::SetStdCompressionDialog;        // the compression dialog (CompressionSettingsDialog)
-using ::SetColorPaletteServices;        // the Color palette's colours (ClassPalettes)
 using ::SetCompositionViewStateSource;  // their states at a save (CompositionCommands)
 using ::SetProjectUndoneHook;           // its timelines follow an undo (CompositionWindows)
 using ::SetCompositionWindowOpener;     // it opens under the project (CompositionCommands)
@@ -101,7 +98,6 @@ using ::SetCurveEditorParameterFinder;  // a dragged parameter row by id (CurveE
 using ::SetCurveEditorStateHooks;       // the curve editor's state (CompositionWindows)
 using ::SetFrontTimelineQuery;          // the front timeline (CompositionWindows)
 using ::SetPaletteStateSource;          // the Effects Controls palette's state at a save
-using ::SetSplineKeyFinder;             // the player's keys under the Curve tool (RotosplineTool)
 using ::SetTimelineStateHooks;          // the timeline's state in the project (CompositionWindows)
 using ::SetWindowStateCapture;          // the windows' states for the preferences at shut-down
 using ::SetFXBrushesListSource;         // where the FX brush dialog saves its patterns
@@ -126,7 +122,6 @@ using ::SetDragTrackingHooks;           // drag and drop between windows
 using ::SetKeyToggleSource;             // Caps Lock and the other toggles
 using ::SetMouseLocationSource;         // the mouse in global coordinates
 using ::SetMouseSource;                 // the mouse button and place
-using ::SetPlayerServices;              // the player palette's timer and screen
 using ::SetScreenDeviceSource;          // the screens
 using ::SetScreenMetricsSource;         // the screen the window defaults fit
 using ::SetProgramColorSettings;        // the paint colours the tool preferences keep

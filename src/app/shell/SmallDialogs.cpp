@@ -396,8 +396,11 @@ void RunInvalidEntryAlert(ConstStr255Param message, LCommander* superCommander) 
   RunUntilAnswered(handler);
 }
 
-SaveDialogQuestions ProgramSaveQuestions() {
+SaveDialogQuestions ProgramSaveQuestions(LCommander* over) {
   SaveDialogQuestions questions;
+  if (const LCommander* from = DialogSuperCommander(over))
+    if (const auto* dialog = from->FindService<CompressionSettingsDialog>())
+      questions.compressionSettings = *dialog;
   questions.replaceFiles = [] { return RunReplaceFilesDialog(); };
   questions.invalidEntry = [](const std::string& message) {
     Str255 text;
