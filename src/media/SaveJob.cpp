@@ -20,8 +20,6 @@
 
 namespace {
 
-bool gForceNewFiles = false;
-
 std::string SpecPath(const FSSpec& spec) { return PStrToStdString(spec.name); }
 
 FSSpec SpecFromPath(const std::string& path) {
@@ -90,8 +88,6 @@ void EnsureSpecExtension(FSSpec& spec, const IOType& row) {
 }
 
 }  // namespace
-
-void SetSaveForcesNewFiles(bool on) { gForceNewFiles = on; }
 
 bool RunCompressionSettings(const CompressionSettingsDialog& dialog, ExportCompression& settings) {
   if (!dialog.edit) return false;
@@ -561,7 +557,7 @@ struct SaveRun {
 };
 
 bool ChangedFramesOnly(const SaveClass& job) {
-  if (job.saveKind != kSaveKindInPlace || gForceNewFiles) return false;
+  if (job.saveKind != kSaveKindInPlace || job.forceNewFiles) return false;
   const IOType& row = job.exporter->GetIOType();
   return row.sequence || row == *GetIOTypeList().GetDefault();
 }

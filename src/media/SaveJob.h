@@ -69,6 +69,8 @@ class SaveClass {
   std::unique_ptr<IOClass> exporter;
   ClipRef clip;
   SInt32 saveKind = kSaveKindCopy;
+  // Save (kind 105) writes whole new files instead of only the changed frames.
+  bool forceNewFiles = false;
   NameBreakdownRecord frameNames;
   Rect bounds{0, 0, 0, 0};
   bool showDialog = true;
@@ -161,9 +163,6 @@ class SavePreview : public SaveClass {
 // the progress dialog stopped; -108 when no exporter fits or an unexpected exception escaped;
 // otherwise the error that ended the job (already reported).
 SInt16 RunSaveJob(SaveClass& job, const char* defaultName);
-
-// Preference: Save writes whole new files instead of only the changed frames.
-void SetSaveForcesNewFiles(bool on);
 
 // What the save dialog and its item handler share, one per dialog run.
 struct SaveDialogData {

@@ -427,16 +427,17 @@ TEST_F(ImageOpsTest, HideSelectionOutline) {
   RgnHandle region = NewRgn();
   const Rect box{2, 2, 12, 12};
   RectRgn(region, &box);
+  bool shown = false;
   const auto hide = [&] {
     StPortChange current(port, kLockWrite);
-    HideSelectionOutline(region);
+    HideSelectionOutline(region, shown);
   };
   hide();  // not shown: nothing
   EXPECT_EQ(Bytes(port), before);
 
-  SetSelectionOutlineShown(true);
+  shown = true;
   hide();
-  EXPECT_FALSE(IsSelectionOutlineShown());
+  EXPECT_FALSE(shown);
   const std::vector<UInt8> after = Bytes(port);
   bool changed = false;
   for (int y = 0; y < 16; ++y)
@@ -452,7 +453,7 @@ TEST_F(ImageOpsTest, HideSelectionOutline) {
   EXPECT_TRUE(changed);
   hide();  // cleared: nothing more
   EXPECT_EQ(Bytes(port), after);
-  SetSelectionOutlineShown(true);
+  shown = true;
   hide();
   EXPECT_EQ(Bytes(port), before);
   DisposeRgn(region);

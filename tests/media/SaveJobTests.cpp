@@ -115,7 +115,6 @@ class SaveJobTest : public ClipTest {
     SetExporterMakerForTesting(nullptr);
     SetMessageBoxService(nullptr);
     SetClipViewerServices(nullptr);
-    SetSaveForcesNewFiles(false);
     ClearStandardFileActions();
     mClip.reset();
     ClipTest::TearDown();
@@ -145,9 +144,10 @@ class SaveJobTest : public ClipTest {
         names.push_back(e.path().filename().string());
     return names;
   }
-  SInt16 Save(SInt32 kind, const IOType& row, const FSSpec& to) {
+  SInt16 Save(SInt32 kind, const IOType& row, const FSSpec& to, bool forceNewFiles = false) {
     SaveFilm job(ClipRef(mClip.get()), kind, &to, row);
     job.showDialog = false;
+    job.forceNewFiles = forceNewFiles;
     return RunSaveJob(job, nullptr);
   }
 
@@ -262,8 +262,7 @@ TEST_F(SaveJobTest, SaveHandsOnlyTheChangedFramesToSequencesAndTheMovieRow) {
     for (SInt32 n : {3, 7, 12}) PaintPattern(clip.GetFrame(n), UInt32(n));
     ASSERT_TRUE(clip.HasUnsavedFrames());
     mLog = FakeLog{};
-    SetSaveForcesNewFiles(c.forceNew);
-    EXPECT_EQ(Save(kSaveKindInPlace, c.row, OutSpec("shot0001.png")), 0);
+    EXPECT_EQ(Save(kSaveKindInPlace, c.row, OutSpec("shot0001.png"), c.forceNew), 0);
     EXPECT_EQ(mLog.written, c.frames);
     EXPECT_FALSE(clip.HasUnsavedFrames());
   }

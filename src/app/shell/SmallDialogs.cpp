@@ -408,7 +408,7 @@ SaveDialogQuestions ProgramSaveQuestions(LCommander* over) {
     RunInvalidEntryAlert(text);
   };
   // An AVI export asks for its compressor, preset with the one the preferences remember.
-  questions.aviCompressor = {SystemAviCompressorDialog(), &LiveGeneralSettings().avi};
+  questions.aviCompressor = {SystemAviCompressorDialog(), &LiveGeneralSettings().avi, nullptr};
   return questions;
 }
 
