@@ -267,13 +267,13 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
       mProgramFolder(std::move(programFolder)),
       mPlugInFiles(std::make_unique<AppPlugInFiles>()),
       mClipWindows(std::make_unique<ClipWindowPlatform>(Win32ClipWindowPlatform())),
-      mPlayer(Win32PlayerServices()) {
+      mPlayer(Win32PlayerServices()),
+      mColorPopups{PlaceColorPopup} {
   WindowPlacementHooks hooks;
   hooks.desktopSize = DesktopSize;
   hooks.moveWindowTo = MoveWindowTo;
   hooks.windowTopLeft = WindowTopLeft;
   SetWindowPlacementHooks(hooks);
-  SetColorButtonPopupPlacer(PlaceColorPopup);
   // Drops from the shell and drags between the program's windows; OLE is initialised by now.
   InstallOleDragAndDrop();
   InstallWin32HintPaneFinder();
@@ -290,6 +290,7 @@ void* Win32AppPlatform::GetFrameWindow() const { return gFrameWindow; }
 void Win32AppPlatform::LendServices(ServiceSet& services) {
   services.Lend(mClipWindows.get());
   services.Lend(&mPlayer);
+  services.Lend(&mColorPopups);
 }
 
 Win32AppPlatform::~Win32AppPlatform() {
@@ -297,7 +298,6 @@ Win32AppPlatform::~Win32AppPlatform() {
   SetBinWindowStateSource(nullptr);
   gStateWindow = nullptr;
   SetWindowPlacementHooks(WindowPlacementHooks{});
-  SetColorButtonPopupPlacer(nullptr);
   SetHintPaneFinder(nullptr);
   SetNativeHintFinder(nullptr);
   if (mBinWindow != nullptr && IsLiveWindow(mBinWindow)) delete mBinWindow;

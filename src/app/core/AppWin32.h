@@ -14,6 +14,7 @@
 #include "app/shell/PrefsSettings.h"
 #include "platform/classlib/LApplication.h"
 #include "player/PlayerPane.h"
+#include "ui/color/ColorPaletteViews.h"
 
 struct ClipWindowPlatform;
 
@@ -82,6 +83,7 @@ class Win32AppPlatform : public AppPlatform {
   std::unique_ptr<PlugInScanSystem> mPlugInFiles;
   std::unique_ptr<ClipWindowPlatform> mClipWindows;
   PlayerServices mPlayer;
+  ColorPopupPlacer mColorPopups;
 };
 
 // Enables the frame, puts the visible floating windows back on top and activates the front

@@ -113,14 +113,6 @@ constexpr SInt32 kHSVRanges[3] = {360, 100, 100};
 
 }  // namespace
 
-namespace {
-void (*gPlacePopup)(LWindow& popup, const LPane& button) = nullptr;
-}  // namespace
-
-void SetColorButtonPopupPlacer(void (*place)(LWindow& popup, const LPane& button)) {
-  gPlacePopup = place;
-}
-
 void RegisterColorPaletteClasses() {
   URegistrar::RegisterPaneClass(CLGAColorSwatch::class_ID, MakePane<CLGAColorSwatch>);
   URegistrar::RegisterPaneClass(ColorPaletteButton::class_ID, MakePane<ColorPaletteButton>);
@@ -1163,7 +1155,9 @@ RGBColor ColorButton::FromPopup(const SMouseDownEvent& event) {
     ThrowLException(-1, "colour button: pop-up window 134 or its colour table pane 2 missing");
   select->LoadColorTable(mPaletteID);
   select->SetCellMetrics(18, 18);
-  if (gPlacePopup != nullptr) gPlacePopup(*popup, *this);
+  const LWindow* owner = GetWindow();
+  const auto* placer = owner != nullptr ? owner->FindService<ColorPopupPlacer>() : nullptr;
+  if (placer != nullptr && placer->place != nullptr) placer->place(*popup, *this);
   select->SetSelectedColor(mColor);
   popup->Show();
   RGBColor chosen = mColor;

@@ -384,8 +384,11 @@ class ColorButton : public LControl {
   SInt16 mPaletteID = kCurveColorTable;
 };
 // Puts a colour button's pop-up window with its content's top-left corner on the button's; the
-// window layer installs it (without one the pop-up stays where it opens).
-void SetColorButtonPopupPlacer(void (*place)(LWindow& popup, const LPane& button));
+// window layer lends it up the button's commander chain (without one the pop-up stays where it
+// opens).
+struct ColorPopupPlacer {
+  void (*place)(LWindow& popup, const LPane& button) = nullptr;
+};
 
 // The window's root view: a stack of two folding sections, each a title strip over its content
 // (the colour picker 'JCPW', then the swatch grid's scroller), whose subpanes are, from 1:
