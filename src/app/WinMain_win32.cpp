@@ -228,7 +228,6 @@ void ProgramMain(HINSTANCE instance) {
   // Offscreen copies go through the transform-blit engine, window copies through GDI.
   InstallTransformBlitEngine();
   InstallWin32PortBridge();
-  InstallWin32PlayerServices();
   InstallWin32MouseSource();
   InstallWin32ContextMenuTracker();
   InstallWin32StandardFile();

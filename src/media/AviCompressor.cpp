@@ -1,16 +1,9 @@
 #include "media/AviCompressor.h"
 
-namespace {
-
-AviCompressorMaker gMaker;
-
-}  // namespace
-
-void SetAviCompressorMakerForTesting(AviCompressorMaker maker) { gMaker = std::move(maker); }
-
-std::unique_ptr<AviCompressor> OpenAviCompressor(const AviCompressorChoice& choice, SInt32 width,
+std::unique_ptr<AviCompressor> OpenAviCompressor(const AviCompressorQuestion& question,
+                                                 const AviCompressorChoice& choice, SInt32 width,
                                                  SInt32 height) {
-  if (gMaker) return gMaker(choice, width, height);
+  if (question.maker) return question.maker(choice, width, height);
   return OpenSystemAviCompressor(choice, width, height);
 }
 

@@ -32,10 +32,14 @@ AviCompressorDialog SystemAviCompressorDialog();
 // What an AVI export asks before it starts, handed with its save job by whoever makes it (the
 // program: the system's dialog and the preferences' record). Without a dialog (no user interface)
 // the export takes the remembered choice; without a record it starts from full frames and
-// remembers nothing.
+// remembers nothing. The maker opens the chosen codec; unset, the system's (tests hand a fake).
+class AviCompressor;
+using AviCompressorMaker = std::function<std::unique_ptr<AviCompressor>(
+    const AviCompressorChoice&, SInt32 width, SInt32 height)>;
 struct AviCompressorQuestion {
   AviCompressorDialog dialog;
   AviCompressorChoice* remembered = nullptr;
+  AviCompressorMaker maker;
 };
 
 // A codec made ready for one run of frames of one size.
@@ -54,14 +58,12 @@ class AviCompressor {
   virtual void Compress(const UInt8* frame, const UInt8*& data, UInt32& size, bool& key) = 0;
 };
 
-// The codec of the choice, ready for frames of width x height; null for full frames and where
-// there are no codecs. Throws LException naming the compressor and what it refused.
-std::unique_ptr<AviCompressor> OpenAviCompressor(const AviCompressorChoice& choice, SInt32 width,
+// The codec of the choice, ready for frames of width x height, from the question's maker; null
+// for full frames and where there are no codecs. Throws LException naming the compressor and
+// what it refused.
+std::unique_ptr<AviCompressor> OpenAviCompressor(const AviCompressorQuestion& question,
+                                                 const AviCompressorChoice& choice, SInt32 width,
                                                  SInt32 height);
-// Where OpenAviCompressor's answer comes from; null puts the system's back (tests install a fake).
-using AviCompressorMaker = std::function<std::unique_ptr<AviCompressor>(
-    const AviCompressorChoice&, SInt32 width, SInt32 height)>;
-void SetAviCompressorMakerForTesting(AviCompressorMaker maker);
-// The system's codec, what OpenAviCompressor gives unless a test installed a maker.
+// The system's codec, what OpenAviCompressor gives without a maker.
 std::unique_ptr<AviCompressor> OpenSystemAviCompressor(const AviCompressorChoice& choice,
                                                        SInt32 width, SInt32 height);

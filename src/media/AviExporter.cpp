@@ -56,7 +56,7 @@ class AviExporter : public IOClass {
       scale = UInt32(clip->GetFrameDuration());
     }
     try {
-      mCompressor = OpenAviCompressor(choice, width, height);
+      mCompressor = OpenAviCompressor(mQuestion, choice, width, height);
       if (MakeSaveTempFile(&mTemp) != noErr)
         ThrowLException(ioErr, "AVI export: no temporary file for \"{}\"",
                         PStrToStdString(mTarget.name));

@@ -20,9 +20,6 @@
 
 namespace {
 
-bool gForceNewFiles = false;
-CompressionSettingsDialog gSettingsDialog;
-
 std::string SpecPath(const FSSpec& spec) { return PStrToStdString(spec.name); }
 
 FSSpec SpecFromPath(const std::string& path) {
@@ -92,16 +89,10 @@ void EnsureSpecExtension(FSSpec& spec, const IOType& row) {
 
 }  // namespace
 
-void SetSaveForcesNewFiles(bool on) { gForceNewFiles = on; }
-
-void SetCompressionSettingsDialog(CompressionSettingsDialog dialog) {
-  gSettingsDialog = std::move(dialog);
-}
-
-bool RunInstalledCompressionSettingsDialog(ExportCompression& settings) {
-  if (!gSettingsDialog) return false;
+bool RunCompressionSettings(const CompressionSettingsDialog& dialog, ExportCompression& settings) {
+  if (!dialog.edit) return false;
   ExportCompression edited = settings;
-  if (!gSettingsDialog(edited)) return false;
+  if (!dialog.edit(edited)) return false;
   settings = edited;
   return true;
 }
@@ -445,7 +436,8 @@ SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data) 
       return sfHookNullEvent;
     }
     case kSaveItemSettings:
-      if (gSettingsDialog && data.fileType->hasSettings) gSettingsDialog(data.compression);
+      if (data.questions.compressionSettings.edit && data.fileType->hasSettings)
+        data.questions.compressionSettings.edit(data.compression);
       return item;
     case sfItemCancelButton:
       data.accepted = false;
@@ -565,7 +557,7 @@ struct SaveRun {
 };
 
 bool ChangedFramesOnly(const SaveClass& job) {
-  if (job.saveKind != kSaveKindInPlace || gForceNewFiles) return false;
+  if (job.saveKind != kSaveKindInPlace || job.forceNewFiles) return false;
   const IOType& row = job.exporter->GetIOType();
   return row.sequence || row == *GetIOTypeList().GetDefault();
 }

@@ -32,10 +32,17 @@
 // interface): message boxes with the same texts.
 using ReplaceFilesQuestion = std::function<bool()>;
 using InvalidEntryAlert = std::function<void(const std::string& message)>;
+// The compression settings dialog that the save dialog's "Settings..." opens: edits the settings
+// and answers true for OK. Unset without a user interface (the button then does nothing). The
+// application also lends it up its commander chain, for the panels that edit a compression.
+struct CompressionSettingsDialog {
+  std::function<bool(ExportCompression&)> edit;
+};
 struct SaveDialogQuestions {
   ReplaceFilesQuestion replaceFiles;
   InvalidEntryAlert invalidEntry;
   AviCompressorQuestion aviCompressor;
+  CompressionSettingsDialog compressionSettings;
 };
 
 class SaveClass {
@@ -62,6 +69,8 @@ class SaveClass {
   std::unique_ptr<IOClass> exporter;
   ClipRef clip;
   SInt32 saveKind = kSaveKindCopy;
+  // Save (kind 105) writes whole new files instead of only the changed frames.
+  bool forceNewFiles = false;
   NameBreakdownRecord frameNames;
   Rect bounds{0, 0, 0, 0};
   bool showDialog = true;
@@ -155,9 +164,6 @@ class SavePreview : public SaveClass {
 // otherwise the error that ended the job (already reported).
 SInt16 RunSaveJob(SaveClass& job, const char* defaultName);
 
-// Preference: Save writes whole new files instead of only the changed frames.
-void SetSaveForcesNewFiles(bool on);
-
 // What the save dialog and its item handler share, one per dialog run.
 struct SaveDialogData {
   const IOType* fileType = nullptr;
@@ -189,14 +195,9 @@ enum : SInt16 {
 SInt16 SaveDialogHook(SInt16 item, SFDialogModel& dialog, SaveDialogData& data);
 // The typed name with the row's extension (and, for a sequence, its frame number).
 std::string RenameForRow(const std::string& name, const IOType& row);
-// The compression settings dialog that the save dialog's "Settings..." opens: edits the settings
-// and answers true for OK. None is installed without a user interface (the button then does
-// nothing).
-using CompressionSettingsDialog = std::function<bool(ExportCompression&)>;
-void SetCompressionSettingsDialog(CompressionSettingsDialog dialog);
-// The installed dialog on the settings: true when it was confirmed; false, nothing changed, when
-// it was cancelled or none is installed.
-bool RunInstalledCompressionSettingsDialog(ExportCompression& settings);
+// The dialog on the settings: true when it was confirmed; false, nothing changed, when it was
+// cancelled or is unset.
+bool RunCompressionSettings(const CompressionSettingsDialog& dialog, ExportCompression& settings);
 // 0 to go ahead; -45 when a frame file is locked (after a message); -48 when the user declined to
 // replace existing frame files.
 SInt16 CheckSequenceTargets(const FSSpec& sequence, bool checkLocked, bool checkExisting,

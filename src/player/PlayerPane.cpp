@@ -87,9 +87,6 @@ class FrameCommandsMenu : public MenuContextAttachment {
 };
 
 PlayerPane* gPlayer = nullptr;
-PlayerServices gServices;
-PlayerDialogs gDialogs;
-SplineKeyFinder gSplineKeys = nullptr;
 
 constexpr PaneIDT kFirstButton = 501, kBackwardButton = 502, kStepBackButton = 503,
                   kStopButton = 504, kStepButton = 505, kForwardButton = 516, kLastButton = 517;
@@ -170,11 +167,18 @@ LPane* MakeSlider(const SViewRecord& r, const SViewContext& c) {
   return new CPlaySlider(r, c.superView);
 }
 
+template <class Service>
+const Service& LentTo(const LPane& pane) {
+  static const Service kNone;
+  const LWindow* window = pane.GetWindow();
+  const Service* lent = window != nullptr ? window->FindService<Service>() : nullptr;
+  return lent != nullptr ? *lent : kNone;
+}
+
 }  // namespace
 
-void SetPlayerServices(const PlayerServices& services) { gServices = services; }
-void SetPlayerDialogs(const PlayerDialogs& dialogs) { gDialogs = dialogs; }
-void SetSplineKeyFinder(SplineKeyFinder finder) { gSplineKeys = finder; }
+const PlayerServices& PlayerPane::Services() const { return LentTo<PlayerServices>(*this); }
+const PlayerDialogs& PlayerPane::Dialogs() const { return LentTo<PlayerDialogs>(*this); }
 
 UInt32 LoopModeOfButton(SInt32 value) {
   switch (value) {
@@ -443,7 +447,8 @@ void PlayerPane::PlayFrameList(ClipView& view, const std::vector<SInt32>& offset
 
 void PlayerPane::GoToSplineKeyframe(bool forward) {
   SInt32 key = 0;
-  if (mView == nullptr || gSplineKeys == nullptr || !gSplineKeys(*mView, forward, key)) return;
+  const SplineKeyFinder& keys = LentTo<SplineKeyFinder>(*this);
+  if (mView == nullptr || keys.find == nullptr || !keys.find(*mView, forward, key)) return;
   Clip& clip = mView->GetClip();
   // A key the clip has no frame for (a spline file of a longer clip) cannot be shown.
   const ClipFrameRange& frames = clip.GetFrameRange();
@@ -492,7 +497,7 @@ void PlayerPane::ListenToMessage(MessageT message, void* ioParam) {
   if (message == msg_BroadcasterDied) return;  // the application going, not a control
   if (message == kInOutAskFrame) {
     auto* ask = static_cast<MarkerValueQuestion*>(ioParam);
-    ask->answered = gDialogs.askValue && gDialogs.askValue(ask->title, ask->label, ask->value);
+    ask->answered = Dialogs().askValue && Dialogs().askValue(ask->title, ask->label, ask->value);
     return;
   }
   if (message == msg_FrontmostClipViewChanged) {
@@ -549,8 +554,8 @@ void PlayerPane::Handle(MessageT message, void* ioParam) {
       const bool tracking = message == msg_PlayerSliderTracking;
       if (!tracking || SliderShowsFrames()) {
         mView->SetCurrentFrame(frame, true, tracking);
-        if (tracking && gServices.paintNow && mView->GetWindow())
-          gServices.paintNow(*mView->GetWindow());
+        if (tracking && Services().paintNow && mView->GetWindow())
+          Services().paintNow(*mView->GetWindow());
       }
       ShowNumber(Pane(kFrameCaption), frame);
       break;
@@ -594,8 +599,8 @@ void PlayerPane::Handle(MessageT message, void* ioParam) {
       break;
     case msg_PlayerRateMenu: {
       double rate = mVariableRate;
-      if (*static_cast<SInt32*>(ioParam) == 6 && gDialogs.askDecimal &&
-          gDialogs.askDecimal(PText("Speed").p, PText("FPS:").p, rate)) {
+      if (*static_cast<SInt32*>(ioParam) == 6 && Dialogs().askDecimal &&
+          Dialogs().askDecimal(PText("Speed").p, PText("FPS:").p, rate)) {
         mVariableRate = rate;
         mLoop.SetRate(rate);
       }
@@ -603,8 +608,8 @@ void PlayerPane::Handle(MessageT message, void* ioParam) {
     }
     case msg_PlayerCurrentFrame: {
       SInt32 frame = mView->GetCurrentFrame();
-      if (!gDialogs.askValue ||
-          !gDialogs.askValue(PText("Current Frame").p, PText("Go to frame").p, frame))
+      if (!Dialogs().askValue ||
+          !Dialogs().askValue(PText("Current Frame").p, PText("Go to frame").p, frame))
         break;
       const ClipFrameRange& frames = clip.GetFrameRange();
       mView->SetCurrentFrame(std::clamp(frame, frames.first, frames.last), true, true);
@@ -613,7 +618,7 @@ void PlayerPane::Handle(MessageT message, void* ioParam) {
     case msg_PlayerInOutRange: {
       const PlaybackRange now = RangeOf(clip.GetInOutRange());
       SInt32 first = now.first, last = now.last;
-      if (!gDialogs.askRange || !gDialogs.askRange(PText("In Out Range").p, first, last)) break;
+      if (!Dialogs().askRange || !Dialogs().askRange(PText("In Out Range").p, first, last)) break;
       const ClipFrameRange& frames = clip.GetFrameRange();
       first = std::clamp(first, frames.first, frames.last);
       last = std::clamp(last, frames.first, frames.last);
@@ -636,7 +641,7 @@ void PlayerPane::Handle(MessageT message, void* ioParam) {
     case msg_PlayerLiveRange: {
       const PlaybackRange now = RangeOf(clip.GetLoadRange());
       SInt32 first = now.first, last = now.last;
-      if (!gDialogs.askRange || !gDialogs.askRange(PText("Live Frames").p, first, last)) break;
+      if (!Dialogs().askRange || !Dialogs().askRange(PText("Live Frames").p, first, last)) break;
       const ClipFrameRange& frames = clip.GetFrameRange();
       first = std::clamp(first, frames.first, frames.last);
       last = std::clamp(last, frames.first, frames.last);
@@ -720,14 +725,14 @@ void PlayerPane::ShowRangeCaption(PaneIDT id, SInt32 frame) {
   LPane* caption = Pane(id);
   if (caption == nullptr) return;
   ShowNumber(caption, RangeCaptionNumber(frame));
-  if (gServices.setHint == nullptr) return;
+  if (Services().setHint == nullptr) return;
   // Four digits fit: the hint carries the whole number.
   char text[16];
   std::snprintf(text, sizeof text, "%d", int(frame));
   Str255 hint;
   hint[0] = UInt8(std::strlen(text));
   std::memcpy(hint + 1, text, hint[0]);
-  gServices.setHint(*caption, hint);
+  Services().setHint(*caption, hint);
 }
 
 void PlayerPane::UpdateClipInfo() {
@@ -797,11 +802,11 @@ void PlayerPane::UpdateCurrentFrame() {
 // ---- PlaybackHost
 
 UInt32 PlayerPane::Milliseconds() {
-  return gServices.milliseconds ? gServices.milliseconds() : SteadyMilliseconds();
+  return Services().milliseconds ? Services().milliseconds() : SteadyMilliseconds();
 }
 
 void PlayerPane::SleepAlertable() {
-  if (gServices.sleepAlertable) gServices.sleepAlertable();
+  if (Services().sleepAlertable) Services().sleepAlertable();
 }
 
 ClipView& PlayerPane::PlayView() const {
@@ -868,9 +873,10 @@ void PlayerPane::DisplayFrame(SInt32 frame, bool redraw) {
   if (mPlayView == nullptr) return;
   ClipView& view = *mPlayView;
   view.SetCurrentFrame(frame, true, true);
-  if (gServices.paintNow && view.GetWindow()) gServices.paintNow(*view.GetWindow());
+  if (Services().paintNow && view.GetWindow()) Services().paintNow(*view.GetWindow());
   // A redraw shows a frame again (its pixels changed, or the play ended on it): not a new one.
-  if (gServices.frameShown && !redraw) gServices.frameShown(view.GetCurrentFrame(), Milliseconds());
+  if (Services().frameShown && !redraw)
+    Services().frameShown(view.GetCurrentFrame(), Milliseconds());
   UpdateCurrentFrame();
 }
 
@@ -878,8 +884,8 @@ void PlayerPane::ShowFrameOnce(SInt32 frame) {
   ClipView& view = PlayView();
   view.ShowFrame(frame, 0);
   // A list play drains no messages: the window is painted here or not before the list ends.
-  if (gServices.paintNow && view.GetWindow()) gServices.paintNow(*view.GetWindow());
-  if (gServices.frameShown) gServices.frameShown(view.GetCurrentFrame(), Milliseconds());
+  if (Services().paintNow && view.GetWindow()) Services().paintNow(*view.GetWindow());
+  if (Services().frameShown) Services().frameShown(view.GetCurrentFrame(), Milliseconds());
 }
 
 void PlayerPane::UpdateChannelIndicator() {
@@ -887,12 +893,12 @@ void PlayerPane::UpdateChannelIndicator() {
 }
 
 void PlayerPane::DrainMessages() {
-  if (gServices.drainMessages) gServices.drainMessages();
+  if (Services().drainMessages) Services().drainMessages();
 }
 
 bool PlayerPane::DiskSpaceLow() {
   // The check warns by itself once (the idle task's warning): the play only stops.
-  const SInt32 state = gServices.diskState ? gServices.diskState() : CacheFile::CheckDiskSpace();
+  const SInt32 state = Services().diskState ? Services().diskState() : CacheFile::CheckDiskSpace();
   return state != kDiskStateFine;
 }
 
@@ -903,8 +909,8 @@ void PlayerPane::ReportError(SInt32 code) {
   mPlayReported = true;
 }
 
-bool PlayerPane::IsSpaceKeyDown() { return gServices.spaceKeyDown && gServices.spaceKeyDown(); }
-bool PlayerPane::IsAltKeyDown() const { return gServices.altKeyDown && gServices.altKeyDown(); }
+bool PlayerPane::IsSpaceKeyDown() { return Services().spaceKeyDown && Services().spaceKeyDown(); }
+bool PlayerPane::IsAltKeyDown() const { return Services().altKeyDown && Services().altKeyDown(); }
 
 bool PlayerPane::SliderShowsFrames() const {
   // A composition renders each frame it shows: while the thumb moves only the number follows,

@@ -42,8 +42,9 @@ enum : MessageT {
   msg_PlayerRateMenu = 3042,
 };
 
-// What the player needs of the platform. Unset entries: a steady millisecond clock, no sleep, no
-// message drain, no immediate paint, the space bar up.
+// What the player needs of the platform, found up the palette's commander chain (the platform
+// lends it). Unset entries or none lent: a steady millisecond clock, no sleep, no message drain,
+// no immediate paint, the space bar up.
 struct PlayerServices {
   UInt32 (*milliseconds)() = nullptr;
   // The alertable zero sleep in which overlapped disk transfers complete.
@@ -63,24 +64,24 @@ struct PlayerServices {
   // Gives the pane the one hint with the text, in place of any it had; unset: no hints.
   void (*setHint)(LPane& pane, ConstStr255Param text) = nullptr;
 };
-void SetPlayerServices(const PlayerServices& services);
 
 // The dialogs the player's captions and FPS menu open (true on OK): a whole number, a decimal
-// number and a frame range. Unset: cancelled.
+// number and a frame range, found up the palette's commander chain. Unset or none lent: cancelled.
 struct PlayerDialogs {
   bool (*askValue)(ConstStr255Param title, ConstStr255Param label, SInt32& value) = nullptr;
   bool (*askDecimal)(ConstStr255Param title, ConstStr255Param label, double& value) = nullptr;
   bool (*askRange)(ConstStr255Param title, SInt32& first, SInt32& last) = nullptr;
 };
-void SetPlayerDialogs(const PlayerDialogs& dialogs);
 
 // Shift+K and Shift+J, broadcast by the application: the previous and the next key of the
 // canvas's current rotospline.
 enum : MessageT { msg_PlayerPreviousSplineKey = 1122, msg_PlayerNextSplineKey = 1123 };
 // The frame of the view's current rotospline key after (forward) or before its current frame,
-// while the Curve tool is current; false otherwise. The application installs it.
-using SplineKeyFinder = bool (*)(ClipView& view, bool forward, SInt32& frame);
-void SetSplineKeyFinder(SplineKeyFinder finder);
+// while the Curve tool is current; false otherwise. The application lends it up the palette's
+// commander chain; none lent finds no key.
+struct SplineKeyFinder {
+  bool (*find)(ClipView& view, bool forward, SInt32& frame) = nullptr;
+};
 
 enum : MessageT {
   msg_PlayerLoopMode = 'Loop',
@@ -171,6 +172,9 @@ class PlayerPane : public LView, public LListener, public LPeriodical, private P
   void SetVariableRate(double rate) { mVariableRate = rate; }
 
  private:
+  // What the palette's commander chain lends, or the unset defaults.
+  const PlayerServices& Services() const;
+  const PlayerDialogs& Dialogs() const;
   void ReadRateMenu();
   void Handle(MessageT message, void* ioParam);
   void FollowFrontmost();

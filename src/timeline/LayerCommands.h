@@ -13,6 +13,7 @@
 #include "base/undo/UndoAction.h"
 #include "comp/NodeGraph.h"
 #include "platform/classlib/LCommander.h"
+#include "track/TrackerIntegrators.h"
 #include "ui/rows/ContextMenus.h"
 
 struct AppliedTrackerSettings;
@@ -143,6 +144,8 @@ struct LayerDialogs {
   LayerClipWindowOpener openLayerClip;
   ApplyTrackerChooser applyTracker;
   ParameterCurveViewer curveViewer;
+  // "Apply Tracker Data..." on one parameter.
+  TrackerIntegratorDialogs trackerIntegrators;
 };
 // Those lent up the chain of `commander`, of the window of `pane`; none lent: none at all.
 const LayerDialogs& LayerDialogsOf(const LCommander* commander);

@@ -138,7 +138,8 @@ void WriteTrackerValues(KeyframedParameter& parameter, const std::vector<Time>& 
 
 }  // namespace
 
-std::unique_ptr<UndoAction> ApplyTrackerToParameter(KeyframedParameter& parameter) {
+std::unique_ptr<UndoAction> ApplyTrackerToParameter(KeyframedParameter& parameter,
+                                                    const TrackerIntegratorDialogs& dialogs) {
   auto action = std::make_unique<ParameterKeyframeAction>(parameter);
   const ParameterUIAttributes* ui = parameter.GetUIAttributes();
   const SInt32 kind = ui != nullptr ? ui->GetControlKind() : -1;
@@ -146,32 +147,32 @@ std::unique_ptr<UndoAction> ApplyTrackerToParameter(KeyframedParameter& paramete
   switch (kind) {
     case kFixedSliderControl: {
       std::vector<FixedParameterValue> values;
-      ApplyTrackerScaleOrAxisFixed(&parameter, kTrackerAxisCommand, times, values);
+      ApplyTrackerScaleOrAxisFixed(dialogs, &parameter, kTrackerAxisCommand, times, values);
       WriteTrackerValues(parameter, times, values, 1);
       break;
     }
     case kIntegerSliderControl: {
       std::vector<LongParameterValue> values;
-      ApplyTrackerScaleOrAxisLong(&parameter, kTrackerAxisCommand, times, values);
+      ApplyTrackerScaleOrAxisLong(dialogs, &parameter, kTrackerAxisCommand, times, values);
       WriteTrackerValues(parameter, times, values, 1);
       break;
     }
     case kAngleControl: {
       std::vector<FixedParameterValue> values;
-      ApplyTrackerToRotationParameter(&parameter, times, values);
+      ApplyTrackerToRotationParameter(dialogs, &parameter, times, values);
       WriteTrackerValues(parameter, times, values, 0);
       break;
     }
     case kPointControl: {
       std::vector<Point2DFloatParameterValue> values;
-      ApplyTrackerToPointParameter(&parameter, times, values);
+      ApplyTrackerToPointParameter(dialogs, &parameter, times, values);
       WriteTrackerValues(parameter, times, values, 2);
       parameter.BroadcastChanged();
       break;
     }
     case kLockedPairControl: {
       std::vector<Point2DFloatParameterValue> values;
-      ApplyTrackerScaleOrAxisPoint2D(&parameter, kTrackerScaleCommand, times, values);
+      ApplyTrackerScaleOrAxisPoint2D(dialogs, &parameter, kTrackerScaleCommand, times, values);
       WriteTrackerValues(parameter, times, values, 2);
       break;
     }

@@ -9,6 +9,7 @@
 #include "base/undo/UndoAction.h"
 #include "comp/CompLayer.h"
 #include "track/AppliedTracker.h"
+#include "track/TrackerIntegrators.h"
 
 enum ApplyTrackerMode : UInt32 { kApplyStabilize = 1, kApplyMatchMove = 2 };
 
@@ -35,7 +36,8 @@ std::unique_ptr<UndoAction> ApplyTrackerToLayer(CompLayer& layer, UInt32 mode,
 // written at their times with keyframing on, each coordinate clamped to the attributes' range of
 // its dimension (angles unclamped); a point broadcasts its change after the last. The returned
 // action holds the keys as they were, whether or not anything was written.
-std::unique_ptr<UndoAction> ApplyTrackerToParameter(KeyframedParameter& parameter);
+std::unique_ptr<UndoAction> ApplyTrackerToParameter(KeyframedParameter& parameter,
+                                                    const TrackerIntegratorDialogs& dialogs);
 // Whether "Apply Tracker Data..." has a way for the parameter: a number, a locked pair, an angle
 // or a point (the rows a tracker dragged from the palette drops on).
 bool TakesTrackerData(const KeyframedParameter& parameter);

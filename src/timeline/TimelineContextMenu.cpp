@@ -105,7 +105,8 @@ bool IsKeyframeMessageCarriedOut(const LayerDialogs& dialogs, CommandT message) 
   return (message >= msg_HoldKeyframe && message <= msg_SplineKeyframe) ||
          (message >= msg_FirstExtrapolation && message <= msg_LastExtrapolation) ||
          message == msg_SelectAllKeyframes || message == msg_DeleteAllKeyframes ||
-         (message == msg_ApplyTrackerData && HasTrackerIntegratorDialogs()) ||
+         (message == msg_ApplyTrackerData &&
+          HasTrackerIntegratorDialogs(dialogs.trackerIntegrators)) ||
          (message == msg_ViewInCurveEditor && dialogs.curveViewer);
 }
 
@@ -146,7 +147,7 @@ bool KeyframeMessageCommander::ObeyCommand(CommandT command, void* ioParam) {
     mPost(std::move(action));
   } else if (command == msg_ApplyTrackerData) {
     // Posted even when the dialog was cancelled or nothing was written.
-    mPost(ApplyTrackerToParameter(parameter));
+    mPost(ApplyTrackerToParameter(parameter, mDialogs.trackerIntegrators));
   } else {
     mDialogs.curveViewer(parameter);
   }

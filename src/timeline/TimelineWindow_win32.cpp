@@ -1503,7 +1503,7 @@ void TimelineWindow::Impl::ApplyQueuedTrackers() {
                           : nullptr;
     if (parameter == nullptr) continue;
     try {
-      Post(ApplyTrackerToParameter(*parameter));
+      Post(ApplyTrackerToParameter(*parameter, mTable->GetDialogs().trackerIntegrators));
     } catch (const LException& e) {
       Str255 text;
       StdStringToPStr(e.what(), text);

@@ -11,8 +11,6 @@
 
 namespace {
 
-TrackerIntegratorDialogs gDialogs;
-
 constexpr const char* kOutOfRange =
     "Could not apply the tracker data because it is not within the time range of the "
     "parameter.";
@@ -99,9 +97,9 @@ struct Family<LongParameterValue> {
 };
 
 template <class V, class Integrator, class... Args>
-bool RunIntegrator(KeyframedParameter* parameter, std::vector<Time>& times, std::vector<V>& values,
-                   Args... args) {
-  Integrator integrator(parameter, args...);
+bool RunIntegrator(KeyframedParameter* parameter, const TrackerIntegratorDialogs& dialogs,
+                   std::vector<Time>& times, std::vector<V>& values, Args... args) {
+  Integrator integrator(parameter, dialogs, args...);
   if (!integrator.Prepare()) return false;
   std::vector<Time> t;
   std::vector<V> v;
@@ -114,18 +112,15 @@ bool RunIntegrator(KeyframedParameter* parameter, std::vector<Time>& times, std:
 
 }  // namespace
 
-void SetTrackerIntegratorDialogs(TrackerIntegratorDialogs dialogs) {
-  gDialogs = std::move(dialogs);
-}
-
-bool HasTrackerIntegratorDialogs() {
-  return gDialogs.position && gDialogs.rotation && gDialogs.scale;
+bool HasTrackerIntegratorDialogs(const TrackerIntegratorDialogs& dialogs) {
+  return dialogs.position && dialogs.rotation && dialogs.scale;
 }
 
 // ---- the base
 
-ParamTrackerIntegrator::ParamTrackerIntegrator(KeyframedParameter* parameter)
-    : mParameter(parameter) {
+ParamTrackerIntegrator::ParamTrackerIntegrator(KeyframedParameter* parameter,
+                                               const TrackerIntegratorDialogs& dialogs)
+    : mDialogs(dialogs), mParameter(parameter) {
   if (parameter == nullptr) ThrowLException(kNilPointerError, "tracker integrator: no parameter");
   mGraph = &parameter->GetCompGraph();
   mCompSpan = CompositionSpan(*mGraph);
@@ -164,7 +159,7 @@ bool ParamTrackerIntegrator::WarnOutOfRange() {
 // ---- points
 
 bool Pt2DTrackerIntegrator::Prepare() {
-  if (!gDialogs.position || !gDialogs.position(mSettings)) return false;
+  if (!mDialogs.position || !mDialogs.position(mSettings)) return false;
   return RestrictToTrackerRange() || WarnOutOfRange();
 }
 
@@ -199,7 +194,7 @@ void Pt2DTrackerIntegrator::ComputeValues(const std::vector<Time>& times,
 // ---- rotation
 
 bool RotationTrackerIntegrator::Prepare() {
-  if (!gDialogs.rotation || !gDialogs.rotation(mSettings)) return false;
+  if (!mDialogs.rotation || !mDialogs.rotation(mSettings)) return false;
   mAppliedTracker = std::make_unique<AppliedTracker>(AppliedTracker::Pair::kRotation, mSettings,
                                                      ClipOf(mSettings.first));
   return RestrictToTrackerRange() || WarnOutOfRange();
@@ -230,7 +225,7 @@ void RotationTrackerIntegrator::ComputeValues(const std::vector<Time>& times,
 
 template <class V>
 bool ScaleOrXOrYTrackerIntegrator<V>::Prepare() {
-  if (!gDialogs.scale || !gDialogs.scale(mSettings, mPage)) return false;
+  if (!mDialogs.scale || !mDialogs.scale(mSettings, mPage)) return false;
   mUseScale = mSettings.isScale;
   if (mUseScale)
     mAppliedTracker = std::make_unique<AppliedTracker>(
@@ -307,34 +302,41 @@ SInt32 PageFor(SInt32 command) {
 }
 }  // namespace
 
-bool ApplyTrackerToPointParameter(KeyframedParameter* parameter, std::vector<Time>& times,
+bool ApplyTrackerToPointParameter(const TrackerIntegratorDialogs& dialogs,
+                                  KeyframedParameter* parameter, std::vector<Time>& times,
                                   std::vector<Point2DFloatParameterValue>& values) {
-  return RunIntegrator<Point2DFloatParameterValue, Pt2DTrackerIntegrator>(parameter, times, values);
+  return RunIntegrator<Point2DFloatParameterValue, Pt2DTrackerIntegrator>(parameter, dialogs, times,
+                                                                          values);
 }
 
-bool ApplyTrackerToRotationParameter(KeyframedParameter* parameter, std::vector<Time>& times,
+bool ApplyTrackerToRotationParameter(const TrackerIntegratorDialogs& dialogs,
+                                     KeyframedParameter* parameter, std::vector<Time>& times,
                                      std::vector<FixedParameterValue>& values) {
-  return RunIntegrator<FixedParameterValue, RotationTrackerIntegrator>(parameter, times, values);
+  return RunIntegrator<FixedParameterValue, RotationTrackerIntegrator>(parameter, dialogs, times,
+                                                                       values);
 }
 
-bool ApplyTrackerScaleOrAxisPoint2D(KeyframedParameter* parameter, SInt32 command,
+bool ApplyTrackerScaleOrAxisPoint2D(const TrackerIntegratorDialogs& dialogs,
+                                    KeyframedParameter* parameter, SInt32 command,
                                     std::vector<Time>& times,
                                     std::vector<Point2DFloatParameterValue>& values) {
   return RunIntegrator<Point2DFloatParameterValue,
                        ScaleOrXOrYTrackerIntegrator<Point2DFloatParameterValue>>(
-      parameter, times, values, PageFor(command));
+      parameter, dialogs, times, values, PageFor(command));
 }
 
-bool ApplyTrackerScaleOrAxisFixed(KeyframedParameter* parameter, SInt32 command,
+bool ApplyTrackerScaleOrAxisFixed(const TrackerIntegratorDialogs& dialogs,
+                                  KeyframedParameter* parameter, SInt32 command,
                                   std::vector<Time>& times,
                                   std::vector<FixedParameterValue>& values) {
   return RunIntegrator<FixedParameterValue, ScaleOrXOrYTrackerIntegrator<FixedParameterValue>>(
-      parameter, times, values, PageFor(command));
+      parameter, dialogs, times, values, PageFor(command));
 }
 
-bool ApplyTrackerScaleOrAxisLong(KeyframedParameter* parameter, SInt32 command,
+bool ApplyTrackerScaleOrAxisLong(const TrackerIntegratorDialogs& dialogs,
+                                 KeyframedParameter* parameter, SInt32 command,
                                  std::vector<Time>& times,
                                  std::vector<LongParameterValue>& values) {
   return RunIntegrator<LongParameterValue, ScaleOrXOrYTrackerIntegrator<LongParameterValue>>(
-      parameter, times, values, PageFor(command));
+      parameter, dialogs, times, values, PageFor(command));
 }

@@ -34,16 +34,15 @@ struct ScaleOrAxisSettings {
 enum : SInt32 { kTrackerAxisCommand = 27315, kTrackerScaleCommand = 27316 };
 enum : SInt32 { kScalePage = 1, kArbitraryPage = 2 };
 
-// The questions the integrators ask; each true on OK with the settings filled. The program
-// installs its dialogs; a question nobody answers counts as cancelled.
+// The questions the integrators ask; each true on OK with the settings filled. Whoever runs an
+// integrator hands the program's dialogs with it; a question nobody answers counts as cancelled.
 struct TrackerIntegratorDialogs {
   std::function<bool(PointApplySettings&)> position;
   std::function<bool(TrackerPairSettings&)> rotation;
   std::function<bool(ScaleOrAxisSettings&, SInt32 page)> scale;
 };
-void SetTrackerIntegratorDialogs(TrackerIntegratorDialogs dialogs);
-// Whether all three are installed.
-bool HasTrackerIntegratorDialogs();
+// Whether all three are there.
+bool HasTrackerIntegratorDialogs(const TrackerIntegratorDialogs& dialogs);
 
 // The composition frames an integrator works over, first and last.
 struct IntegratorFrames {
@@ -52,8 +51,8 @@ struct IntegratorFrames {
 
 class ParamTrackerIntegrator {
  public:
-  // 'nilP' for a null parameter or one without a composition.
-  explicit ParamTrackerIntegrator(KeyframedParameter* parameter);
+  // 'nilP' for a null parameter or one without a composition. The dialogs outlive the integrator.
+  ParamTrackerIntegrator(KeyframedParameter* parameter, const TrackerIntegratorDialogs& dialogs);
   virtual ~ParamTrackerIntegrator() = default;
   // Asks the dialog and keeps to the track's frames; false when cancelled or when the track and
   // the composition share no time (after a warning).
@@ -73,6 +72,7 @@ class ParamTrackerIntegrator {
   // The restriction failed: the warning, and false.
   bool WarnOutOfRange();
 
+  const TrackerIntegratorDialogs& mDialogs;
   KeyframedParameter* mParameter;
   ParameterGraph* mGraph;
   IntegratorFrames mFrames;
@@ -107,8 +107,9 @@ class RotationTrackerIntegrator : public ParamTrackerIntegrator {
 template <class V>
 class ScaleOrXOrYTrackerIntegrator : public ParamTrackerIntegrator {
  public:
-  ScaleOrXOrYTrackerIntegrator(KeyframedParameter* parameter, SInt32 page)
-      : ParamTrackerIntegrator(parameter), mPage(page) {}
+  ScaleOrXOrYTrackerIntegrator(KeyframedParameter* parameter,
+                               const TrackerIntegratorDialogs& dialogs, SInt32 page)
+      : ParamTrackerIntegrator(parameter, dialogs), mPage(page) {}
   bool Prepare() override;
   bool RestrictToTrackerRange() override;
   bool OnlyExistingKeys() override {
@@ -126,17 +127,22 @@ class ScaleOrXOrYTrackerIntegrator : public ParamTrackerIntegrator {
 
 // Each true when the dialog was confirmed and the track overlaps the composition, the lists then
 // appended to in step (possibly with nothing); false with the lists untouched otherwise.
-bool ApplyTrackerToPointParameter(KeyframedParameter* parameter, std::vector<Time>& times,
+bool ApplyTrackerToPointParameter(const TrackerIntegratorDialogs& dialogs,
+                                  KeyframedParameter* parameter, std::vector<Time>& times,
                                   std::vector<Point2DFloatParameterValue>& values);
 // Degrees, 16.16.
-bool ApplyTrackerToRotationParameter(KeyframedParameter* parameter, std::vector<Time>& times,
+bool ApplyTrackerToRotationParameter(const TrackerIntegratorDialogs& dialogs,
+                                     KeyframedParameter* parameter, std::vector<Time>& times,
                                      std::vector<FixedParameterValue>& values);
 // kTrackerScaleCommand opens the dialog on its scale page, any other command on the axis page.
-bool ApplyTrackerScaleOrAxisPoint2D(KeyframedParameter* parameter, SInt32 command,
+bool ApplyTrackerScaleOrAxisPoint2D(const TrackerIntegratorDialogs& dialogs,
+                                    KeyframedParameter* parameter, SInt32 command,
                                     std::vector<Time>& times,
                                     std::vector<Point2DFloatParameterValue>& values);
-bool ApplyTrackerScaleOrAxisFixed(KeyframedParameter* parameter, SInt32 command,
+bool ApplyTrackerScaleOrAxisFixed(const TrackerIntegratorDialogs& dialogs,
+                                  KeyframedParameter* parameter, SInt32 command,
                                   std::vector<Time>& times,
                                   std::vector<FixedParameterValue>& values);
-bool ApplyTrackerScaleOrAxisLong(KeyframedParameter* parameter, SInt32 command,
+bool ApplyTrackerScaleOrAxisLong(const TrackerIntegratorDialogs& dialogs,
+                                 KeyframedParameter* parameter, SInt32 command,
                                  std::vector<Time>& times, std::vector<LongParameterValue>& values);

@@ -9,7 +9,6 @@
 namespace {
 
 SInt16 gLastCursor = 0;
-FrontDocumentSwitch gFrontDocumentSwitch;
 
 }  // namespace
 
@@ -20,13 +19,10 @@ void SetUICursor(SInt16 id) {
 
 SInt16 GetLastUICursor() { return gLastCursor; }
 
-void SetFrontDocumentSwitch(FrontDocumentSwitch doSwitch) {
-  gFrontDocumentSwitch = std::move(doSwitch);
-}
-
 void SwitchTargetToFrontDocument(LCommander& from) {
-  if (gFrontDocumentSwitch) {
-    gFrontDocumentSwitch(from);
+  const FrontDocumentSwitch* lent = from.FindService<FrontDocumentSwitch>();
+  if (lent != nullptr && lent->toFront) {
+    lent->toFront(from);
     return;
   }
   LCommander* top = &from;

@@ -37,10 +37,11 @@ void SetUICursor(SInt16 id);
 SInt16 GetLastUICursor();
 
 // Return, Enter or a key into a hidden or disabled field of a floating palette give the keyboard
-// target to the front document. The application installs the switch; without one the target goes
-// to the top of the field's commander chain.
-using FrontDocumentSwitch = std::function<void(LCommander& from)>;
-void SetFrontDocumentSwitch(FrontDocumentSwitch doSwitch);
+// target to the front document. The application lends the switch up the field's commander chain;
+// without one the target goes to the top of that chain.
+struct FrontDocumentSwitch {
+  std::function<void(LCommander& from)> toFront;
+};
 void SwitchTargetToFrontDocument(LCommander& from);
 
 // Text in a box of the current port, with the port's font: 0 flush left, 1 centred, -1 flush right;

@@ -10,7 +10,8 @@ namespace {
 
 // Records every replay as "frame:offset-or-samples[:t]" where frame is the port's first byte.
 struct ReplayCanvas : BrushReplayCanvas {
-  explicit ReplayCanvas(Clip* c) : inner(c) {}
+  explicit ReplayCanvas(Clip* c, FrameRangeProgress* p = nullptr) : inner(c, p) {}
+  FrameRangeProgress& GetProgress() override { return inner.GetProgress(); }
   Clip* GetClip() override { return inner.GetClip(); }
   SInt32 GetCurrentFrame() override { return inner.GetCurrentFrame(); }
   void ShowFrame(SInt32 f) override { inner.ShowFrame(f); }
@@ -55,7 +56,7 @@ std::unique_ptr<Clip> Numbered(SInt32 frames, std::unique_ptr<Clip> clip) {
 TEST_F(ImageOpsTest, BrushReplayOverTheRange) {
   auto clip = Numbered(5, NewClip(5, 1, 1));
   clip->SetInOutRange(ClipFrameRange{false, 2, 4});
-  ReplayCanvas canvas(clip.get());
+  ReplayCanvas canvas(clip.get(), &mProgress);
   EXPECT_EQ(RunBrushFilmCommand(canvas, true, false, false), 0);
   EXPECT_EQ(canvas.replays, (std::vector<std::string>{"2:0", "3:1", "4:2"}));
   EXPECT_EQ(mProgress.title, "Brushing");
@@ -72,7 +73,7 @@ TEST_F(ImageOpsTest, BrushReplayOverTheRange) {
 
 TEST_F(ImageOpsTest, ProgressiveReplayBuildsUpAcrossTheRange) {
   auto clip = Numbered(4, NewClip(4, 1, 1));
-  ReplayCanvas canvas(clip.get());
+  ReplayCanvas canvas(clip.get(), &mProgress);
   canvas.samples = 10;
   ChangedFrames changed;
   clip->AddListener(&changed);
@@ -94,7 +95,7 @@ TEST_F(ImageOpsTest, ProgressiveReplayBuildsUpAcrossTheRange) {
 TEST_F(ImageOpsTest, BrushReplayFollowsTheChosenTrackerFromTheInPoint) {
   auto clip = Numbered(5, NewClip(5, 1, 1));
   clip->SetInOutRange(ClipFrameRange{false, 2, 4});
-  ReplayCanvas canvas(clip.get());
+  ReplayCanvas canvas(clip.get(), &mProgress);
   canvas.samples = 6;
   Tracker tracker(ClipRef(clip.get()), 0, 0);
   for (SInt32 f = 1; f <= 5; ++f) tracker.SetPoint(f, 7.0f * float(f), 3.0f);

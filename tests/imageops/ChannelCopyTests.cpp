@@ -34,7 +34,7 @@ TEST_F(ImageOpsTest, DuplicateChannelsByMenuItems) {
       SetBytes(from->GetFrame(f), {10, 20, 30, 40});
       SetBytes(to->GetFrame(f), {9, 9, 9, 9});
     }
-    RecordingCanvas source(from.get()), destination(to.get());
+    RecordingCanvas source(from.get(), &mProgress), destination(to.get(), &mProgress);
     EXPECT_EQ(
         DuplicateChannelsCommand(source, destination, c.sourceItem, c.destinationItem, 1, 1, 1), 0);
     for (SInt32 f = 1; f <= 2; ++f) EXPECT_EQ(Bytes(to->GetFrame(f)), c.expected) << c.name;
@@ -45,7 +45,7 @@ TEST_F(ImageOpsTest, DuplicateRgbCopiesTheCommonRectangle) {
   auto from = NewClip(1, 2, 1), to = NewClip(1, 3, 2);
   SetBytes(from->GetFrame(1), {1, 2, 3, 255, 4, 5, 6, 255});
   SetBytes(to->GetFrame(1), std::vector<UInt8>(24, 9));
-  RecordingCanvas source(from.get()), destination(to.get());
+  RecordingCanvas source(from.get(), &mProgress), destination(to.get(), &mProgress);
   DuplicateChannelsCommand(source, destination, 1, 1, 1, 1, 0);
   const std::vector<UInt8> d = Bytes(to->GetFrame(1));
   EXPECT_EQ(std::vector<UInt8>(d.begin(), d.begin() + 3), (std::vector<UInt8>{1, 2, 3}));
@@ -57,7 +57,7 @@ TEST_F(ImageOpsTest, DuplicateWalksBothFilmsInStep) {
   auto from = NewClip(6, 1, 1), to = NewClip(8, 1, 1);
   for (SInt32 f = 1; f <= 6; ++f) SetBytes(from->GetFrame(f), {UInt8(f), 0, 0, 0});
   for (SInt32 f = 1; f <= 8; ++f) SetBytes(to->GetFrame(f), {0, 0, 0, 0});
-  RecordingCanvas source(from.get()), destination(to.get());
+  RecordingCanvas source(from.get(), &mProgress), destination(to.get(), &mProgress);
   destination.current = 8;
   UndoDocument doc;
   SetFallbackUndoCommander(&doc);
@@ -81,7 +81,7 @@ TEST_F(ImageOpsTest, DuplicateWalksBothFilmsInStep) {
   ASSERT_EQ(mBoxes.shown.size(), 1u);
   EXPECT_EQ(mBoxes.shown[0],
             "The selection range in the source clip does not exist in the destination clip.");
-  RecordingCanvas none(nullptr);
+  RecordingCanvas none(nullptr, &mProgress);
   EXPECT_EQ(ThrownCode([&] { CopyTwoFilmRGBToRGBIterator iter(nullptr, &none, 1, 1, 0); }),
             SInt32(kNilPointerError));
 }

@@ -100,7 +100,7 @@ TEST_F(ImageOpsTest, NoiseByStrengthChannelAndSelection) {
   for (const auto& c : cases) {
     auto clip = NewClip(1, 3, 1);
     SetBytes(clip->GetFrame(1), frame);
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     canvas.paintChannel = c.channel;
     const std::vector<UInt8> matte = {255, 0, 128};
     if (c.selection) {
@@ -132,9 +132,9 @@ TEST_F(ImageOpsTest, AverageFrames) {
   SetBytes(clip->GetFrame(1), {0, 10, 255, 1, 7, 7, 7, 7});
   SetBytes(clip->GetFrame(2), {0, 20, 255, 2, 7, 7, 7, 7});
   SetBytes(clip->GetFrame(3), {3, 33, 255, 3, 7, 7, 7, 7});
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   auto result = NewClip(1, 2, 1);
-  RecordingCanvas resultCanvas(result.get());
+  RecordingCanvas resultCanvas(result.get(), &mProgress);
   EXPECT_EQ(AverageFramesCommand(canvas, resultCanvas), 0);
   // floor(sum x float(1/3)), float(1/3) lying just above a third: 3 gives 1, 63 gives 21, 765
   // gives 255; identical frames of 7 stay 7.
@@ -145,16 +145,16 @@ TEST_F(ImageOpsTest, AverageFrames) {
   mProgress = RecordingProgress();
   mProgress.stopAfter = 2;
   auto stopped = NewClip(1, 2, 1);
-  RecordingCanvas stoppedCanvas(stopped.get());
+  RecordingCanvas stoppedCanvas(stopped.get(), &mProgress);
   AverageFramesCommand(canvas, stoppedCanvas);
   EXPECT_EQ(Bytes(stopped->GetFrame(1)), (std::vector<UInt8>{0, 10, 170, 1, 4, 4, 4, 4}));
 
   // A grey clip adds nothing: the mean written is 0.
   auto grey = NewClip(2, 2, 1, kPixelFormatGrey);
-  RecordingCanvas greyCanvas(grey.get());
+  RecordingCanvas greyCanvas(grey.get(), &mProgress);
   auto greyResult = NewClip(1, 2, 1);
   SetBytes(greyResult->GetFrame(1), std::vector<UInt8>(8, 99));
-  RecordingCanvas greyResultCanvas(greyResult.get());
+  RecordingCanvas greyResultCanvas(greyResult.get(), &mProgress);
   AverageFramesCommand(greyCanvas, greyResultCanvas);
   EXPECT_EQ(Bytes(greyResult->GetFrame(1)), std::vector<UInt8>(8, 0));
 }
@@ -166,7 +166,7 @@ TEST_F(ImageOpsTest, BuildMinRunsThroughTheRange) {
   SetBytes(clip->GetFrame(3), {20, 150, 200, 90});
   SetBytes(clip->GetFrame(4), {255, 255, 255, 255});
   clip->SetInOutRange(ClipFrameRange{false, 1, 3});
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   UndoDocument doc;
   SetFallbackUndoCommander(&doc);
   EXPECT_EQ(BuildMinCommand(canvas), 0);

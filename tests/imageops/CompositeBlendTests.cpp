@@ -427,7 +427,7 @@ TEST_F(CompositeBlendTest, CommandCompositesTheRangeAsOneUndoStep) {
   }
   RecordingUndoDocument doc;
   SetFallbackUndoCommander(&doc);
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   canvas.current = 2;
   const GrPortPtr comp = NewGrPortLike(clip->GetFrame(2));
   CopyGrPort(clip->GetFrame(2), comp);
@@ -471,7 +471,7 @@ TEST_F(CompositeBlendTest, CommandTakesTheChosenClipsFramesFrameByFrame) {
   }
   RecordingUndoDocument doc;
   SetFallbackUndoCommander(&doc);
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   canvas.current = 2;
   CompositeSources sources;
   sources.sourceCurrent = 2;
@@ -504,7 +504,7 @@ TEST_F(CompositeBlendTest, CommandTakesTheChosenClipsFramesFrameByFrame) {
   auto own = NewClip(2, 5, 3);
   for (SInt32 f = 1; f <= 2; ++f) Pattern(own->GetFrame(f), UInt32(30 + f));
   const std::vector<UInt8> second = Bytes(own->GetFrame(2));
-  RecordingCanvas ownCanvas(own.get());
+  RecordingCanvas ownCanvas(own.get(), &mProgress);
   ownCanvas.current = 1;
   CompositeRecord plain;
   plain.mode = kCompositeScreen;
@@ -575,7 +575,7 @@ TEST_F(CompositeBlendTest, EachDestinationGetsTheRangesCompositesWhereItSays) {
     for (SInt32 f = 2; f <= 3; ++f) before.push_back(Bytes(clip->GetFrame(f)));
     RecordingUndoDocument doc;
     SetFallbackUndoCommander(&doc);
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     record.destination = destination;
     EXPECT_EQ(CompositeCommand(canvas, record, sources), 0);
     SetFallbackUndoCommander(nullptr);
@@ -611,9 +611,9 @@ TEST_F(CompositeBlendTest, EachDestinationGetsTheRangesCompositesWhereItSays) {
     for (SInt32 f = 1; f <= 3; ++f) before.push_back(Bytes(clip->GetFrame(f)));
     RecordingUndoDocument doc;
     SetFallbackUndoCommander(&doc);
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     auto made = NewClip(3, 5, 3);
-    RecordingCanvas target(made.get());
+    RecordingCanvas target(made.get(), &mProgress);
     SInt32 first = 0, count = 0;
     EXPECT_EQ(CompositeToNewClip(canvas, record, sources,
                                  [&](SInt32 f, SInt32 n) -> FilmCanvas* {
@@ -635,7 +635,7 @@ TEST_F(CompositeBlendTest, EachDestinationGetsTheRangesCompositesWhereItSays) {
     EXPECT_EQ(CompositeToNewClip(canvas, record, sources, [](SInt32, SInt32) { return nullptr; }),
               0);
     auto grey = NewClip(3, 5, 3, kPixelFormatGrey);
-    RecordingCanvas greyCanvas(grey.get());
+    RecordingCanvas greyCanvas(grey.get(), &mProgress);
     try {
       CompositeToNewClip(canvas, record, sources,
                          [&](SInt32, SInt32) -> FilmCanvas* { return &greyCanvas; });
@@ -776,7 +776,7 @@ TEST_F(CompositeBlendTest, MathCommandsCombineTheRangeFrameForFrameAsOneUndoStep
   };
   RecordingUndoDocument doc;
   SetFallbackUndoCommander(&doc);
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   const MathOperandFrames operand = [&](SInt32 f) { return other[size_t(f - 1)]; };
   EXPECT_EQ(MathCommand(canvas, kMathDifference, operand, RGBColor{}), 0);
   EXPECT_EQ(Bytes(clip->GetFrame(1)), footage[0]) << "frame 1 lies outside in/out";
@@ -826,7 +826,7 @@ TEST_F(CompositeBlendTest, MathCommandsRefuseAnUnknownOperationAndOtherDepths) {
   auto clip = NewClip(2, 4, 2);
   RecordingUndoDocument doc;
   SetFallbackUndoCommander(&doc);
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   const auto failure = [](const std::function<void()>& run) {
     try {
       run();
@@ -844,7 +844,7 @@ TEST_F(CompositeBlendTest, MathCommandsRefuseAnUnknownOperationAndOtherDepths) {
   EXPECT_EQ(failure([&] { MathCommand(canvas, kMathAdd, [&](SInt32) { return grey; }, {}); }),
             "math: an operand frame of 8 bits, 32 needed");
   auto wide = NewClip(2, 4, 2, kPixelFormat16);
-  RecordingCanvas wideCanvas(wide.get());
+  RecordingCanvas wideCanvas(wide.get(), &mProgress);
   EXPECT_EQ(failure([&] { MathCommand(wideCanvas, kMathAdd, nullptr, RGBColor{}); }),
             "math: a frame of 16 bits, 32 needed");
   SetFallbackUndoCommander(nullptr);

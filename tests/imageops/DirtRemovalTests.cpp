@@ -268,7 +268,7 @@ TEST_F(ImageOpsTest, RemoveDirtRepairsTheRangeAsOneUndoStep) {
     }
     UndoDocument doc;
     SetFallbackUndoCommander(&doc);
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     EXPECT_EQ(RunDirtRemovalCommand(canvas, 1, 10, kWhiteDirt, c.previous), 0);
     SetFallbackUndoCommander(nullptr);
     EXPECT_EQ(mProgress.title, "Remove Dirt");
@@ -289,7 +289,7 @@ TEST_F(ImageOpsTest, RemoveDirtOfRadiusZeroChangesNothingAndPostsNoStep) {
   SetBytes(clip->GetFrame(1), speckled);
   UndoDocument doc;
   SetFallbackUndoCommander(&doc);
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   EXPECT_EQ(RunDirtRemovalCommand(canvas, 0, 10, kWhiteDirt, false), 0);
   SetFallbackUndoCommander(nullptr);
   EXPECT_EQ(doc.attachment->GetStack().CountActions(), 0);
@@ -311,7 +311,7 @@ TEST_F(ImageOpsTest, BlendRepairsOnlyThroughTheSelection) {
     const std::vector<UInt8> before = FrameBytes(5, 5, kGrey, specks);
     SetBytes(clip->GetFrame(1), FrameBytes(5, 5, kGrey, {}));
     SetBytes(clip->GetFrame(2), before);
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     canvas.selection = NewPort(5, 5, kPixelFormatGrey);
     SetBytes(canvas.selection, matte);
     UndoDocument doc;

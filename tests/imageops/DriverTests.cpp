@@ -60,7 +60,7 @@ TEST_F(ImageOpsTest, RunsEveryFrameOfTheRangeInOrderAndReturnsToTheFrameBefore) 
     clip->SetInOutRange(ClipFrameRange{false, c.in, c.out});
     ChangedFrames changed;
     clip->AddListener(&changed);
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     canvas.current = c.current;
     RecordingIter iter(&canvas, kDisplayDrawThenInvalid, false);
     EXPECT_EQ(iter.Run(), 0);
@@ -92,7 +92,7 @@ TEST_F(ImageOpsTest, DisplayModesDrawAsTheirTableSays) {
   };
   for (const auto& c : cases) {
     auto clip = NewClip(2);
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     RecordingIter iter(&canvas, c.mode, false);
     iter.Run();
     EXPECT_EQ(canvas.log, c.log) << "mode " << c.mode;
@@ -101,7 +101,7 @@ TEST_F(ImageOpsTest, DisplayModesDrawAsTheirTableSays) {
 
 TEST_F(ImageOpsTest, CancelKeepsTheFramesDoneAndReturnsZero) {
   auto clip = NewClip(10);
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   mProgress.stopAfter = 3;
   RecordingIter iter(&canvas, kDisplayDrawThenInvalid, false);
   EXPECT_EQ(iter.Run(), 0);
@@ -121,7 +121,7 @@ TEST_F(ImageOpsTest, AFailingFrameIsBroadcastReportedOnceAndEndsTheRun) {
     auto clip = NewClip(6);
     ChangedFrames changed;
     clip->AddListener(&changed);
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     RecordingIter iter(&canvas, kDisplayDrawThenInvalid, false);
     iter.failOn = 2;
     iter.failCode = c.code;
@@ -145,7 +145,7 @@ TEST_F(ImageOpsTest, AnExceptionOfTheOperationPassesThrough) {
     }
   };
   auto clip = NewClip(5);
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   canvas.current = 5;
   ThrowingIter iter(&canvas, kDisplayDrawThenInvalid, false);
   EXPECT_EQ(ThrownCode([&] { iter.Run(); }), SInt32(kGenericError));
@@ -158,12 +158,12 @@ TEST_F(ImageOpsTest, AnExceptionOfTheOperationPassesThrough) {
 TEST_F(ImageOpsTest, RefusesWhatItCannotRun) {
   EXPECT_EQ(ThrownCode([] { RecordingIter iter(nullptr, 1, false); }), SInt32(kNilPointerError));
 
-  RecordingCanvas noClip(nullptr);
+  RecordingCanvas noClip(nullptr, &mProgress);
   RecordingIter withoutClip(&noClip, 1, false);
   EXPECT_EQ(ThrownCode([&] { withoutClip.Run(); }), SInt32(kNilPointerError));
 
   auto clip = NewClip(4);
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   clip->GetInOutRange() = ClipFrameRange{};
   RecordingIter emptyRange(&canvas, 1, false);
   EXPECT_EQ(ThrownCode([&] { emptyRange.Run(); }), SInt32(kGenericError));
@@ -192,7 +192,7 @@ TEST_F(ImageOpsTest, SelectionMasksFollowAutoLoadSelection) {
     for (size_t i = 3; i < b.size(); i += 4) b[i] = UInt8(10 * f);
     SetBytes(clip->GetFrame(f), b);
   }
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   canvas.current = 2;
   canvas.selection = NewPort(6, 4, kPixelFormatGrey);
 
@@ -240,7 +240,7 @@ class BandIter : public ApplyChangeIter {
 
 TEST_F(ImageOpsTest, RowLoopsPollTheInterruptEveryTenRows) {
   auto clip = NewClip(5);
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   BandIter all(&canvas);
   all.Run();
   EXPECT_EQ(all.frames, 5);
@@ -298,7 +298,7 @@ TEST_F(ImageOpsTest, FilmUndoTakesBackAndRedoesTheWholeRange) {
   action->GetDescription(text);
   EXPECT_EQ(text, "Rotate");
   stack.PushAction(action);  // its first performance keeps the frames
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   mProgress.stopAfter = 6;  // a cancelled run: frames 7 to 10 stay as they were
   RecordingIter iter(&canvas, kDisplayNothing, false);
   iter.Run();

@@ -105,7 +105,7 @@ TEST_F(ImageOpsTest, FieldRowsLeavePortsThatDoNotAgree) {
 TEST_F(ImageOpsTest, FieldCommandsOverTheRange) {
   auto clip = NewClip(4, 2, 6);
   for (SInt32 f = 1; f <= 4; ++f) SetBytes(clip->GetFrame(f), Bytes(RowPort(6)));
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   EXPECT_EQ(DuplicateFieldOverRange(canvas, false), 0);
   for (SInt32 f = 1; f <= 4; ++f)
     EXPECT_EQ(RowValues(clip->GetFrame(f)), (std::vector<int>{10, 10, 30, 30, 50, 50}));
@@ -130,7 +130,7 @@ TEST_F(ImageOpsTest, FieldCommandsOverTheRange) {
   EXPECT_EQ(RowValues(clip->GetFrame(3))[0], 10);
 
   auto grey = NewClip(2, 2, 6, kPixelFormatGrey);
-  RecordingCanvas greyCanvas(grey.get());
+  RecordingCanvas greyCanvas(grey.get(), &mProgress);
   EXPECT_EQ(ThrownCode([&] { DuplicateFieldOverRange(greyCanvas, false); }), SInt32(kGenericError));
   clip->GetInOutRange() = ClipFrameRange{};
   EXPECT_EQ(ThrownCode([&] { ReverseFieldOrder(canvas); }), SInt32(kGenericError));
@@ -144,9 +144,9 @@ TEST_F(ImageOpsTest, SplitAndMergeFields) {
     for (UInt8& v : b) v = UInt8(v + f);
     SetBytes(clip->GetFrame(f), b);
   }
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   auto split = NewClip(6, 2, 4);
-  RecordingCanvas splitCanvas(split.get());
+  RecordingCanvas splitCanvas(split.get(), &mProgress);
   EXPECT_EQ(SplitFieldsToNewClip(canvas, splitCanvas, false, false), 0);
   const std::vector<std::vector<int>> expected = {{11, 11, 31, 31}, {21, 21, 41, 41},
                                                   {12, 12, 32, 32}, {22, 22, 42, 42},
@@ -160,9 +160,9 @@ TEST_F(ImageOpsTest, SplitAndMergeFields) {
     for (UInt8& v : b) v = UInt8(v + f);
     SetBytes(five->GetFrame(f), b);
   }
-  RecordingCanvas fiveCanvas(five.get());
+  RecordingCanvas fiveCanvas(five.get(), &mProgress);
   auto merged = NewClip(2, 2, 4);
-  RecordingCanvas mergedCanvas(merged.get());
+  RecordingCanvas mergedCanvas(merged.get(), &mProgress);
   EXPECT_EQ(MergeFieldsToNewClip(fiveCanvas, mergedCanvas, false), 0);
   EXPECT_EQ(RowValues(merged->GetFrame(1)), (std::vector<int>{11, 22, 31, 42}));
   EXPECT_EQ(RowValues(merged->GetFrame(2)), (std::vector<int>{13, 24, 33, 44}));
@@ -170,14 +170,14 @@ TEST_F(ImageOpsTest, SplitAndMergeFields) {
 
 TEST_F(ImageOpsTest, InterlaceMakesTheClipItsFramesNeed) {
   auto clip = NewClip(3, 2, 4);
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   std::unique_ptr<Clip> made;
   std::unique_ptr<RecordingCanvas> madeCanvas;
   std::vector<SInt32> asked;
   const auto make = [&](SInt32 frames) -> FilmCanvas* {
     asked.push_back(frames);
     made = NewClip(frames, 2, 4);
-    madeCanvas = std::make_unique<RecordingCanvas>(made.get());
+    madeCanvas = std::make_unique<RecordingCanvas>(made.get(), &mProgress);
     return madeCanvas.get();
   };
   EXPECT_EQ(InterlaceCommand(canvas, false, false, false, make), 0);

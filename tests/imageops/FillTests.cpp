@@ -155,7 +155,7 @@ TEST_F(ImageOpsTest, FillAndEraseOfOnePixelFollowThePaintRules) {
   for (const auto& c : cases) {
     auto clip = NewClip(2, 1, 1);
     SetBytes(clip->GetFrame(2), c.pixel);
-    PaintingCanvas canvas(clip.get());
+    PaintingCanvas canvas(clip.get(), &mProgress);
     canvas.paintChannel = c.paintChannel;
     canvas.transparent = c.transparent;
     canvas.preserve = c.preserve;
@@ -176,7 +176,7 @@ TEST_F(ImageOpsTest, FillSelectionOfOneFrame) {
   auto clip = NewClip(2, 3, 2);
   const std::vector<UInt8> before(24, 7);
   SetBytes(clip->GetFrame(1), before);
-  PaintingCanvas canvas(clip.get());
+  PaintingCanvas canvas(clip.get(), &mProgress);
   canvas.selection = NewPort(3, 2, kPixelFormatGrey);
   SetBytes(canvas.selection, {255, 0, 0, 255, 0, 255});
   ChangedFrames changed;
@@ -206,14 +206,14 @@ TEST_F(ImageOpsTest, FillSelectionOfOneFrame) {
   // No floating selection and no selection port: nothing, and no step.
   auto bare = NewClip(1, 2, 1);
   SetBytes(bare->GetFrame(1), std::vector<UInt8>(8, 3));
-  PaintingCanvas none(bare.get());
+  PaintingCanvas none(bare.get(), &mProgress);
   FillSelectionWithColor(none, kFill, 1, false);
   EXPECT_EQ(Bytes(bare->GetFrame(1)), std::vector<UInt8>(8, 3));
   EXPECT_TRUE(none.steps.empty());
 
   // A 16-bit frame is not painted; the error names both depths.
   auto deep = NewClip(1, 2, 1, kPixelFormat16);
-  PaintingCanvas d(deep.get());
+  PaintingCanvas d(deep.get(), &mProgress);
   d.selection = NewPort(2, 1, kPixelFormatGrey);
   try {
     FillSelectionWithColor(d, kFill, 1, false);
@@ -230,7 +230,7 @@ TEST_F(ImageOpsTest, FillRangeThroughEachFramesAlphaWithAPaintStepEach) {
   SetBytes(clip->GetFrame(1), {0, 0, 0, 0, 0, 0, 0, 255});
   SetBytes(clip->GetFrame(2), {0, 0, 0, 255, 0, 0, 0, 0});
   SetBytes(clip->GetFrame(3), {0, 0, 0, 255, 0, 0, 0, 255});
-  PaintingCanvas canvas(clip.get());
+  PaintingCanvas canvas(clip.get(), &mProgress);
   canvas.selection = NewPort(2, 1, kPixelFormatGrey);
   canvas.autoLoad = true;
   canvas.current = 3;

@@ -133,7 +133,7 @@ TEST_F(ImageOpsTest, FilterCommandsChangeTheRangeAndUndoAsOneStep) {
     }
     UndoDocument doc;
     SetFallbackUndoCommander(&doc);
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     EXPECT_EQ(c.command(canvas), 0);
     SetFallbackUndoCommander(nullptr);
     for (SInt32 f = 1; f <= 4; ++f) ASSERT_EQ(Bytes(clip->GetFrame(f)), expected[f - 1]) << f;
@@ -160,7 +160,7 @@ TEST_F(ImageOpsTest, AdjustmentsKeepToTheSelection) {
     auto clip = NewClip(2, 12, 9);
     for (SInt32 f = 1; f <= 2; ++f) Pattern(clip->GetFrame(f), UInt32(f));
     const std::vector<UInt8> before = Bytes(clip->GetFrame(1));
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     canvas.selection = NewPort(12, 9, kPixelFormatGrey);
     std::vector<UInt8> matte(12 * 9, 255);
     for (SInt32 y = 0; y < 9; ++y)
@@ -193,7 +193,7 @@ TEST_F(ImageOpsTest, DifferenceMatteWritesAlphaOverTheRange) {
   const std::vector<UInt8> before = Bytes(shot->GetFrame(2));
   UndoDocument doc;
   SetFallbackUndoCommander(&doc);
-  RecordingCanvas canvas(shot.get()), plateView(plate.get());
+  RecordingCanvas canvas(shot.get(), &mProgress), plateView(plate.get(), &mProgress);
   const UInt16 thresholds[3] = {10, 10, 10};
   EXPECT_EQ(DifferenceMatteCommand(canvas, plateView, thresholds, 0, false), 0);
   SetFallbackUndoCommander(nullptr);
@@ -208,7 +208,7 @@ TEST_F(ImageOpsTest, DifferenceMatteWritesAlphaOverTheRange) {
   stack.Undo();
   EXPECT_EQ(Bytes(shot->GetFrame(2)), before);
 
-  RecordingCanvas noPlate(nullptr);
+  RecordingCanvas noPlate(nullptr, &mProgress);
   EXPECT_EQ(ThrownCode([&] { DifferenceMatteCommand(canvas, noPlate, thresholds, 0, false); }),
             SInt32(kNilPointerError));
 }
@@ -229,7 +229,7 @@ TEST_F(ImageOpsTest, DifferenceMatteReadsThePlateFrameByFrame) {
   };
   UndoDocument doc;
   SetFallbackUndoCommander(&doc);
-  RecordingCanvas canvas(shot.get());
+  RecordingCanvas canvas(shot.get(), &mProgress);
   const UInt16 thresholds[3] = {10, 10, 10};
   EXPECT_EQ(DifferenceMatteCommand(canvas, plate, thresholds, 0, false), 0);
   EXPECT_EQ(asked, (std::vector<SInt32>{1, 2, 3}));
@@ -269,7 +269,7 @@ TEST_F(ImageOpsTest, BlurWhiteKeepsToThePaintChannel) {
   for (SInt32 f = 1; f <= 2; ++f) SetBytes(clip->GetFrame(f), edge);
   UndoDocument doc;
   SetFallbackUndoCommander(&doc);
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   EXPECT_EQ(BlurWhiteCommand(canvas, 0), 0);
   EXPECT_EQ(doc.attachment->GetStack().CountActions(), 0);
   EXPECT_EQ(BlurWhiteCommand(canvas, 1), 0);  // paint channel RGB: alpha kept
@@ -289,7 +289,7 @@ TEST_F(ImageOpsTest, BlurWhiteKeepsToThePaintChannel) {
 TEST_F(ImageOpsTest, PreviewsChangeACopyAndGiveTheFrameBack) {
   auto clip = NewClip(3, 6, 4);
   for (SInt32 f = 1; f <= 3; ++f) Pattern(clip->GetFrame(f), UInt32(f));
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   canvas.current = 2;
   const GrPortPtr own = clip->GetFrame(2);
   const std::vector<UInt8> before = Bytes(own);
@@ -360,7 +360,7 @@ TEST_F(ImageOpsTest, TheLevelsPreviewShowsWhatTheCommandApplies) {
     SCOPED_TRACE(c.what);
     auto clip = NewClip(3, 7, 5);
     for (SInt32 f = 1; f <= 3; ++f) Pattern(clip->GetFrame(f), UInt32(f * 37));
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     canvas.current = 2;
     const std::vector<UInt8> before = Bytes(clip->GetFrame(2));
     std::vector<UInt8> shown, off;

@@ -255,7 +255,7 @@ TEST_F(ImageOpsTest, CommandsChangeTheRangeAndUndoAsOneStep) {
     }
     UndoDocument doc;
     SetFallbackUndoCommander(&doc);
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     EXPECT_EQ(c.command(canvas, store.data()), 0);
     SetFallbackUndoCommander(nullptr);
     EXPECT_EQ(mProgress.title, c.title);
@@ -278,7 +278,7 @@ TEST_F(ImageOpsTest, FlipBothRunsItsSecondPassAfterAStop) {
   auto clip = NewClip(5, 2, 2);
   for (SInt32 f = 1; f <= 5; ++f)
     SetBytes(clip->GetFrame(f), {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4});
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   mProgress.stopAfter = 1;  // the horizontal pass stops after its first frame
   FlipBothCommand(canvas);
   EXPECT_EQ(mProgress.begun, 2);
@@ -303,7 +303,7 @@ TEST_F(ImageOpsTest, NegateFollowsThePaintChannel) {
   for (const auto& c : cases) {
     auto clip = NewClip(1, 1, 1);
     SetBytes(clip->GetFrame(1), {10, 20, 30, 40});
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     canvas.paintChannel = c.channel;
     NegateIter iter(&canvas);
     iter.Run();
@@ -318,7 +318,7 @@ TEST_F(ImageOpsTest, LookupThroughTheSelection) {
     store[i] = 255, store[256 + i] = store[512 + i] = store[768 + i] = UInt8(i);
   auto clip = NewClip(2, 4, 1);
   for (SInt32 f = 1; f <= 2; ++f) SetBytes(clip->GetFrame(f), std::vector<UInt8>(16, 0));
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   canvas.selection = NewPort(4, 1, kPixelFormatGrey);
   SetBytes(canvas.selection, {255, 0, 128, 255});
   EXPECT_EQ(ApplyRGBLookupCommand(canvas, store.data()), 0);
@@ -330,7 +330,7 @@ TEST_F(ImageOpsTest, LookupThroughTheSelection) {
 TEST_F(ImageOpsTest, NumberFramesDrawsInItsBoxOnly) {
   auto clip = NewClip(2, 48, 30);
   for (SInt32 f = 1; f <= 2; ++f) SetBytes(clip->GetFrame(f), std::vector<UInt8>(48 * 30 * 4, 255));
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   EXPECT_EQ(NumberFramesCommand(canvas), 0);
   for (SInt32 f = 1; f <= 2; ++f) {
     const std::vector<UInt8> b = Bytes(clip->GetFrame(f));
@@ -348,7 +348,7 @@ TEST_F(ImageOpsTest, NumberFramesDrawsInItsBoxOnly) {
   }
   // A frame shorter than the box is drawn partly outside, clipped.
   auto low = NewClip(1, 48, 8);
-  RecordingCanvas lowCanvas(low.get());
+  RecordingCanvas lowCanvas(low.get(), &mProgress);
   EXPECT_EQ(NumberFramesCommand(lowCanvas), 0);
 }
 
@@ -363,7 +363,7 @@ TEST_F(ImageOpsTest, BlendFramesIntoFrame) {
     SetBytes(clip->GetFrame(1), {200, 200, 200, 255});
     SetBytes(clip->GetFrame(2), {0, 0, 0, 255});
     SetBytes(clip->GetFrame(3), {100, 100, 100, 255});
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     BlendFramesIntoFrame(canvas, 1, 3, 2, RGBColor{c.weight, c.weight, c.weight});
     EXPECT_EQ(Bytes(clip->GetFrame(2)), c.expected) << c.weight;
   }
@@ -400,7 +400,7 @@ TEST_F(ImageOpsTest, FrameInterpolateCommand) {
     SetBytes(clip->GetFrame(2), {0, 0, 0, 255});
     SetBytes(clip->GetFrame(3), {100, 100, 100, 255});
     SetBytes(clip->GetFrame(4), {40, 40, 40, 255});
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     if (c.refused != nullptr) {
       try {
         FrameInterpolateCommand(canvas, c.values);
@@ -427,16 +427,17 @@ TEST_F(ImageOpsTest, HideSelectionOutline) {
   RgnHandle region = NewRgn();
   const Rect box{2, 2, 12, 12};
   RectRgn(region, &box);
+  bool shown = false;
   const auto hide = [&] {
     StPortChange current(port, kLockWrite);
-    HideSelectionOutline(region);
+    HideSelectionOutline(region, shown);
   };
   hide();  // not shown: nothing
   EXPECT_EQ(Bytes(port), before);
 
-  SetSelectionOutlineShown(true);
+  shown = true;
   hide();
-  EXPECT_FALSE(IsSelectionOutlineShown());
+  EXPECT_FALSE(shown);
   const std::vector<UInt8> after = Bytes(port);
   bool changed = false;
   for (int y = 0; y < 16; ++y)
@@ -452,7 +453,7 @@ TEST_F(ImageOpsTest, HideSelectionOutline) {
   EXPECT_TRUE(changed);
   hide();  // cleared: nothing more
   EXPECT_EQ(Bytes(port), after);
-  SetSelectionOutlineShown(true);
+  shown = true;
   hide();
   EXPECT_EQ(Bytes(port), before);
   DisposeRgn(region);
@@ -460,10 +461,10 @@ TEST_F(ImageOpsTest, HideSelectionOutline) {
 
 TEST_F(ImageOpsTest, CommandsRefuseWhatTheyCannotRun) {
   auto clip = NewClip(3);
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   clip->GetInOutRange() = ClipFrameRange{};
   EXPECT_EQ(ThrownCode([&] { NegateFilmCommand(canvas); }), SInt32(kGenericError));
-  RecordingCanvas noClip(nullptr);
+  RecordingCanvas noClip(nullptr, &mProgress);
   EXPECT_EQ(ThrownCode([&] { Rotate180Command(noClip); }), SInt32(kNilPointerError));
 }
 

@@ -64,7 +64,8 @@ struct RecordedBoxes : MessageBoxService {
 // Selection on, moving to a frame loads the frame's alpha into the selection, as the clip window
 // does.
 struct RecordingCanvas : FilmCanvas {
-  explicit RecordingCanvas(Clip* c) : clip(c) {}
+  // progress: where the runs over the canvas show their progress (null: nowhere).
+  explicit RecordingCanvas(Clip* c, FrameRangeProgress* p = nullptr) : clip(c), progress(p) {}
   Clip* GetClip() override { return clip; }
   SInt32 GetCurrentFrame() override { return current; }
   void ShowFrame(SInt32 frame) override {
@@ -85,8 +86,12 @@ struct RecordingCanvas : FilmCanvas {
   bool HasSelectionOutline() override { return bool(selection); }
   bool IsAutoLoadSelection() override { return autoLoad; }
   SInt16 GetPaintChannel() override { return paintChannel; }
+  FrameRangeProgress& GetProgress() override {
+    return progress != nullptr ? *progress : FilmCanvas::GetProgress();
+  }
 
   Clip* clip;
+  FrameRangeProgress* progress;
   SInt32 current = 1;
   GrPortPtr selection;
   bool autoLoad = false;
@@ -157,10 +162,8 @@ class ImageOpsTest : public ::testing::Test {
     InstallCacheFilePageStore();
     SetObjectIDSource(&mIDs);
     SetMessageBoxService(&mBoxes);
-    SetFrameRangeProgress(&mProgress);
   }
   void TearDown() override {
-    SetFrameRangeProgress(nullptr);
     SetMessageBoxService(nullptr);
     SetObjectIDSource(nullptr);
     PurgePorts(kPurgeAllBytes);

@@ -177,7 +177,7 @@ TEST_F(GWorldViewPreviewTest, MatteBlurRunsTheModesOperationOnTheCurrentFrame) {
   const std::vector<UInt8> current = FrameBytes(7, 7, kBlack, {{3, 3}, {4, 3}});
   SetBytes(clip->GetFrame(1), FrameBytes(7, 7, kGrey, {}));
   SetBytes(clip->GetFrame(2), current);
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   canvas.current = 2;
   const struct {
     const char* name;
@@ -230,7 +230,7 @@ TEST_F(GWorldViewPreviewTest, DirtRemovalRepairsTheFrameGivenAgainstTheCanvasFra
       {"previous, clean before", true, 3, true},       // frame 2 is clean
       {"previous on the first frame", true, 1, false},
   };
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     canvas.current = c.current;
@@ -242,7 +242,7 @@ TEST_F(GWorldViewPreviewTest, DirtRemovalRepairsTheFrameGivenAgainstTheCanvasFra
     EXPECT_EQ(Bytes(frame), speck);
   }
 
-  RecordingCanvas noClip(nullptr);
+  RecordingCanvas noClip(nullptr, &mProgress);
   const GrPortPtr frame = NewPort(5, 5, kPixelFormatBGRA);
   SetUpImages(frame);
   try {
@@ -296,7 +296,7 @@ TEST_F(GWorldViewPreviewTest, FitModeOneDrawsTheWholeImageEnlargedAndCentred) {
 }
 
 TEST_F(GWorldViewPreviewTest, WithoutAMainImageThePreviewsDoNothing) {
-  RecordingCanvas noClip(nullptr);
+  RecordingCanvas noClip(nullptr, &mProgress);
   imageops::FilterDialogRecord record;
   EXPECT_EQ(ThrownCode([&] {
               imageops::PreviewFilter(mView, record, GrPortPtr(), false);

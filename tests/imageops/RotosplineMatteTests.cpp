@@ -183,7 +183,7 @@ TEST_F(RotosplineMatteTest, RenderToANewClipMakesTheRangesMatteFrames) {
   auto clip = NewClip(3, 6, 4);
   clip->SetInOutRange(ClipFrameRange{false, 2, 3});
   for (SInt32 f = 1; f <= 3; ++f) SetBytes(clip->GetFrame(f), std::vector<UInt8>(6 * 4 * 4, 9));
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   layer.canvas = &canvas;
   const struct {
     const char* name;
@@ -201,7 +201,7 @@ TEST_F(RotosplineMatteTest, RenderToANewClipMakesTheRangesMatteFrames) {
     std::vector<UInt8> expected;
     for (UInt8 m : matte) expected.insert(expected.end(), {m, m, m, m});
     auto made = NewClip(3, 6, 4);
-    RecordingCanvas target(made.get());
+    RecordingCanvas target(made.get(), &mProgress);
     SInt32 first = 0, count = 0;
     EXPECT_EQ(RenderRotosplinesToNewClip(canvas, set, false,
                                          [&](SInt32 f, SInt32 n) -> FilmCanvas* {
@@ -222,7 +222,7 @@ TEST_F(RotosplineMatteTest, RenderToANewClipMakesTheRangesMatteFrames) {
   // A clip made of another frame size is refused by name, not written past its end.
   AddShape({{1, 1}, {5, 1}, {5, 3}, {1, 3}});
   auto small = NewClip(3, 3, 2);
-  RecordingCanvas wrong(small.get());
+  RecordingCanvas wrong(small.get(), &mProgress);
   try {
     RenderRotosplinesToNewClip(canvas, set, false,
                                [&](SInt32, SInt32) -> FilmCanvas* { return &wrong; });
@@ -236,7 +236,7 @@ TEST_F(RotosplineMatteTest, RenderIntoAlphaCoversTheRangeAsOneUndoStep) {
   AddShape({{1, 1}, {5, 1}, {5, 3}, {1, 3}});
   auto clip = NewClip(3, 6, 4);
   for (SInt32 f = 1; f <= 3; ++f) SetBytes(clip->GetFrame(f), std::vector<UInt8>(6 * 4 * 4, 9));
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   layer.canvas = &canvas;
   RecordingUndoDocument doc;
   SetFallbackUndoCommander(&doc);
@@ -270,7 +270,7 @@ TEST_F(RotosplineMatteTest, RenderIntoAlphaChangesNothingWithoutADeepClipOrAClos
   } alerts;
   SetMessageBoxService(&alerts);
   auto grey = NewClip(1, 6, 4, kPixelFormatGrey);
-  RecordingCanvas greyCanvas(grey.get());
+  RecordingCanvas greyCanvas(grey.get(), &mProgress);
   AddShape({{1, 1}, {5, 1}, {5, 3}, {1, 3}});
   RecordingUndoDocument doc;
   SetFallbackUndoCommander(&doc);
@@ -285,7 +285,7 @@ TEST_F(RotosplineMatteTest, RenderIntoAlphaChangesNothingWithoutADeepClipOrAClos
   AddShape({{1, 1}, {5, 1}, {5, 3}}, false);
   auto clip = NewClip(1, 6, 4);
   SetBytes(clip->GetFrame(1), std::vector<UInt8>(6 * 4 * 4, 9));
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   EXPECT_EQ(RenderRotosplinesToAlpha(canvas, set), 0);
   SetFallbackUndoCommander(nullptr);
   EXPECT_EQ(Bytes(clip->GetFrame(1)), std::vector<UInt8>(6 * 4 * 4, 9));
@@ -302,7 +302,7 @@ TEST_F(RotosplineMatteTest, BurningTheCurrentCurveFillsEveryFramesAlphaHard) {
   auto clip = NewClip(3, 6, 4);
   clip->GetInOutRange() = ClipFrameRange{false, 2, 2};
   for (SInt32 f = 1; f <= 3; ++f) SetBytes(clip->GetFrame(f), std::vector<UInt8>(6 * 4 * 4, 9));
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   layer.canvas = &canvas;
   RecordingUndoDocument doc;
   SetFallbackUndoCommander(&doc);
@@ -355,7 +355,7 @@ TEST_F(RotosplineMatteTest, StrokeTakesTheChosenCurvesShownAtEachFrameCurrentFir
   CurveClass* closed = AddShape({{0, 0}, {3, 0}, {3, 3}});  // added last: current
   set.SetAllSelected(true);
   auto clip = NewClip(3, 6, 4);
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   layer.canvas = &canvas;
   std::vector<std::pair<SInt32, const CurveClass*>> calls;
   auto record = [&](const GrPortPtr& port, SInt32 frame, const CurveClass& curve) {
@@ -408,7 +408,7 @@ TEST_F(RotosplineMatteTest, FillLaysTheColourByTheChosenCurvesMatteOnEveryFrame)
     gInvertAll = invert;
     auto clip = NewClip(4, 16, 12);
     for (SInt32 f = 1; f <= 4; ++f) SetBytes(clip->GetFrame(f), std::vector<UInt8>(16 * 12 * 4, 9));
-    RecordingCanvas canvas(clip.get());
+    RecordingCanvas canvas(clip.get(), &mProgress);
     layer.canvas = &canvas;
     RecordingUndoDocument doc;
     SetFallbackUndoCommander(&doc);
@@ -440,7 +440,7 @@ TEST_F(RotosplineMatteTest, FillLaysTheColourByTheChosenCurvesMatteOnEveryFrame)
   chosen->SetSelected(false);
   auto clip = NewClip(1, 16, 12);
   SetBytes(clip->GetFrame(1), std::vector<UInt8>(16 * 12 * 4, 9));
-  RecordingCanvas canvas(clip.get());
+  RecordingCanvas canvas(clip.get(), &mProgress);
   RecordingUndoDocument doc;
   SetFallbackUndoCommander(&doc);
   EXPECT_EQ(FillRotosplines(canvas, set, CurrentFirst | Visible | Selected, colour), 0);

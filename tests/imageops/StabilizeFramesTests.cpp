@@ -86,7 +86,7 @@ TEST_F(StabilizeFramesTest, WholePixelOffsetsPutEveryFrameBackOnTheFirst) {
   for (SInt32 f = 1; f <= kFrames; ++f) t.SetPoint(f, 38.0f + 3 * (f - 1), 33.0f + 2 * (f - 1));
   const std::vector<UInt8> first = Bytes(mClip->GetFrame(1));
   const AppliedTracker applied = Applied(t);
-  RecordingCanvas canvas(mClip.get());
+  RecordingCanvas canvas(mClip.get(), &mProgress);
   StabilizeFramesIterator stabilize(&canvas, &applied);
   EXPECT_EQ(stabilize.Run(), 0);
   EXPECT_EQ(stabilize.GetScratchPortsMade(), 1);
@@ -113,7 +113,7 @@ TEST_F(StabilizeFramesTest, ATrackedSquareStaysWithinAPixelAfterStabilize) {
   double x1 = 0, y1 = 0;
   Centroid(mClip->GetFrame(1), x1, y1);
   const AppliedTracker applied = Applied(t);
-  RecordingCanvas canvas(mClip.get());
+  RecordingCanvas canvas(mClip.get(), &mProgress);
   StabilizeFramesIterator stabilize(&canvas, &applied);
   ASSERT_EQ(stabilize.Run(), 0);
   for (SInt32 f = 2; f <= kFrames; ++f) {
@@ -134,7 +134,7 @@ TEST_F(StabilizeFramesTest, ATrackedSquareStaysWithinAPixelAfterStabilize) {
 TEST_F(StabilizeFramesTest, NoAppliedTrackerOrNoPositionTrackerIsRefusedBeforeAnyFrame) {
   PaintMovingSquare(3, 2);
   const std::vector<UInt8> before = Bytes(mClip->GetFrame(2));
-  RecordingCanvas canvas(mClip.get());
+  RecordingCanvas canvas(mClip.get(), &mProgress);
   EXPECT_EQ(ThrownCode([&] { StabilizeFramesIterator(&canvas, nullptr); }),
             SInt32(kNilPointerError));
   const AppliedTracker none;

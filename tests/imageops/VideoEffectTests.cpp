@@ -114,7 +114,7 @@ TEST_F(VideoEffectTest, CrossFadeOverTheRange) {
   auto other = NewClip(6, 3, 2);
   Fill(*film, 0, 0, 0, 0);
   Fill(*other, 255, 255, 255, 255);
-  RecordingCanvas canvas(film.get()), second(other.get());
+  RecordingCanvas canvas(film.get(), &mProgress), second(other.get(), &mProgress);
   ChangedFrames changed;
   film->AddListener(&changed);
   QueueParameterDialogActions({ParameterDialogAction::Confirm()});
@@ -141,7 +141,7 @@ TEST_F(VideoEffectTest, FilterOnTheInOutRange) {
   auto film = NewClip(5, 2, 2);
   Fill(*film, 0, 100, 200, 77);
   film->SetInOutRange(ClipFrameRange{false, 2, 4});
-  RecordingCanvas canvas(film.get());
+  RecordingCanvas canvas(film.get(), &mProgress);
   QueueParameterDialogActions(
       {ParameterDialogAction::SetValue(kContrastParameter, 100), ParameterDialogAction::Confirm()});
   RunVideoEffect(canvas, nullptr);
@@ -160,7 +160,7 @@ TEST_F(VideoEffectTest, FilterOnTheInOutRange) {
 TEST_F(VideoEffectTest, CancelAndRefusalsChangeNoFrame) {
   auto film = NewClip(3, 2, 2);
   Fill(*film, 1, 2, 3, 4);
-  RecordingCanvas canvas(film.get());
+  RecordingCanvas canvas(film.get(), &mProgress);
   QueueParameterDialogActions(
       {ParameterDialogAction::SetValue(kBrightnessParameter, 50), ParameterDialogAction::Cancel()});
   RunVideoEffect(canvas, nullptr);
@@ -168,7 +168,7 @@ TEST_F(VideoEffectTest, CancelAndRefusalsChangeNoFrame) {
   GrPortPtr port = film->GetFrame(2);
   EXPECT_EQ(Bytes(port), Filled(port, 1, 2, 3, 4));
 
-  RecordingCanvas empty(nullptr);
+  RecordingCanvas empty(nullptr, &mProgress);
   EXPECT_EQ(ThrownCode([&] { RunVideoEffect(empty, nullptr); }), kNilPointerError);
 }
 
@@ -176,7 +176,7 @@ TEST_F(VideoEffectTest, CancelAndRefusalsChangeNoFrame) {
 // no frame changes.
 TEST_F(VideoEffectTest, SourceErrorsAreReportedAndEndTheRun) {
   auto film = NewClip(3, 2, 2, kPixelFormatGrey);
-  RecordingCanvas canvas(film.get());
+  RecordingCanvas canvas(film.get(), &mProgress);
   GrPortPtr port = film->GetFrame(1);
   const std::vector<UInt8> before = Bytes(port);
   QueueParameterDialogActions({ParameterDialogAction::Confirm()});

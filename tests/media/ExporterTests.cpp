@@ -168,6 +168,7 @@ class ExportTest : public ClipTest {
     job.showDialog = false;
     if (compression != nullptr) job.compression = *compression;
     job.questions.aviCompressor = avi;
+    if (!avi.maker) job.questions.aviCompressor.maker = mAviMaker;
     return RunSaveJob(job, nullptr);
   }
   static IOType Row(OSType type) {
@@ -177,6 +178,8 @@ class ExportTest : public ClipTest {
   }
 
   RecordingBoxes mBoxes;
+  // The codec maker the AVI exports are handed (unset: the system's).
+  AviCompressorMaker mAviMaker;
 };
 
 TEST_F(ExportTest, AClipBecomesANewMovieOfEachCodec) {
@@ -317,18 +320,17 @@ class AviCompressTest : public ExportTest {
     for (SInt32 n = 1; n <= 5; ++n) PaintPattern(mClip->GetFrame(n), UInt32(n));  // alpha too
   }
   void TearDown() override {
-    SetAviCompressorMakerForTesting(nullptr);
     mClip.reset();
     ExportTest::TearDown();
   }
   // The fake codec for every choice of 'tst1', of `bits` input, remembering the choices made.
   void InstallFake(SInt32 bits, SInt32 keyEvery, SInt32 failAt = 0) {
-    SetAviCompressorMakerForTesting([=](const AviCompressorChoice& c, SInt32 w, SInt32 h) {
+    mAviMaker = [=](const AviCompressorChoice& c, SInt32 w, SInt32 h) {
       mOpened.push_back(c);
       if (c.handler != 'tst1') return std::unique_ptr<AviCompressor>();
       return std::unique_ptr<AviCompressor>(
           std::make_unique<FakeAviCompressor>(bits, w, h, keyEvery, failAt, mSeen));
-    });
+    };
   }
   // Frame n as the codec takes it: bottom-up rows padded to 4 bytes, alpha dropped at 24 bits.
   std::vector<UInt8> CodecInput(SInt32 n, SInt32 bits) {
@@ -364,7 +366,7 @@ TEST_F(AviCompressTest, TheChosenCompressorsFramesAreWrittenWithItsFormatAndKeyF
                                      return true;
                                    })
                                             : AviCompressorDialog(),
-                                   &remembered};
+                                   &remembered, nullptr};
     InstallFake(c.bits, c.keyEvery);
     ASSERT_EQ(Save(*mClip, kSaveKindCopy, Row(kAviFileType), mDir.Spec("c.avi"), nullptr, question),
               0);
@@ -452,15 +454,15 @@ TEST_F(AviCompressTest, ACancelledChoiceOrAFailingCodecLeavesNoFileAndTheFailure
                                            choice = chosen;
                                            return true;
                                          },
-                                         &remembered};
+                                         &remembered, nullptr};
     if (c.bits == 0)
-      SetAviCompressorMakerForTesting([](const AviCompressorChoice&, SInt32 w, SInt32 h) {
+      mAviMaker = [](const AviCompressorChoice&, SInt32 w, SInt32 h) {
         ThrowLException(paramErr,
                         "AVI export: compressor 'tst1' refused the frame format (32 and 24 bits, "
                         "{} x {})",
                         w, h);
         return std::unique_ptr<AviCompressor>();
-      });
+      };
     else
       InstallFake(c.bits, 1, c.failAt);
     EXPECT_EQ(Save(*mClip, kSaveKindCopy, Row(kAviFileType), mDir.Spec("f.avi"), nullptr, question),

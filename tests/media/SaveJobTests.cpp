@@ -115,7 +115,6 @@ class SaveJobTest : public ClipTest {
     SetExporterMakerForTesting(nullptr);
     SetMessageBoxService(nullptr);
     SetClipViewerServices(nullptr);
-    SetSaveForcesNewFiles(false);
     ClearStandardFileActions();
     mClip.reset();
     ClipTest::TearDown();
@@ -145,9 +144,10 @@ class SaveJobTest : public ClipTest {
         names.push_back(e.path().filename().string());
     return names;
   }
-  SInt16 Save(SInt32 kind, const IOType& row, const FSSpec& to) {
+  SInt16 Save(SInt32 kind, const IOType& row, const FSSpec& to, bool forceNewFiles = false) {
     SaveFilm job(ClipRef(mClip.get()), kind, &to, row);
     job.showDialog = false;
+    job.forceNewFiles = forceNewFiles;
     return RunSaveJob(job, nullptr);
   }
 
@@ -262,8 +262,7 @@ TEST_F(SaveJobTest, SaveHandsOnlyTheChangedFramesToSequencesAndTheMovieRow) {
     for (SInt32 n : {3, 7, 12}) PaintPattern(clip.GetFrame(n), UInt32(n));
     ASSERT_TRUE(clip.HasUnsavedFrames());
     mLog = FakeLog{};
-    SetSaveForcesNewFiles(c.forceNew);
-    EXPECT_EQ(Save(kSaveKindInPlace, c.row, OutSpec("shot0001.png")), 0);
+    EXPECT_EQ(Save(kSaveKindInPlace, c.row, OutSpec("shot0001.png"), c.forceNew), 0);
     EXPECT_EQ(mLog.written, c.frames);
     EXPECT_FALSE(clip.HasUnsavedFrames());
   }
@@ -381,9 +380,10 @@ class SaveDialogTest : public SaveJobTest {
  protected:
   // Runs the dialog of a Save A Copy As of the clip with the script; the job afterwards.
   SInt16 RunDialog(std::unique_ptr<SaveFilm>& job, const std::vector<SFScriptAction>& script,
-                   const char* name = nullptr) {
+                   const char* name = nullptr, const SaveDialogQuestions& questions = {}) {
     job = std::make_unique<SaveFilm>(ClipRef(mClip.get()), kSaveKindCopy, nullptr, MovieRow());
     job->SetRange();
+    job->questions = questions;
     QueueStandardFileActions(script);
     return job->RunDialog(name);
   }
@@ -507,23 +507,26 @@ TEST_F(SaveDialogTest, TheHandedQuestionAndAlertStandInForTheMessageBoxes) {
 TEST_F(SaveDialogTest, SettingsEditsTheCompressionOfRowsThatHaveSettings) {
   MakeClip(4);
   int opened = 0;
-  SetCompressionSettingsDialog([&](ExportCompression& c) {
+  SaveDialogQuestions questions;
+  questions.compressionSettings.edit = [&](ExportCompression& c) {
     ++opened;
     c.codecType = kPhotoJpegCodecType;
     return true;
-  });
+  };
   std::unique_ptr<SaveFilm> job;
-  ASSERT_EQ(RunDialog(job, {SFScriptAction::UseItem(kSaveItemSettings), SFScriptAction::Confirm()}),
+  ASSERT_EQ(RunDialog(job, {SFScriptAction::UseItem(kSaveItemSettings), SFScriptAction::Confirm()},
+                      nullptr, questions),
             0);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(job->compression.codecType, kPhotoJpegCodecType);
   // A still format has none: the button does nothing.
-  ASSERT_EQ(RunDialog(job, {SFScriptAction::SetItemValue(kSaveItemFileType, PngItem()),
-                            SFScriptAction::UseItem(kSaveItemSettings), SFScriptAction::Confirm()}),
+  ASSERT_EQ(RunDialog(job,
+                      {SFScriptAction::SetItemValue(kSaveItemFileType, PngItem()),
+                       SFScriptAction::UseItem(kSaveItemSettings), SFScriptAction::Confirm()},
+                      nullptr, questions),
             0);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(job->compression.codecType, kAnimationCodecType);
-  SetCompressionSettingsDialog(nullptr);
 }
 
 TEST_F(SaveDialogTest, FrameFieldsPutBackTheRangeForWhatTheyCannotTake) {

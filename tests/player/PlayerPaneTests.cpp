@@ -97,13 +97,17 @@ class PlayerPaneTest : public ClipTest {
     services.setHint = [](LPane& pane, ConstStr255Param text) {
       gHints[pane.GetPaneID()] = std::string(reinterpret_cast<const char*>(text + 1), text[0]);
     };
-    SetPlayerServices(services);
+    mServices = services;
+    mLent.Lend(&mServices);
+    mLent.Lend(&mDialogs);
+    mLent.Lend(&mSplineKeys);
+    mRoot.LendServices(&mLent);
     SetMessageBoxService(&mBoxes);
     mClip = std::make_unique<Clip>("shot", Rect{0, 0, 12, 16}, ClipFrameRange{false, 1, 8},
                                    kPixelFormatBGRA, 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF,
                                    false, false, 1.0, false);
     mDoc = new ClipDoc(nullptr, ClipRef(mClip.get()));
-    mPalette.reset(UReanimator::ReadWindow(514, nullptr));
+    mPalette.reset(UReanimator::ReadWindow(514, &mRoot));
     ASSERT_NE(mPalette, nullptr);
     mPlayer = dynamic_cast<PlayerPane*>(mPalette->FindPaneByID(590));
     ASSERT_NE(mPlayer, nullptr);
@@ -112,7 +116,6 @@ class PlayerPaneTest : public ClipTest {
     mPalette.reset();
     delete mDoc;
     mClip.reset();
-    SetPlayerServices(PlayerServices{});
     SetMessageBoxService(nullptr);
     ClipTest::TearDown();
   }
@@ -120,6 +123,12 @@ class PlayerPaneTest : public ClipTest {
   LPane* Pane(PaneIDT id) { return mPalette->FindPaneByID(id); }
   void Send(MessageT message, SInt32 value = 0) { mPlayer->ListenToMessage(message, &value); }
 
+  // What the palette finds up its commander chain.
+  LCommander mRoot;
+  ServiceSet mLent;
+  PlayerServices mServices;
+  PlayerDialogs mDialogs;
+  SplineKeyFinder mSplineKeys;
   std::unique_ptr<Clip> mClip;
   ClipDoc* mDoc = nullptr;
   std::unique_ptr<LWindow> mPalette;
@@ -554,7 +563,7 @@ bool FindTestSplineKey(ClipView& view, bool forward, SInt32& frame) {
 
 TEST_F(PlayerPaneTest, ShiftJAndKStepToTheSplineKeysAndMoveTheLiveRangeToThem) {
   gSplineKeyFrames = {1, 3, 7, 12};  // 12 lies past the clip's last frame
-  SetSplineKeyFinder(FindTestSplineKey);
+  mSplineKeys.find = FindTestSplineKey;
   View().SetLoadedRange(2, 5, false);
   mPlayer->UpdateClipInfo();
   View().ShowFrame(4, 0);
@@ -581,7 +590,6 @@ TEST_F(PlayerPaneTest, ShiftJAndKStepToTheSplineKeysAndMoveTheLiveRangeToThem) {
   gSplineKeyFrames.clear();  // another tool: nothing happens
   Send(msg_PlayerPreviousSplineKey);
   EXPECT_EQ(View().GetCurrentFrame(), 7);
-  SetSplineKeyFinder(nullptr);
 }
 
 TEST_F(PlayerPaneTest, WithoutAViewTheControlsDoNothing) {
@@ -658,7 +666,7 @@ TEST_F(PlayerPaneTest, TheCaptionsAndTheVariableRateAskAndClampWhatIsTyped) {
     }
     return gAnswerOK;
   };
-  SetPlayerDialogs(dialogs);
+  mDialogs = dialogs;
 
   struct Case {
     bool ok;
@@ -706,7 +714,6 @@ TEST_F(PlayerPaneTest, TheCaptionsAndTheVariableRateAskAndClampWhatIsTyped) {
   gAnswerDecimal = 99;
   Send(msg_PlayerRateMenu, 6);
   EXPECT_DOUBLE_EQ(mPlayer->GetPlayRate(), 7.5);
-  SetPlayerDialogs(PlayerDialogs{});
 }
 
 TEST_F(PlayerPaneTest, TheInOutKeysSetAPointAtTheShownFrameAndPushTheOther) {
@@ -916,7 +923,7 @@ class PlayerCompositionTest : public PlayerPaneTest {
     services.paintNow = [](LWindow& window) { window.Draw(nullptr); };
     gAltDown = false;
     services.altKeyDown = [] { return gAltDown; };
-    SetPlayerServices(services);
+    mServices = services;
     SetClipViewerServices(&mViewers);
     mComposition = std::make_unique<CorvaxCompGraph>();
     mComposition->SetBounds(Rect{0, 0, 4, 4});
@@ -1071,7 +1078,7 @@ TEST_F(PlayerPaneTest, ADoubleClickOnAMarkerAsksItsFrameHeldWithinTheOther) {
     if (gAnswerOK) value = gAnswerFirst;
     return gAnswerOK;
   };
-  SetPlayerDialogs(dialogs);
+  mDialogs = dialogs;
   auto doubleClick = [&](bool inMarker) {
     const Rect frame = markers->GetFrameRect();
     SMouseDownEvent down{};
@@ -1137,7 +1144,6 @@ TEST_F(PlayerPaneTest, ADoubleClickOnAMarkerAsksItsFrameHeldWithinTheOther) {
   EXPECT_EQ(mClip->GetInOutRange().first, 7);
   EXPECT_EQ(mClip->GetInOutRange().last, 7);
   gAnswerOK = true;
-  SetPlayerDialogs(PlayerDialogs{});
 }
 
 }  // namespace

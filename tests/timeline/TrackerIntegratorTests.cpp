@@ -56,7 +56,6 @@ class TrackerIntegrators : public TrackClipTest {
     second->SetHasTrackedData(true);
   }
   void TearDown() override {
-    SetTrackerIntegratorDialogs({});
     first.reset();
     second.reset();
     layer = nullptr;
@@ -66,26 +65,26 @@ class TrackerIntegrators : public TrackClipTest {
 
   // The dialogs answer OK with these settings (the rest of the record as the dialog had it).
   void AnswerPosition(PointApplySettings s) {
-    SetTrackerIntegratorDialogs({[s](PointApplySettings& out) {
-                                   out = s;
-                                   return true;
-                                 },
-                                 nullptr, nullptr});
+    mDialogs = {[s](PointApplySettings& out) {
+                  out = s;
+                  return true;
+                },
+                nullptr, nullptr};
   }
   void AnswerRotation(TrackerPairSettings s) {
-    SetTrackerIntegratorDialogs({nullptr,
-                                 [s](TrackerPairSettings& out) {
-                                   out = s;
-                                   return true;
-                                 },
-                                 nullptr});
+    mDialogs = {nullptr,
+                [s](TrackerPairSettings& out) {
+                  out = s;
+                  return true;
+                },
+                nullptr};
   }
   void AnswerScale(ScaleOrAxisSettings s, SInt32* page = nullptr) {
-    SetTrackerIntegratorDialogs({nullptr, nullptr, [s, page](ScaleOrAxisSettings& out, SInt32 p) {
-                                   if (page != nullptr) *page = p;
-                                   out = s;
-                                   return true;
-                                 }});
+    mDialogs = {nullptr, nullptr, [s, page](ScaleOrAxisSettings& out, SInt32 p) {
+                  if (page != nullptr) *page = p;
+                  out = s;
+                  return true;
+                }};
   }
   KeyframedParameter& Position() { return layer->GetGeometryNode().GetPositionParameter(); }
   KeyframedParameter& Scale() { return layer->GetGeometryNode().GetScaleParameter(); }
@@ -93,6 +92,8 @@ class TrackerIntegrators : public TrackClipTest {
   KeyframedParameter& Opacity() { return layer->GetCombineNode().GetOpacityParameter(); }
   SInt64 FrameOf(const Time& t) const { return comp->GetNodeGraph().TimeToFrame(t); }
 
+  // The questions the integrators ask, handed with each run.
+  TrackerIntegratorDialogs mDialogs;
   CountingIDs ids;
   std::unique_ptr<CorvaxCompGraph> comp;
   struct OneGraph : NodeGraphFinder {
@@ -128,7 +129,7 @@ TEST_F(TrackerIntegrators, PointValuesInPercentOfTheLayer) {
     AnswerPosition({first.get(), c.x, c.y, c.invertX, c.invertY, c.mode, false});
     std::vector<Time> times;
     std::vector<Point2DFloatParameterValue> values;
-    ASSERT_TRUE(ApplyTrackerToPointParameter(&Position(), times, values));
+    ASSERT_TRUE(ApplyTrackerToPointParameter(mDialogs, &Position(), times, values));
     ASSERT_EQ(times.size(), 10u);
     ASSERT_EQ(values.size(), 10u);
     for (size_t i = 0; i < times.size(); ++i) {
@@ -146,13 +147,13 @@ TEST_F(TrackerIntegrators, TimesKeepToTheTrackAndToExistingKeys) {
   std::vector<Point2DFloatParameterValue> values;
   // Only existing keys, and the parameter has none: confirmed, nothing to write.
   AnswerPosition({first.get(), true, true, false, false, 1, true});
-  ASSERT_TRUE(ApplyTrackerToPointParameter(&Position(), times, values));
+  ASSERT_TRUE(ApplyTrackerToPointParameter(mDialogs, &Position(), times, values));
   EXPECT_TRUE(times.empty());
   EXPECT_TRUE(values.empty());
 
   Position().SetKeyframingEnabled(true);
   for (SInt64 f : {3, 5, 15}) Position().SetValue(Point2DFloatParameterValue(1, 1), Frames(f - 1));
-  ASSERT_TRUE(ApplyTrackerToPointParameter(&Position(), times, values));
+  ASSERT_TRUE(ApplyTrackerToPointParameter(mDialogs, &Position(), times, values));
   ASSERT_EQ(times.size(), 2u);  // the key at 15 lies past the track
   EXPECT_EQ(FrameOf(times[0]), 3);
   EXPECT_EQ(FrameOf(times[1]), 5);
@@ -165,7 +166,7 @@ TEST_F(TrackerIntegrators, TimesKeepToTheTrackAndToExistingKeys) {
   AnswerPosition({&late, true, true, false, false, 1, false});
   times.clear();
   values.clear();
-  ASSERT_TRUE(ApplyTrackerToPointParameter(&Position(), times, values));
+  ASSERT_TRUE(ApplyTrackerToPointParameter(mDialogs, &Position(), times, values));
   ASSERT_EQ(times.size(), 11u);
   EXPECT_EQ(FrameOf(times.front()), 10);
   EXPECT_EQ(FrameOf(times.back()), 20);
@@ -177,17 +178,17 @@ TEST_F(TrackerIntegrators, FailuresLeaveTheListsAlone) {
   std::vector<Time> times{Frames(7)};
   std::vector<Point2DFloatParameterValue> values{Point2DFloatParameterValue(1, 2)};
   // Cancelled, or no dialog installed: false, no message.
-  SetTrackerIntegratorDialogs({[](PointApplySettings&) { return false; }, nullptr, nullptr});
-  EXPECT_FALSE(ApplyTrackerToPointParameter(&Position(), times, values));
-  SetTrackerIntegratorDialogs({});
-  EXPECT_FALSE(ApplyTrackerToPointParameter(&Position(), times, values));
+  mDialogs = {[](PointApplySettings&) { return false; }, nullptr, nullptr};
+  EXPECT_FALSE(ApplyTrackerToPointParameter(mDialogs, &Position(), times, values));
+  mDialogs = {};
+  EXPECT_FALSE(ApplyTrackerToPointParameter(mDialogs, &Position(), times, values));
   EXPECT_TRUE(mBoxes.shown.empty());
 
   // A track wholly after the composition: the warning, false.
   Tracker late(Ref(), 0, 0);
   for (SInt32 f = 25; f <= 30; ++f) late.SetPoint(f, 1, 1);
   AnswerPosition({&late, true, true, false, false, 1, false});
-  EXPECT_FALSE(ApplyTrackerToPointParameter(&Position(), times, values));
+  EXPECT_FALSE(ApplyTrackerToPointParameter(mDialogs, &Position(), times, values));
   ASSERT_EQ(mBoxes.shown.size(), 1u);
   EXPECT_EQ(mBoxes.shown[0], kOutOfRange);
 
@@ -195,7 +196,7 @@ TEST_F(TrackerIntegrators, FailuresLeaveTheListsAlone) {
   Tracker touching(Ref(), 0, 0);
   for (SInt32 f = 20; f <= 30; ++f) touching.SetPoint(f, 1, 1);
   AnswerPosition({&touching, true, true, false, false, 1, false});
-  EXPECT_FALSE(ApplyTrackerToPointParameter(&Position(), times, values));
+  EXPECT_FALSE(ApplyTrackerToPointParameter(mDialogs, &Position(), times, values));
   EXPECT_EQ(mBoxes.shown.size(), 2u);
   EXPECT_EQ(times.size(), 1u);
   EXPECT_EQ(values.size(), 1u);
@@ -203,20 +204,21 @@ TEST_F(TrackerIntegrators, FailuresLeaveTheListsAlone) {
   // A tracker never tracked: -1 escapes.
   Tracker empty(Ref(), 0, 0);
   AnswerPosition({&empty, true, true, false, false, 1, false});
-  EXPECT_EQ(ThrownCode([&] { ApplyTrackerToPointParameter(&Position(), times, values); }),
+  EXPECT_EQ(ThrownCode([&] { ApplyTrackerToPointParameter(mDialogs, &Position(), times, values); }),
             kGenericError);
 
   // No parameter, or one in no composition.
   std::string words;
-  EXPECT_EQ(ThrownCode([&] { ApplyTrackerToPointParameter(nullptr, times, values); }, &words),
-            kNilPointerError);
+  EXPECT_EQ(
+      ThrownCode([&] { ApplyTrackerToPointParameter(mDialogs, nullptr, times, values); }, &words),
+      kNilPointerError);
   EXPECT_NE(words.find("no parameter"), std::string::npos) << words;
   NodeGraph loose;
   CompLayer& other = loose.AddLayer(std::make_unique<CompLayer>(&source));
   EXPECT_EQ(ThrownCode(
                 [&] {
-                  ApplyTrackerToPointParameter(&other.GetGeometryNode().GetPositionParameter(),
-                                               times, values);
+                  ApplyTrackerToPointParameter(
+                      mDialogs, &other.GetGeometryNode().GetPositionParameter(), times, values);
                 },
                 &words),
             kNilPointerError);
@@ -241,7 +243,7 @@ TEST_F(TrackerIntegrators, RotationDegreesFromTheTurnOfTheLine) {
     AnswerRotation({first.get(), second.get(), c.invert, c.mode, false});
     std::vector<Time> times;
     std::vector<FixedParameterValue> values;
-    ASSERT_TRUE(ApplyTrackerToRotationParameter(&Rotation(), times, values));
+    ASSERT_TRUE(ApplyTrackerToRotationParameter(mDialogs, &Rotation(), times, values));
     ASSERT_EQ(values.size(), 10u);
     for (size_t i = 0; i < values.size(); ++i) {
       const double want = c.base + c.sign * 0.7 * double(i) * kDegrees;
@@ -255,7 +257,7 @@ TEST_F(TrackerIntegrators, RotationDegreesFromTheTurnOfTheLine) {
   AnswerRotation({first.get(), &shortSecond, false, 1, false});
   std::vector<Time> times;
   std::vector<FixedParameterValue> values;
-  ASSERT_TRUE(ApplyTrackerToRotationParameter(&Rotation(), times, values));
+  ASSERT_TRUE(ApplyTrackerToRotationParameter(mDialogs, &Rotation(), times, values));
   EXPECT_EQ(times.size(), 6u);
 }
 
@@ -287,7 +289,8 @@ TEST_F(TrackerIntegrators, ScaleValuesAndTheirFit) {
     AnswerScale(settings, &page);
     std::vector<Time> times;
     std::vector<Point2DFloatParameterValue> values;
-    ASSERT_TRUE(ApplyTrackerScaleOrAxisPoint2D(&Scale(), kTrackerScaleCommand, times, values));
+    ASSERT_TRUE(
+        ApplyTrackerScaleOrAxisPoint2D(mDialogs, &Scale(), kTrackerScaleCommand, times, values));
     EXPECT_EQ(page, kScalePage);
     ASSERT_EQ(values.size(), 10u);
     for (size_t i = 0; i < values.size(); ++i) {
@@ -326,7 +329,8 @@ TEST_F(TrackerIntegrators, AxisValuesOfOneNumber) {
     AnswerScale(settings, &page);
     std::vector<Time> times;
     std::vector<FixedParameterValue> values;
-    ASSERT_TRUE(ApplyTrackerScaleOrAxisFixed(&Opacity(), kTrackerAxisCommand, times, values));
+    ASSERT_TRUE(
+        ApplyTrackerScaleOrAxisFixed(mDialogs, &Opacity(), kTrackerAxisCommand, times, values));
     EXPECT_EQ(page, kArbitraryPage);
     ASSERT_EQ(values.size(), 10u);
     for (size_t i = 0; i < values.size(); ++i)
@@ -342,7 +346,7 @@ TEST_F(TrackerIntegrators, ApplyTrackerToParameterWritesClampedKeys) {
   axis.isArbitrary = true;
   AnswerScale(axis);
   // Opacity runs 0 to 1: every tracked x (20 and more) is written as 1.
-  std::unique_ptr<UndoAction> action = ApplyTrackerToParameter(Opacity());
+  std::unique_ptr<UndoAction> action = ApplyTrackerToParameter(Opacity(), mDialogs);
   ASSERT_NE(action, nullptr);
   EXPECT_EQ(Opacity().GetKeyframeCount(), 10);
   for (SInt64 f : {1, 5, 10})
@@ -355,15 +359,15 @@ TEST_F(TrackerIntegrators, ApplyTrackerToParameterWritesClampedKeys) {
 
   // Angles are written unclamped: frame 10 turns past -360 degrees.
   AnswerRotation({first.get(), second.get(), false, 1, false});
-  action = ApplyTrackerToParameter(Rotation());
+  action = ApplyTrackerToParameter(Rotation(), mDialogs);
   ASSERT_EQ(Rotation().GetKeyframeCount(), 10);
   EXPECT_NEAR(dynamic_cast<const LongParameterValue&>(Rotation().GetValueAt(Frames(9))).GetValue() /
                   65536.0,
               -6.3 * kDegrees, 1e-3);
 
   // Cancelled: an action all the same, nothing written.
-  SetTrackerIntegratorDialogs({[](PointApplySettings&) { return false; }, nullptr, nullptr});
-  action = ApplyTrackerToParameter(Position());
+  mDialogs = {[](PointApplySettings&) { return false; }, nullptr, nullptr};
+  action = ApplyTrackerToParameter(Position(), mDialogs);
   EXPECT_NE(action, nullptr);
   EXPECT_EQ(Position().GetKeyframeCount(), 0);
 }
@@ -371,13 +375,12 @@ TEST_F(TrackerIntegrators, ApplyTrackerToParameterWritesClampedKeys) {
 // The context menu's "Apply Tracker Data..." is carried out only with the dialogs installed, and
 // then posts one step even when the dialog is cancelled.
 TEST_F(TrackerIntegrators, TheParameterMessagePostsOneStep) {
-  SetTrackerIntegratorDialogs({});
-  const LayerDialogs dialogs;
+  LayerDialogs dialogs;
   EXPECT_FALSE(IsKeyframeMessageCarriedOut(dialogs, msg_ApplyTrackerData));
   bool asked = false;
-  SetTrackerIntegratorDialogs({[&asked](PointApplySettings&) { return !(asked = true); },
-                               [](TrackerPairSettings&) { return false; },
-                               [](ScaleOrAxisSettings&, SInt32) { return false; }});
+  dialogs.trackerIntegrators = {[&asked](PointApplySettings&) { return !(asked = true); },
+                                [](TrackerPairSettings&) { return false; },
+                                [](ScaleOrAxisSettings&, SInt32) { return false; }};
   EXPECT_TRUE(IsKeyframeMessageCarriedOut(dialogs, msg_ApplyTrackerData));
   std::vector<std::unique_ptr<UndoAction>> posted;
   KeyframeMessageCommander commander(

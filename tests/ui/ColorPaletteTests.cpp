@@ -106,13 +106,15 @@ class ColorPaletteWindow : public ::testing::Test {
     gColors = &colors;
     gAlert.clear();
     gDialogConfirms = true;
-    SetColorPaletteServices(ColorPaletteServices{&colors, AskFile, AskFile, NoteAlert});
+    services = ColorPaletteServices{&colors, AskFile, AskFile, NoteAlert};
+    lent.Lend(&services);
+    root.LendServices(&lent);
     URegistrar::RegisterStandardClasses();
     RegisterControlClasses();
     URegistrar::RegisterPaneClass('fpal', MakePaletteWindow);
     RegisterColorPaletteClasses();
     UseResFile(sResFile);
-    window = UReanimator::ReadWindow(8020, nullptr);
+    window = UReanimator::ReadWindow(8020, &root);
     ASSERT_NE(window, nullptr);
     window->Show();
     view = dynamic_cast<OColorPaletteView*>(window->FindPaneByID('JCPW'));
@@ -124,7 +126,6 @@ class ColorPaletteWindow : public ::testing::Test {
   }
   void TearDown() override {
     delete window;
-    SetColorPaletteServices(ColorPaletteServices{});
     SetGWorld(savedPort, savedDevice);
     DisposeGWorld(world);
     SetDefaultViewBackend(nullptr);
@@ -157,6 +158,10 @@ class ColorPaletteWindow : public ::testing::Test {
   CGrafPtr savedPort = nullptr;
   GDHandle savedDevice = nullptr;
   FakeColors colors;
+  // What the palettes find up their commander chain.
+  ColorPaletteServices services;
+  ServiceSet lent;
+  LCommander root;
   LWindow* window = nullptr;
   OColorPaletteView* view = nullptr;
   ColorPalette* grid = nullptr;
@@ -677,7 +682,7 @@ TEST_F(ColorPaletteWindow, DoubleClicksEditInTheSystemColourPicker) {
 }
 
 TEST_F(ColorPaletteWindow, TheToolsPalettesSwatchesFollowTheColoursAndPickOnOneClick) {
-  LWindow* tools = UReanimator::ReadWindow(5020, nullptr);
+  LWindow* tools = UReanimator::ReadWindow(5020, &root);
   ASSERT_NE(tools, nullptr);
   auto* colours = dynamic_cast<ColorClass*>(tools->FindPaneByID(140));
   ASSERT_NE(colours, nullptr);

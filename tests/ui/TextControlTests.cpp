@@ -420,13 +420,17 @@ TEST_F(TextControls, ReturnInAFloatingPaletteHandsTheTargetToTheFrontDocument) {
   info.attributes = windAttr_Floating | windAttr_Enabled | windAttr_Targetable;
   info.width = 100;
   info.height = 40;
-  LWindow palette(info, nullptr);
+  LCommander root;
+  LWindow palette(info, &root);
   LWindow document(SWindowInfo{}, nullptr);
   int switches = 0;
-  SetFrontDocumentSwitch([&](LCommander&) {
+  FrontDocumentSwitch toDocument{[&](LCommander&) {
     ++switches;
     LCommander::SwitchTarget(&document);
-  });
+  }};
+  ServiceSet lent;
+  lent.Lend(&toDocument);
+  root.LendServices(&lent);
   SPaneInfo pane = Info(0, 0, 50, 16, 'Brsh');
   pane.superView = &palette;
   BroadcastEditField field(SEditFieldArgs{pane, &palette, PStr("7"), 8});
@@ -443,7 +447,6 @@ TEST_F(TextControls, ReturnInAFloatingPaletteHandsTheTargetToTheFrontDocument) {
   key.message = '1';
   EXPECT_FALSE(field.HandleKeyPress(key));
   EXPECT_EQ(switches, 2);
-  SetFrontDocumentSwitch(nullptr);
 }
 
 // Hears what a CEditText broadcasts, with the parameter as it came.

@@ -336,6 +336,7 @@ void LendCompositionWindowHooks(ProjectDocHooks& hooks) {
 }
 
 void LendCompositionWindowDialogs(LayerDialogs& dialogs, const CompositionContext& context) {
+  dialogs.trackerIntegrators = TrackerIntegratorDialogsOf(context.tracking);
   // The layer context menu's value dialogs: 4 decimals, as the composition's commands give.
   dialogs.fixedValue = [](const std::string& name, Fixed minimum, Fixed maximum, Fixed& value,
                           bool percent) {
@@ -380,7 +381,6 @@ void InstallCompositionWindows(const CompositionContext& context) {
   });
   SetCompositionWindowsCloser(&CloseWindowsOf);
   SetFrontTimelineQuery(&FrontTimeline);
-  InstallTrackerIntegratorDialogs(context.tracking);
   // A tracker dragged from the palette is found again in the project's clip by its place.
   TimelineWindow::SetTrackerFinder([](const ObjectID& clipID, SInt32 index) {
     const Project* project = CurrentProject();

@@ -101,15 +101,6 @@ void CZoetropeApp::CreateStrokeToggles() {
 }
 
 void CZoetropeApp::CreatePlayerPalette() {
-  SetPlayerDialogs(PlayerDialogs{[](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
-                                   return RunSingleValueDialog(title, label, value);
-                                 },
-                                 [](ConstStr255Param title, ConstStr255Param label, double& value) {
-                                   return RunSingleFloatDialog(title, label, value);
-                                 },
-                                 [](ConstStr255Param title, SInt32& first, SInt32& last) {
-                                   return RunInOutFrameDialog(title, first, last);
-                                 }});
   BuildPalette(Palette::Player);
   if (PlayerPane* player = PlayerPane::GetPlayer()) {
     // The hints of the buttons the player explains itself (no string list holds them).

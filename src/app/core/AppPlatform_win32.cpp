@@ -266,11 +266,12 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
     : mInstance(instance),
       mProgramFolder(std::move(programFolder)),
       mPlugInFiles(std::make_unique<AppPlugInFiles>()),
-      mClipWindows(std::make_unique<ClipWindowPlatform>(Win32ClipWindowPlatform())) {
+      mClipWindows(std::make_unique<ClipWindowPlatform>(Win32ClipWindowPlatform())),
+      mPlayer(Win32PlayerServices()),
+      mColorPopups{PlaceColorPopup} {
   mPlacement.desktopSize = DesktopSize;
   mPlacement.moveWindowTo = MoveWindowTo;
   mPlacement.windowTopLeft = WindowTopLeft;
-  SetColorButtonPopupPlacer(PlaceColorPopup);
   // Drops from the shell and drags between the program's windows; OLE is initialised by now.
   InstallOleDragAndDrop();
   mHintDisplay = MakeWin32HintDisplay();
@@ -292,13 +293,14 @@ std::unique_ptr<LHintMouseTracker> Win32AppPlatform::MakeHints() {
 void Win32AppPlatform::LendServices(ServiceSet& services) {
   services.Lend(mClipWindows.get());
   services.Lend(&mPlacement);
+  services.Lend(&mPlayer);
+  services.Lend(&mColorPopups);
 }
 
 Win32AppPlatform::~Win32AppPlatform() {
   InstallDocumentQuestions(false);
   SetBinWindowStateSource(nullptr);
   gStateWindow = nullptr;
-  SetColorButtonPopupPlacer(nullptr);
   if (mBinWindow != nullptr && IsLiveWindow(mBinWindow)) delete mBinWindow;
 }
 

@@ -59,6 +59,7 @@
 #include "platform/classlib/ServiceSet.h"
 #include "player/PlayerPane.h"
 #include "ui/UIControls.h"
+#include "ui/color/ColorPaletteViews.h"
 #include "viewers/clip/CanvasTools.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
@@ -133,16 +134,6 @@ void InstallAppServices() {
       },
       [] { return GetBrushSize(); }});
   InstallNewClipServices();
-  // Return in a palette's field hands the keys to the document window the user works in (the
-  // top of the chain, the application, has no undo stack for the strokes that follow).
-  SetFrontDocumentSwitch([](LCommander& from) {
-    LCommander* target = FloatingWindowCommander::FindTarget();
-    if (target == nullptr) {
-      target = &from;
-      while (target->GetSuperCommander() != nullptr) target = target->GetSuperCommander();
-    }
-    LCommander::SwitchTarget(target);
-  });
   SetPaintColorSource([] {
     PaintColors colors;
     if (GetZoetropeApp() != nullptr && GetZoetropeApp()->GetColorSettings() != nullptr) {
@@ -205,8 +196,6 @@ void InstallAppServices() {
   SetRevertClipQuestion(
       [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
   InstallStandardCompressionDialog();
-  SetCompressionSettingsDialog(
-      [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
   SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
   SetCineonSetupDialog([](const FSSpec& footage, CineonSettings& s, LCommander* over) {
     return RunCineonSetupDialog(footage, s, over);
@@ -242,6 +231,13 @@ struct AppServices::Owned {
   std::shared_ptr<EffectNodeMaker> effects = MakeProgramEffectNodeMaker();
   std::shared_ptr<CompViewDocServices> compView;
   std::shared_ptr<LayerDialogs> layerDialogs;
+  PlayerDialogs playerDialogs;
+  SplineKeyFinder splineKeys;
+  FrontDocumentSwitch frontDocument;
+  std::unique_ptr<PaletteColors> paletteColors = NewAppPaletteColors();
+  ColorPaletteServices colorPalette = AppColorPaletteServices(*paletteColors);
+  CompressionSettingsDialog compressionSettings{
+      [](ExportCompression& c) { return RunCompressionSettingsDialog(c); }};
   ServiceSet lent;
 };
 
@@ -333,6 +329,9 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, Co
   tools.selectionClick = RunSelectionTool;
   mOwned->lent.Lend(&mOwned->tools);
   mOwned->lent.Lend<RenderStop>(&mOwned->renderStop);
+  // The operations over a frame range show their progress in the application's windows.
+  if (OperationProgress* progress = GetOperationProgress())
+    mOwned->lent.Lend<FrameRangeProgress>(progress);
   mOwned->lent.Lend(&mOwned->clipDoc);
   mOwned->lent.Lend(&mOwned->film);
   mOwned->lent.Lend(&mOwned->canvas);
@@ -363,6 +362,35 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, Co
   mOwned->lent.Lend<NewClipCompression>(&mOwned->newClips);
   // The projects' compositions make their effects, read, pasted or applied, with the program's.
   mOwned->lent.Lend(mOwned->effects.get());
+  // The player palette's captions and FPS menu ask with the small dialogs; its Shift+J and
+  // Shift+K step to the rotospline tool's keys.
+  mOwned->playerDialogs =
+      PlayerDialogs{[](ConstStr255Param title, ConstStr255Param label, SInt32& value) {
+                      return RunSingleValueDialog(title, label, value);
+                    },
+                    [](ConstStr255Param title, ConstStr255Param label, double& value) {
+                      return RunSingleFloatDialog(title, label, value);
+                    },
+                    [](ConstStr255Param title, SInt32& first, SInt32& last) {
+                      return RunInOutFrameDialog(title, first, last);
+                    }};
+  mOwned->splineKeys.find = FindCanvasSplineKey;
+  mOwned->lent.Lend(&mOwned->playerDialogs);
+  mOwned->lent.Lend(&mOwned->splineKeys);
+  // Return in a palette's field hands the keys to the document window the user works in (the
+  // top of the chain, the application, has no undo stack for the strokes that follow).
+  mOwned->frontDocument.toFront = [](LCommander& from) {
+    LCommander* target = FloatingWindowCommander::FindTarget();
+    if (target == nullptr) {
+      target = &from;
+      while (target->GetSuperCommander() != nullptr) target = target->GetSuperCommander();
+    }
+    LCommander::SwitchTarget(target);
+  };
+  mOwned->lent.Lend(&mOwned->frontDocument);
+  mOwned->lent.Lend(&mOwned->colorPalette);
+  // The save dialog's "Settings..." and the render preferences' compression buttons.
+  mOwned->lent.Lend(&mOwned->compressionSettings);
   platform.LendServices(mOwned->lent);
 }
 
@@ -375,7 +403,6 @@ void UninstallAppServices() {
   SetPaletteBrushSource(PaletteBrushSource{});
   SetFXBrushesListSource(nullptr);
   SetFrontDocumentViewQuery(nullptr);
-  SetFrontDocumentSwitch(nullptr);
 }
 
 EffectControlsPalette::Links EffectControlsLinks() {

@@ -15,6 +15,8 @@
 #include "app/shell/PrefsSettings.h"
 #include "app/shell/WindowServices.h"
 #include "platform/classlib/LApplication.h"
+#include "player/PlayerPane.h"
+#include "ui/color/ColorPaletteViews.h"
 
 struct ClipWindowPlatform;
 
@@ -25,8 +27,9 @@ bool TranslateFrameAccelerators(MSG* message);
 // Takes and dispatches waiting messages until none waits or 50 ms have passed since the call.
 void DrainMessageQueue();
 
-// The player's clock, sleep, drain and immediate paint (PlayerServices_win32.cpp).
-void InstallWin32PlayerServices();
+// The player's clock, sleep, drain and immediate paint (PlayerServices_win32.cpp), which the
+// platform lends the palettes.
+PlayerServices Win32PlayerServices();
 
 class Win32EventPump : public LEventPump {
  public:
@@ -85,6 +88,8 @@ class Win32AppPlatform : public AppPlatform {
   WindowPlacementHooks mPlacement;
   // The hint window every tool tip of the run shows in.
   std::unique_ptr<HintDisplay> mHintDisplay;
+  PlayerServices mPlayer;
+  ColorPopupPlacer mColorPopups;
 };
 
 // Enables the frame, puts the visible floating windows back on top and activates the front

@@ -151,13 +151,18 @@ void RegisterPaletteViewClasses() {
   RegisterSuperCloneClasses();
   RegisterRotosplinePaletteClasses(ProgramRotosplineContext());
   RegisterPluginCustomUIClasses();
-  static AppPaletteColors sColors;
-  SetColorPaletteServices(
-      ColorPaletteServices{&sColors, AskSwatchFileToSave, AskSwatchFileToOpen, SwatchFileAlert});
   RegisterControlClasses();
   RegisterTicksPaneClass();
   RegisterPlayerClasses();
   RegisterOptionBarClasses();
+}
+
+std::unique_ptr<PaletteColors> NewAppPaletteColors() {
+  return std::make_unique<AppPaletteColors>();
+}
+
+ColorPaletteServices AppColorPaletteServices(PaletteColors& colors) {
+  return ColorPaletteServices{&colors, AskSwatchFileToSave, AskSwatchFileToOpen, SwatchFileAlert};
 }
 
 std::unique_ptr<PaletteWindow> MakeClassPalette(SInt16 ppob, LCommander* superCommander) {

@@ -21,9 +21,15 @@ class FloatingPaletteWindow : public LWindow {
   ClassIDT GetClassID() const override { return class_ID; }
   void AttemptClose() override;
 };
-// Registers 'fpal', the program's controls and the player's classes with the view reader, and
-// gives the colour palette's panes the application's colours, swatch-file dialogs and alerts.
+// Registers 'fpal', the program's controls and the player's classes with the view reader.
 void RegisterPaletteViewClasses();
+
+// The colour palettes' services, which the application lends its palettes: its paint colours (or
+// colours of their own without an application), the swatch files' dialogs and their alert.
+struct ColorPaletteServices;
+class PaletteColors;
+std::unique_ptr<PaletteColors> NewAppPaletteColors();
+ColorPaletteServices AppColorPaletteServices(PaletteColors& colors);
 
 // The palette of view hierarchy `ppob` under `superCommander`, hidden; null when it cannot be made.
 std::unique_ptr<PaletteWindow> MakeClassPalette(SInt16 ppob, LCommander* superCommander);

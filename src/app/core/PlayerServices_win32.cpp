@@ -35,7 +35,7 @@ void LogFrame(SInt32 frame, UInt32 milliseconds) {
 
 }  // namespace
 
-void InstallWin32PlayerServices() {
+PlayerServices Win32PlayerServices() {
   // The pacing counts single milliseconds.
   timeBeginPeriod(1);
   PlayerServices services;
@@ -53,5 +53,5 @@ void InstallWin32PlayerServices() {
     gPlayLog = std::fopen(path, "w");
     if (gPlayLog != nullptr) services.frameShown = LogFrame;
   }
-  SetPlayerServices(services);
+  return services;
 }

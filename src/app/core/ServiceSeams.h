@@ -67,10 +67,8 @@ using ::SetClipWindowCloser;            // a bin clip's window closes
 using ::SetClipWindowOpener;            // a bin clip opens its window under the project
 using ::SetCineonOutputDialog;          // the Cineon output settings dialog
 using ::SetCineonSetupDialog;           // the Cineon footage setup dialog
-using ::SetCompressionSettingsDialog;   // an export's compression dialog
 using ::SetFormatPlugInSource;          // the file-type table's plug-in rows
 using ::SetFormatPlugInWindowQuery;     // whether a clip window is in front for a format plug-in
-using ::SetFrontDocumentSwitch;         // Return in a palette field goes back to the document
 using ::SetFrontDocumentViewQuery;      // the front clip or composition view
 using ::SetPaintColorSink;              // the eyedropper sets the paint colours
 using ::SetPaintColorSource;            // the two paint colours
@@ -89,7 +87,6 @@ using ::SetDecorativePicturesShown;     // the panels' pictures as preferred (Cl
 using ::SetNewClipServices;             // New Clip's dialogs (ClipCommands)
 using ::SetRecordedStrokeListHooks;     // undo of the recorded strokes list (RecordedStrokes)
 using ::SetStdCompressionDialog;        // the compression dialog (CompressionSettingsDialog)
-using ::SetColorPaletteServices;        // the Color palette's colours (ClassPalettes)
 using ::SetCompositionViewStateSource;  // their states at a save (CompositionCommands)
 using ::SetProjectUndoneHook;           // its timelines follow an undo (CompositionWindows)
 using ::SetCompositionWindowOpener;     // it opens under the project (CompositionCommands)
@@ -98,7 +95,6 @@ using ::SetCurveEditorParameterFinder;  // a dragged parameter row by id (CurveE
 using ::SetCurveEditorStateHooks;       // the curve editor's state (CompositionWindows)
 using ::SetFrontTimelineQuery;          // the front timeline (CompositionWindows)
 using ::SetPaletteStateSource;          // the Effects Controls palette's state at a save
-using ::SetSplineKeyFinder;             // the player's keys under the Curve tool (RotosplineTool)
 using ::SetTimelineStateHooks;          // the timeline's state in the project (CompositionWindows)
 using ::SetWindowStateCapture;          // the windows' states for the preferences at shut-down
 using ::SetFXBrushesListSource;         // where the FX brush dialog saves its patterns
@@ -115,7 +111,6 @@ using ::SetColorPickerSource;           // the system colour picker
 using ::SetDragTrackingHooks;           // drag and drop between windows
 using ::SetMouseLocationSource;         // the mouse in global coordinates
 using ::SetMouseSource;                 // the mouse button and place
-using ::SetPlayerServices;              // the player palette's timer and screen
 using ::SetScreenDeviceSource;          // the screens
 using ::SetScreenMetricsSource;         // the screen the window defaults fit
 using ::SetSystemColorSource;           // the system colours

@@ -8,6 +8,7 @@
 #include "app/project/PaintUndo.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipViewModes.h"
 
@@ -64,6 +65,13 @@ class FilmClassCanvasOf : public Base {
   std::unique_ptr<FramePaintUndo> NewPaintUndo(SInt32 frame) override {
     if (!mCanvas.HasClip()) return nullptr;
     return std::make_unique<FilmPaintUndo>(mCanvas.GetClip(), frame);
+  }
+  // The progress windows lent up the film window's chain.
+  FrameRangeProgress& GetProgress() override {
+    const LWindow* window = mCanvas.GetWindow();
+    FrameRangeProgress* lent =
+        window != nullptr ? window->FindService<FrameRangeProgress>() : nullptr;
+    return lent != nullptr ? *lent : Base::GetProgress();
   }
 
  protected:

@@ -13,6 +13,7 @@
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/movie/ImageCompression.h"
@@ -224,6 +225,13 @@ void RenderSettingsPrefs::FillPanes() {
   if (mLivePaint->IsEnabled()) SetBox('VpLp', r.videoMirrorLivePaint);
 }
 
+const CompressionSettingsDialog& RenderSettingsPrefs::Dialog() const {
+  static const CompressionSettingsDialog kNone;
+  const LWindow* window = GetWindow();
+  const auto* lent = window != nullptr ? window->FindService<CompressionSettingsDialog>() : nullptr;
+  return lent != nullptr ? *lent : kNone;
+}
+
 void RenderSettingsPrefs::ListenToMessage(MessageT message, void*) {
   switch (message) {
     case msg_WebSettings: {
@@ -231,14 +239,14 @@ void RenderSettingsPrefs::ListenToMessage(MessageT message, void*) {
       mWebRate->GetRate(scale, value);
       if (scale > 0) mWebCompression.mFramesPerSecond = SInt32(SInt64(value) * 65536 / scale);
       ExportCompression edited = ExportCompressionOf(mWebCompression);
-      if (RunInstalledCompressionSettingsDialog(edited)) mWebCompression = QTSettingsOf(edited);
+      if (RunCompressionSettings(Dialog(), edited)) mWebCompression = QTSettingsOf(edited);
       const double rate = double(mWebCompression.mFramesPerSecond) / 65536.0;
       mWebRate->SetRateFromScale(1000, SInt32(std::trunc(rate * 1000 + 0.5)));
       return;
     }
     case msg_DVSettings: {
       ExportCompression edited = ExportCompressionOf(mDVCompression);
-      if (RunInstalledCompressionSettingsDialog(edited)) mDVCompression = QTSettingsOf(edited);
+      if (RunCompressionSettings(Dialog(), edited)) mDVCompression = QTSettingsOf(edited);
       return;
     }
     case msg_HardwarePopup:

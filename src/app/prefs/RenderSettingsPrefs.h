@@ -16,6 +16,7 @@
 class LCheckBox;
 class LPopupButton;
 class LPushButton;
+struct CompressionSettingsDialog;
 
 // The frame-size panel with the web presets (120 x 90 to 400 x 300). Its fields and its pop-up
 // follow each other; it broadcasts no 'Size' of its own.
@@ -76,6 +77,8 @@ class RenderSettingsPrefs : public PrefsPanel {
 
  private:
   void FillHardwareOutputs();
+  // "Settings...": the compression dialog lent up the dialog's commander chain (none: nothing).
+  const CompressionSettingsDialog& Dialog() const;
 
   LPopupButton* mStreamingFormat = nullptr;
   LPushButton* mWebSettings = nullptr;

@@ -162,7 +162,11 @@ void ClipBinItem::RevertFrames(SInt32 first, SInt32 last) {
   Clip& clip = *mClip.GetClip();
   // The open window hears of each frame read again (Clip::RevertFrame broadcasts its area) and
   // redraws it when it shows it.
-  FrameRangeProgress& progress = GetFrameRangeProgress();
+  // The progress windows lent up the project document's chain, or none shown.
+  FrameRangeProgress none;
+  ProjectDoc* doc = ProjectDocument();
+  FrameRangeProgress* lent = doc != nullptr ? doc->FindService<FrameRangeProgress>() : nullptr;
+  FrameRangeProgress& progress = lent != nullptr ? *lent : none;
   progress.Begin(SInt64(last) - first > 5, " Reverting....", first, last);
   struct End {
     FrameRangeProgress& progress;

@@ -1093,10 +1093,6 @@ void CanvasPenState(const FilmClass& canvas, Point local, CanvasCursorQuery* que
         PenHitsAt(canvas, *set, canvas.GetCurrentFrame(), CanvasMap{canvas}.ToClip(local));
 }
 
-namespace {
-
-// Shift+J and Shift+K through the player: the current curve of the canvas's layer, only while
-// the Curve tool is current.
 bool FindCanvasSplineKey(ClipView& view, bool forward, SInt32& frame) {
   if (ToolRegistry::Get().GetCurrentTool() != kToolCurve) return false;
   auto* canvas = dynamic_cast<FilmClass*>(&view);
@@ -1108,8 +1104,6 @@ bool FindCanvasSplineKey(ClipView& view, bool forward, SInt32& frame) {
          curve->FindNeighbourKeyFrame(canvas->GetCurrentFrame(), forward, frame);
 }
 
-}  // namespace
-
 bool SelectAllRotosplinePoints(FilmClass& canvas) {
   if (ToolRegistry::Get().GetCurrentTool() != kToolCurve || !canvas.HasClip()) return false;
   MultiCurves* set = CanvasCurves(canvas);
@@ -1120,7 +1114,6 @@ bool SelectAllRotosplinePoints(FilmClass& canvas) {
 }
 
 void InstallRotosplineTool() {
-  SetSplineKeyFinder(FindCanvasSplineKey);
   // An undone curve leaves every canvas that drew it.
   SetRotosplineUndoListener([] {
     for (ClipView* view : ClipView::GetViewList()) view->Refresh();

@@ -29,6 +29,7 @@
 #include "paint/tools/CanvasCursor.h"
 #include "platform/toolbox/MacTypes.h"
 
+class ClipView;
 class FilmClass;
 class CompLayer;
 struct SMouseDownEvent;
@@ -65,6 +66,10 @@ bool CloseCurrentRotospline(FilmClass& canvas);
 
 // The tool's press on the canvas, in the mode chosen.
 void RotosplineToolClick(FilmClass& canvas, const SMouseDownEvent& event);
+
+// Shift+J and Shift+K through the player: the frame of the next (forward) or previous key of the
+// current curve of the canvas's layer, only while the Curve tool is current.
+bool FindCanvasSplineKey(ClipView& view, bool forward, SInt32& frame);
 
 // Registers the tool and the canvas overlay.
 void InstallRotosplineTool();

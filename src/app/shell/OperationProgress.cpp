@@ -82,9 +82,6 @@ void OperationProgress::RenderEnded() {
   mLastRenderPass = 0;
 }
 
-void InstallOperationProgress(OperationProgress* progress) {
-  gProgress = progress;
-  SetFrameRangeProgress(progress);
-}
+void InstallOperationProgress(OperationProgress* progress) { gProgress = progress; }
 
 OperationProgress* GetOperationProgress() { return gProgress; }

@@ -49,6 +49,7 @@ class OperationProgress : public FrameRangeProgress {
   UInt32 mLastRenderPass = 0;
 };
 
-// The application's progress, also installed as the frame-range driver's; null uninstalls.
+// The application's progress (the application also lends it to the frame-range operations);
+// null uninstalls.
 void InstallOperationProgress(OperationProgress* progress);
 OperationProgress* GetOperationProgress();

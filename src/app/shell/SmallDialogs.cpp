@@ -396,8 +396,11 @@ void RunInvalidEntryAlert(ConstStr255Param message, LCommander* superCommander) 
   RunUntilAnswered(handler);
 }
 
-SaveDialogQuestions ProgramSaveQuestions() {
+SaveDialogQuestions ProgramSaveQuestions(LCommander* over) {
   SaveDialogQuestions questions;
+  if (const LCommander* from = DialogSuperCommander(over))
+    if (const auto* dialog = from->FindService<CompressionSettingsDialog>())
+      questions.compressionSettings = *dialog;
   questions.replaceFiles = [] { return RunReplaceFilesDialog(); };
   questions.invalidEntry = [](const std::string& message) {
     Str255 text;
@@ -405,7 +408,7 @@ SaveDialogQuestions ProgramSaveQuestions() {
     RunInvalidEntryAlert(text);
   };
   // An AVI export asks for its compressor, preset with the one the preferences remember.
-  questions.aviCompressor = {SystemAviCompressorDialog(), &LiveGeneralSettings().avi};
+  questions.aviCompressor = {SystemAviCompressorDialog(), &LiveGeneralSettings().avi, nullptr};
   return questions;
 }
 

@@ -127,7 +127,8 @@ void RunPlugInMessageDialog(ConstStr255Param effectName, ConstStr255Param text,
 bool RunReplaceFilesDialog(LCommander* superCommander = nullptr);
 // The save dialog's alert of a frame range it refuses: the message over one "OK".
 void RunInvalidEntryAlert(ConstStr255Param message, LCommander* superCommander = nullptr);
-// The two above and the AVI compressor dialog over the preferences' choice as a save job's
-// questions, for whoever makes a job.
+// The two above, the AVI compressor dialog over the preferences' choice and the compression
+// settings dialog lent up the chain of DialogSuperCommander(over) as a save job's questions, for
+// whoever makes a job.
 struct SaveDialogQuestions;
-SaveDialogQuestions ProgramSaveQuestions();
+SaveDialogQuestions ProgramSaveQuestions(LCommander* over = nullptr);

@@ -306,11 +306,10 @@ bool RunApplyTrackerScaleDialog(ScaleOrAxisSettings& settings, SInt32 page,
   }
 }
 
-void InstallTrackerIntegratorDialogs(const TrackingContext& context) {
-  SetTrackerIntegratorDialogs(
-      {[context](PointApplySettings& s) { return RunStabilizePositionDialog(s, context); },
-       [context](TrackerPairSettings& s) { return RunApplyTrackerRotationDialog(s, context); },
-       [context](ScaleOrAxisSettings& s, SInt32 page) {
-         return RunApplyTrackerScaleDialog(s, page, context);
-       }});
+TrackerIntegratorDialogs TrackerIntegratorDialogsOf(const TrackingContext& context) {
+  return {[context](PointApplySettings& s) { return RunStabilizePositionDialog(s, context); },
+          [context](TrackerPairSettings& s) { return RunApplyTrackerRotationDialog(s, context); },
+          [context](ScaleOrAxisSettings& s, SInt32 page) {
+            return RunApplyTrackerScaleDialog(s, page, context);
+          }};
 }

@@ -13,6 +13,7 @@ struct TrackingContext;
 struct PointApplySettings;
 struct ScaleOrAxisSettings;
 struct TrackerPairSettings;
+struct TrackerIntegratorDialogs;
 
 class LCheckBox;
 class LControl;
@@ -94,4 +95,4 @@ bool RunApplyTrackerScaleDialog(ScaleOrAxisSettings& settings, SInt32 page,
                                 const TrackingContext& context);
 
 // The three as the integrators' questions.
-void InstallTrackerIntegratorDialogs(const TrackingContext& context);
+TrackerIntegratorDialogs TrackerIntegratorDialogsOf(const TrackingContext& context);

@@ -486,20 +486,30 @@ bool NudgeSelectedTrackers(FilmClass& canvas, UInt8 character, bool shift) {
 // ending the run.
 class TrackProgress : public TrackRunObserver {
  public:
-  TrackProgress(FilmClass& canvas, SInt32 from, SInt32 to) : mCanvas(canvas) {
-    GetFrameRangeProgress().BeginWithPicture(std::abs(to - from) + 1 > 3, "Tracking",
-                                             std::min(from, to), std::max(from, to),
-                                             kTrackingAnimation);
+  TrackProgress(FilmClass& canvas, SInt32 from, SInt32 to)
+      : mCanvas(canvas), mProgress(LentProgress(canvas)) {
+    mProgress.BeginWithPicture(std::abs(to - from) + 1 > 3, "Tracking", std::min(from, to),
+                               std::max(from, to), kTrackingAnimation);
   }
-  ~TrackProgress() override { GetFrameRangeProgress().End(); }
+  ~TrackProgress() override { mProgress.End(); }
   void ShowFrame(SInt32 frame, bool tracked) override {
     if (!tracked) mCanvas.ShowFrame(frame, 0);
     mCanvas.DrawNowInWindow();
   }
-  bool FrameDone(SInt32) override { return GetFrameRangeProgress().Update(); }
+  bool FrameDone(SInt32) override { return mProgress.Update(); }
 
  private:
+  // The progress windows lent up the canvas's window chain, or none shown.
+  FrameRangeProgress& LentProgress(const FilmClass& canvas) {
+    const LWindow* window = canvas.GetWindow();
+    FrameRangeProgress* lent =
+        window != nullptr ? window->FindService<FrameRangeProgress>() : nullptr;
+    return lent != nullptr ? *lent : mNoProgress;
+  }
+
   FilmClass& mCanvas;
+  FrameRangeProgress mNoProgress;
+  FrameRangeProgress& mProgress;
 };
 
 template <typename Pane>

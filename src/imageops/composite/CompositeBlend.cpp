@@ -499,7 +499,7 @@ SInt16 CompositeToNewClip(FilmCanvas& canvas, const CompositeRecord& record,
   if (!target) return 0;
   Clip* made = target->GetClip();
   if (!made) ThrowLException(kNilPointerError, "composite: the new clip has no clip");
-  FrameRangeProgress& progress = GetFrameRangeProgress();
+  FrameRangeProgress& progress = canvas.GetProgress();
   progress.Begin(count > 3, "Composite", range.first, range.last);
   struct End {
     FrameRangeProgress& p;

@@ -8,9 +8,6 @@
 
 namespace {
 
-FrameRangeProgress gDefaultProgress;
-FrameRangeProgress* gProgress = nullptr;
-
 // Ends the progress on every path out of Run, exceptions included.
 class StRangeProgress {
  public:
@@ -35,9 +32,6 @@ SInt32 CountFrames(const ClipFrameRange& range) {
 
 std::string AppStringText(SInt32 index) { return PStrToStdString(GetAppString(index)); }
 
-void SetFrameRangeProgress(FrameRangeProgress* progress) { gProgress = progress; }
-FrameRangeProgress& GetFrameRangeProgress() { return gProgress ? *gProgress : gDefaultProgress; }
-
 ApplyChangeIter::ApplyChangeIter(FilmCanvas* canvas, SInt32 displayMode, const std::string& title,
                                  bool useSelection)
     : mCanvas(canvas),
@@ -61,7 +55,7 @@ void ApplyChangeIter::GetRange(SInt32& first, SInt32& last) {
 }
 
 bool ApplyChangeIter::ForEachRowBand(SInt32 height, const std::function<void(SInt32, SInt32)>& fn) {
-  FrameRangeProgress& progress = GetFrameRangeProgress();
+  FrameRangeProgress& progress = mCanvas->GetProgress();
   for (SInt32 y = 0; y < height; y += kInterruptRowInterval) {
     if (y > 0 && progress.CheckInterrupt()) {
       mInterrupted = true;
@@ -85,7 +79,7 @@ SInt16 ApplyChangeIter::Run() {
   }
   const ClipFrameRange inOut = clip.GetInOutRange();
   const SInt32 count = CountFrames(inOut);
-  StRangeProgress progress(GetFrameRangeProgress(), count > 3, mTitle, inOut.first, inOut.last);
+  StRangeProgress progress(mCanvas->GetProgress(), count > 3, mTitle, inOut.first, inOut.last);
   if (first > last)
     ThrowLException(kGenericError, "frame range: first frame {} after last frame {}", first, last);
 
@@ -136,7 +130,7 @@ SInt16 ApplyChangeIter::Run() {
                         mDisplayMode);
     }
     port.Release();
-    if (GetFrameRangeProgress().Update() || mInterrupted) break;
+    if (mCanvas->GetProgress().Update() || mInterrupted) break;
     if (frame == last) break;  // last may be the largest frame number
   }
 

@@ -36,6 +36,26 @@ class FramePaintUndo {
   virtual void Post() = 0;
 };
 
+// The progress dialog of a run over first..last in steps of 1; shown only when asked. Update
+// answers true when the user stopped the run. The default shows nothing and never stops.
+class FrameRangeProgress {
+ public:
+  virtual ~FrameRangeProgress() = default;
+  virtual void Begin(bool show, const std::string& title, SInt32 first, SInt32 last) {
+    (void)show, (void)title, (void)first, (void)last;
+  }
+  // The same with a small animated picture (`animation` picks it) where the program shows one.
+  virtual void BeginWithPicture(bool show, const std::string& title, SInt32 first, SInt32 last,
+                                SInt32 animation) {
+    (void)animation;
+    Begin(show, title, first, last);
+  }
+  virtual bool Update() { return false; }
+  virtual void End() {}
+  // The interrupt check the row loops poll; answers true to stop at once.
+  virtual bool CheckInterrupt() { return false; }
+};
+
 // What the driver needs of the paint canvas that shows the clip.
 class FilmCanvas {
  public:
@@ -72,29 +92,13 @@ class FilmCanvas {
   virtual SInt32 GetPaintTargetKind() { return 0; }
   // A new paint undo step for the frame; null where nothing keeps one (the change then stays).
   virtual std::unique_ptr<FramePaintUndo> NewPaintUndo(SInt32 /*frame*/) { return nullptr; }
-};
+  // The progress dialog of a run over the canvas's frames; the default shows nothing and never
+  // stops.
+  virtual FrameRangeProgress& GetProgress() { return mNoProgress; }
 
-// The progress dialog of a run over first..last in steps of 1; shown only when asked. Update
-// answers true when the user stopped the run. The default shows nothing and never stops.
-class FrameRangeProgress {
- public:
-  virtual ~FrameRangeProgress() = default;
-  virtual void Begin(bool show, const std::string& title, SInt32 first, SInt32 last) {
-    (void)show, (void)title, (void)first, (void)last;
-  }
-  // The same with a small animated picture (`animation` picks it) where the program shows one.
-  virtual void BeginWithPicture(bool show, const std::string& title, SInt32 first, SInt32 last,
-                                SInt32 animation) {
-    (void)animation;
-    Begin(show, title, first, last);
-  }
-  virtual bool Update() { return false; }
-  virtual void End() {}
-  // The interrupt check the row loops poll; answers true to stop at once.
-  virtual bool CheckInterrupt() { return false; }
+ private:
+  FrameRangeProgress mNoProgress;
 };
-void SetFrameRangeProgress(FrameRangeProgress* progress);  // null puts the default back
-FrameRangeProgress& GetFrameRangeProgress();
 
 enum : SInt32 {
   kDisplayEachFrame = 0,        // next frame current and drawn at once

@@ -33,7 +33,7 @@ void ForEachFrame(FilmCanvas& canvas, const ClipFrameRange& range, const std::st
                   const std::function<void(SInt32, const GrPortPtr&)>& work) {
   Clip& clip = *canvas.GetClip();
   const SInt64 count = SInt64(range.last) - range.first + 1;
-  FrameRangeProgress& progress = GetFrameRangeProgress();
+  FrameRangeProgress& progress = canvas.GetProgress();
   progress.Begin(count > 3, title, range.first, range.last);
   struct End {
     FrameRangeProgress& p;

@@ -81,7 +81,7 @@ SInt16 RunProgressiveBrushReplay(BrushReplayCanvas& canvas, bool optionA, bool o
   if (clip.GetLoadRange().empty)
     ThrowLException(kGenericError, "brush replay: the clip's load range is empty");
   const SInt64 count = SInt64(range.last) - range.first + 1;
-  FrameRangeProgress& progress = GetFrameRangeProgress();
+  FrameRangeProgress& progress = canvas.GetProgress();
   progress.Begin(count > 3, AppStringText(kTitleProgressiveBrushing), range.first, range.last);
   struct End {
     FrameRangeProgress& p;

@@ -61,7 +61,7 @@ SInt16 TwoFilmApplyChangeIter::Run() {
   if (destinationClip.GetLoadRange().empty)
     ThrowLException(kGenericError, "duplicate channels: the destination's load range is empty");
   mDestination->ShowFrame(mDestinationStart);
-  FrameRangeProgress& progress = GetFrameRangeProgress();
+  FrameRangeProgress& progress = mDestination->GetProgress();
   const SInt64 last = SInt64(mSourceStart) + mLastOffset;
   progress.Begin(mLastOffset + 1 >= 4, mTitle, mSourceStart, SInt32(last));
   struct End {

@@ -267,21 +267,14 @@ void DrawNumberInPort(const GrPortPtr& port, Point point, SInt32 number, SInt16 
   port->RGBForeColor(RGBColor{0, 0, 0});
 }
 
-namespace {
-bool gSelectionOutlineShown = false;
-}  // namespace
-
-void SetSelectionOutlineShown(bool shown) { gSelectionOutlineShown = shown; }
-bool IsSelectionOutlineShown() { return gSelectionOutlineShown; }
-
-void HideSelectionOutline(RgnHandle region) {
-  if (!gSelectionOutlineShown) return;
+void HideSelectionOutline(RgnHandle region, bool& shown) {
+  if (!shown) return;
   // The outline's diagonal stripes, rows from the top.
   const Pattern outline = {{0xF8, 0xF1, 0xE3, 0xC7, 0x8F, 0x1F, 0x3E, 0x7C}};
   PenMode(patXor);
   PenPat(&outline);
   MacFrameRgn(region);
-  gSelectionOutlineShown = false;
+  shown = false;
   PenNormal();
 }
 

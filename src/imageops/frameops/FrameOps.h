@@ -59,13 +59,10 @@ void DrawNumberInPort(const GrPortPtr& port, Point point, SInt32 number, SInt16 
                       const RGBColor& colour);
 
 // --- The selection outline -----------------------------------------------------------------------
-// Whether the canvas's selection outline is on screen, program-wide (the canvas sets it when it
-// draws the outline).
-void SetSelectionOutlineShown(bool shown);
-bool IsSelectionOutlineShown();
-// While the outline is shown: draws the region's outline once more in the current port with the
-// pen in pattern XOR and the outline's pattern, which takes it away, and clears the flag.
-void HideSelectionOutline(RgnHandle region);
+// While the outline is shown (`shown`, kept by whoever drew it): draws the region's outline once
+// more in the current port with the pen in pattern XOR and the outline's pattern, which takes it
+// away, and clears the flag.
+void HideSelectionOutline(RgnHandle region, bool& shown);
 
 // --- Lookup tables (256 bytes; the RGB forms three tables for bytes 2, 1, 0) ------------------
 // Every byte of each row through the table, the spare bytes after the last pixel included.

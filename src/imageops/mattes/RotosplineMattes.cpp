@@ -168,7 +168,7 @@ SInt16 RenderRotosplinesToNewClip(FilmCanvas& canvas, MultiCurves& set, bool mot
   if (!target) return 0;
   Clip* made = target->GetClip();
   if (!made) ThrowLException(kNilPointerError, "rotospline matte: the new clip has no clip");
-  FrameRangeProgress& progress = GetFrameRangeProgress();
+  FrameRangeProgress& progress = canvas.GetProgress();
   progress.Begin(count > 3, AppStringText(kTitleCreatingMatte), range.first, range.last);
   struct End {
     FrameRangeProgress& p;

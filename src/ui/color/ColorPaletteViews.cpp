@@ -26,17 +26,24 @@
 
 namespace {
 
-ColorPaletteServices gServices;
-
 constexpr RGBColor kBlack{0, 0, 0};
 constexpr RGBColor kWhite{65535, 65535, 65535};
 constexpr RGBColor kDisabledFrame{0x8888, 0x8888, 0x8888};
 constexpr SInt16 kUIButtonFace = 0;  // the system's button face, the palette's background
 constexpr SInt32 kTitleItem = 1;     // the swatch popup's resting item; commands follow it
 
-PaletteColors& Colors() {
-  if (gServices.colors == nullptr) ThrowLException(-1, "colour palette: no colour service set");
-  return *gServices.colors;
+const ColorPaletteServices& ServicesOf(const LPane& pane) {
+  static const ColorPaletteServices kNone;
+  const LWindow* window = pane.GetWindow();
+  const ColorPaletteServices* lent =
+      window != nullptr ? window->FindService<ColorPaletteServices>() : nullptr;
+  return lent != nullptr ? *lent : kNone;
+}
+
+PaletteColors& Colors(const LPane& pane) {
+  PaletteColors* colors = ServicesOf(pane).colors;
+  if (colors == nullptr) ThrowLException(-1, "colour palette: no colour service lent");
+  return *colors;
 }
 
 // The palette's background over a pane's frame, the pen at rest.
@@ -46,8 +53,8 @@ void PaintFace(const Rect& frame) {
   PaintRect(&frame);
 }
 
-void Alert(const std::string& message) {
-  if (gServices.alert != nullptr) gServices.alert(message);
+void Alert(const LPane& pane, const std::string& message) {
+  if (auto alert = ServicesOf(pane).alert) alert(message);
 }
 
 template <class Pane>
@@ -105,16 +112,6 @@ constexpr MessageT kFieldMessages[3] = {'edt1', 'edt2', 'edt3'};
 constexpr SInt32 kHSVRanges[3] = {360, 100, 100};
 
 }  // namespace
-
-void SetColorPaletteServices(const ColorPaletteServices& services) { gServices = services; }
-
-namespace {
-void (*gPlacePopup)(LWindow& popup, const LPane& button) = nullptr;
-}  // namespace
-
-void SetColorButtonPopupPlacer(void (*place)(LWindow& popup, const LPane& button)) {
-  gPlacePopup = place;
-}
 
 void RegisterColorPaletteClasses() {
   URegistrar::RegisterPaneClass(CLGAColorSwatch::class_ID, MakePane<CLGAColorSwatch>);
@@ -303,7 +300,7 @@ void ColorPaletteButton::ClickSelf(const SMouseDownEvent&) {
 // ---- the colour view
 
 void OColorPaletteView::FinishCreateSelf() {
-  PaletteColors& colors = Colors();
+  PaletteColors& colors = Colors(*this);
   colors.Changes().AddListener(this);
   mForeSwatch = &FindIn<CLGAColorSwatch>(*this, 'FGSW');
   mBackSwatch = &FindIn<CLGAColorSwatch>(*this, 'BGSW');
@@ -350,14 +347,14 @@ void OColorPaletteView::FinishCreateSelf() {
 }
 
 RGBColor OColorPaletteView::TargetColor() const {
-  return IsEditingForeground() ? Colors().GetForeColor() : Colors().GetBackColor();
+  return IsEditingForeground() ? Colors(*this).GetForeColor() : Colors(*this).GetBackColor();
 }
 
 void OColorPaletteView::SetTargetColor(const RGBColor& color) {
   if (IsEditingForeground())
-    Colors().SetForeColor(color, true);
+    Colors(*this).SetForeColor(color, true);
   else
-    Colors().SetBackColor(color, true);
+    Colors(*this).SetBackColor(color, true);
 }
 
 void OColorPaletteView::SetQuietly(LControl* control, SInt32 value) {
@@ -581,7 +578,7 @@ void OColorPaletteView::ToggleTarget() {
 }
 
 void OColorPaletteView::ColorsChanged(bool fore, bool back) {
-  PaletteColors& colors = Colors();
+  PaletteColors& colors = Colors(*this);
   StopListening();
   const bool live = colors.IsLiveChange();
   if ((fore && IsEditingForeground()) || (back && !IsEditingForeground())) SyncControls();
@@ -607,10 +604,10 @@ void OColorPaletteView::ColorsChanged(bool fore, bool back) {
 void OColorPaletteView::ListenToMessage(MessageT message, void* param) {
   switch (message) {
     case 'swap':
-      Colors().SwapColors();
+      Colors(*this).SwapColors();
       break;
     case 'B&W-':
-      Colors().SetColors(kBlack, kWhite);
+      Colors(*this).SetColors(kBlack, kWhite);
       break;
     case 'RGB-':
     case 'HSV-':
@@ -664,7 +661,7 @@ void OColorPaletteView::ListenToMessage(MessageT message, void* param) {
 // ---- the tools palette's colours
 
 void ColorClass::FinishCreateSelf() {
-  PaletteColors& colors = Colors();
+  PaletteColors& colors = Colors(*this);
   colors.Changes().AddListener(this);
   mForeSwatch = &FindIn<CLGAColorSwatch>(*this, 'FGSW');
   mBackSwatch = &FindIn<CLGAColorSwatch>(*this, 'BGSW');
@@ -678,7 +675,7 @@ void ColorClass::FinishCreateSelf() {
 
 void ColorClass::Update(CLGAColorSwatch* swatch, const RGBColor& color) {
   swatch->SetColor(color);
-  if (Colors().IsLiveChange()) {
+  if (Colors(*this).IsLiveChange()) {
     StFocusPane focus(*this);
     swatch->Draw(nullptr);
   } else {
@@ -687,7 +684,7 @@ void ColorClass::Update(CLGAColorSwatch* swatch, const RGBColor& color) {
 }
 
 void ColorClass::ListenToMessage(MessageT message, void* param) {
-  PaletteColors& colors = Colors();
+  PaletteColors& colors = Colors(*this);
   switch (message) {
     case CLGAColorSwatch::kNewColorMessage:
       if (param == mForeSwatch)
@@ -816,7 +813,7 @@ void ColorPalette::DrawNow() {
 }
 
 void ColorPalette::ApplySwatchColor(const RGBColor& color) {
-  PaletteColors& colors = Colors();
+  PaletteColors& colors = Colors(*this);
   LWindow* window = GetWindow();
   auto* view =
       window != nullptr
@@ -834,7 +831,7 @@ void ColorPalette::ClickSelf(const SMouseDownEvent& event) {
   const Point at{SInt16(mGrid.ImageV(event.whereLocal.v)), event.whereLocal.h};
   if (modifiers & shiftKey) {
     mGrid.Store(SwatchIndexAt(at.h, at.v, mCellSize, mCellsPerRow, mGrid.Count(), false),
-                Colors().GetForeColor());
+                Colors(*this).GetForeColor());
     DrawNow();
     return;
   }
@@ -848,7 +845,7 @@ void ColorPalette::ClickSelf(const SMouseDownEvent& event) {
   // A double click edits the swatch in the system colour picker.
   if (UMouseTracking::GetClickCount() >= 2) {
     static const UInt8 kPrompt[] = "\x17Select Foreground Color";
-    const RGBColor start = Colors().GetForeColor();
+    const RGBColor start = Colors(*this).GetForeColor();
     RGBColor chosen = start;
     if (GetColor(Point{0, 0}, kPrompt, &start, &chosen)) {
       ApplySwatchColor(chosen);
@@ -885,23 +882,25 @@ void ColorPalette::ResetSwatches() {
 
 void ColorPalette::SaveSwatches() {
   FSSpec spec{};
-  if (gServices.askSaveFile == nullptr || !gServices.askSaveFile(spec)) return;
+  if (ServicesOf(*this).askSaveFile == nullptr || !ServicesOf(*this).askSaveFile(spec)) return;
   const OSErr err = WriteSwatchFile(spec, BuildSwatchData(mGrid.Swatches()));
-  if (err != noErr) Alert("Swatch file: could not be written (error " + std::to_string(err) + ")");
+  if (err != noErr)
+    Alert(*this, "Swatch file: could not be written (error " + std::to_string(err) + ")");
 }
 
 bool ColorPalette::ReadChosenFile(std::vector<RGBColor>& swatches) {
   FSSpec spec{};
-  if (gServices.askOpenFile == nullptr || !gServices.askOpenFile(spec)) return false;
+  if (ServicesOf(*this).askOpenFile == nullptr || !ServicesOf(*this).askOpenFile(spec))
+    return false;
   std::vector<UInt8> data;
   const OSErr err = ReadSwatchFile(spec, data);
   if (err != noErr) {
-    Alert("Swatch file: could not be read (error " + std::to_string(err) + ")");
+    Alert(*this, "Swatch file: could not be read (error " + std::to_string(err) + ")");
     return false;
   }
   const std::string fault = SwatchDataFault(data.data(), data.size());
   if (!fault.empty()) {
-    Alert(fault);
+    Alert(*this, fault);
     return false;
   }
   AppendFromSwatchData(data.data(), data.size(), swatches);
@@ -1156,7 +1155,9 @@ RGBColor ColorButton::FromPopup(const SMouseDownEvent& event) {
     ThrowLException(-1, "colour button: pop-up window 134 or its colour table pane 2 missing");
   select->LoadColorTable(mPaletteID);
   select->SetCellMetrics(18, 18);
-  if (gPlacePopup != nullptr) gPlacePopup(*popup, *this);
+  const LWindow* owner = GetWindow();
+  const auto* placer = owner != nullptr ? owner->FindService<ColorPopupPlacer>() : nullptr;
+  if (placer != nullptr && placer->place != nullptr) placer->place(*popup, *this);
   select->SetSelectedColor(mColor);
   popup->Show();
   RGBColor chosen = mColor;

@@ -49,16 +49,16 @@ class PaletteColors {
   virtual LBroadcaster& Changes() = 0;
 };
 
-// What the palette needs from the application: the colours, the file dialogs of the swatch menu
-// (true with the chosen file; the save dialog's name ends in ".8BCO") and an alert for a swatch
-// file that cannot be read or written (the message names the file's fault).
+// What the palette needs from the application, found up its window's commander chain: the
+// colours, the file dialogs of the swatch menu (true with the chosen file; the save dialog's name
+// ends in ".8BCO") and an alert for a swatch file that cannot be read or written (the message
+// names the file's fault).
 struct ColorPaletteServices {
   PaletteColors* colors = nullptr;
   bool (*askSaveFile)(FSSpec& spec) = nullptr;
   bool (*askOpenFile)(FSSpec& spec) = nullptr;
   void (*alert)(const std::string& message) = nullptr;
 };
-void SetColorPaletteServices(const ColorPaletteServices& services);
 
 // Registers 'jcsw', 'JCPW', 'COLv', 'CLRs', 'COLb', 'Mast', 'GClr', 'colr', the palette's small
 // buttons ('CPbt') and its sliders ('HSdr').
@@ -384,8 +384,11 @@ class ColorButton : public LControl {
   SInt16 mPaletteID = kCurveColorTable;
 };
 // Puts a colour button's pop-up window with its content's top-left corner on the button's; the
-// window layer installs it (without one the pop-up stays where it opens).
-void SetColorButtonPopupPlacer(void (*place)(LWindow& popup, const LPane& button));
+// window layer lends it up the button's commander chain (without one the pop-up stays where it
+// opens).
+struct ColorPopupPlacer {
+  void (*place)(LWindow& popup, const LPane& button) = nullptr;
+};
 
 // The window's root view: a stack of two folding sections, each a title strip over its content
 // (the colour picker 'JCPW', then the swatch grid's scroller), whose subpanes are, from 1:

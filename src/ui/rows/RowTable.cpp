@@ -12,9 +12,6 @@ namespace {
 
 constexpr int kVirtualKeyAlt = 0x12;  // the menu key
 
-// When any table last scrolled under a drag, in ticks.
-UInt32 gLastAutoScroll = 0;
-
 // Restores a flag at the end of a scope.
 class StSaveFlag {
  public:
@@ -444,9 +441,9 @@ SInt32 CRowTable::AutoScrollDirection(SInt16 pointV, SInt16 top, SInt16 bottom, 
 
 bool CRowTable::AutoScrollImage(Point local) {
   const UInt32 now = TickCount();
-  const SInt32 direction = AutoScrollDirection(local.v, 0, GetHeight(), now - gLastAutoScroll);
+  const SInt32 direction = AutoScrollDirection(local.v, 0, GetHeight(), now - mLastAutoScroll);
   if (direction == 0) return false;
-  gLastAutoScroll = now;
+  mLastAutoScroll = now;
   const SInt32 before = mRowsScrolled;
   ScrollRowsTo(mRowsScrolled + direction);
   return mRowsScrolled != before;

@@ -224,4 +224,5 @@ class CRowTable : public LView {
   SInt32 mStretchColumn = 0;
   SInt32 mDeepestLevelChanges = 0;
   SInt32 mRowsScrolled = 0;
+  UInt32 mLastAutoScroll = 0;  // when the table last scrolled under a drag, in ticks
 };

@@ -311,13 +311,16 @@ TEST_F(PrefsDialogTest, RenderPanelsWebPresetsFollowTheFields) {
 TEST_F(PrefsDialogTest, RenderPanelsSettingsEditTheStreamsCompression) {
   panel = int(PrefsPanelKind::RenderSettings);
   std::vector<ExportCompression> opened;
-  SetCompressionSettingsDialog([&](ExportCompression& c) {
+  CompressionSettingsDialog dialog{[&](ExportCompression& c) {
     opened.push_back(c);
     c.codecType = opened.size() == 1 ? kPhotoJpegCodecType : kRawCodecType;
     c.spatialQuality = codecHighQuality;
     c.framesPerSecond = 1964113;  // 29.97
     return true;
-  });
+  }};
+  ServiceSet lent;
+  lent.Lend(&dialog);
+  top.LendServices(&lent);
   const auto steps = [&] {
     return std::deque<ScriptedBackend::Step>{Type('FpsE', "10"), Click('WBst'),
                                              Look([](LDialogBox& d) {
@@ -346,7 +349,7 @@ TEST_F(PrefsDialogTest, RenderPanelsSettingsEditTheStreamsCompression) {
   EXPECT_EQ(r.webRateScale, 1000);
   EXPECT_EQ(r.webCompression.mFramesPerSecond, 1964113);
   EXPECT_EQ(r.dvCompression.mCodecType, kRawCodecType);
-  SetCompressionSettingsDialog(nullptr);
+  top.LendServices(nullptr);
 }
 
 // "None" under "Hardware codec:" greys the live-paint box; an output brings it back. A rate or

@@ -66,6 +66,7 @@
 #include "tests/ui/UITestSupport.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/buttons/SimpleControls.h"
+#include "ui/color/ColorPaletteViews.h"
 #include "ui/curves/CurveView3.h"
 #include "ui/text/RubText.h"
 #include "viewers/GWorldView.h"
@@ -1364,6 +1365,12 @@ class Ear : public LListener {
 
 TEST_F(DialogTest, PalettesAreHiddenFloatingWindowsThatCloseByHidingAndLinkTheirPanes) {
   Ear app;
+  // The colour panes find the application's colours up the chain, as the application lends them.
+  const std::unique_ptr<PaletteColors> colors = NewAppPaletteColors();
+  ColorPaletteServices colorServices = AppColorPaletteServices(*colors);
+  ServiceSet lent;
+  lent.Lend(&colorServices);
+  top.LendServices(&lent);
   for (const PaletteInfo& info : kPalettes) {
     std::unique_ptr<PaletteWindow> palette = MakeClassPalette(info.ppob, &top);
     ASSERT_NE(palette, nullptr) << info.title;
@@ -1401,6 +1408,7 @@ TEST_F(DialogTest, PalettesAreHiddenFloatingWindowsThatCloseByHidingAndLinkTheir
     EXPECT_EQ(e.GetErrorCode(), -1);
   }
   EXPECT_EQ(MakeClassPalette(4321, &top), nullptr);  // no such view hierarchy
+  top.LendServices(nullptr);
 }
 
 // The Cineon export settings: the references shown truncated and the gamma with four decimals;

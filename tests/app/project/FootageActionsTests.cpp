@@ -64,14 +64,16 @@ class FootageActionsTest : public ClipTest {
     SetClipViewerServices(&viewers);
     SetDocumentQuestions(&questions);
     SetClipSaveServices(&questions);
-    SetFrameRangeProgress(&progress);
+    // The revert's progress, lent up the project document's chain as the application lends it.
+    lent.Lend<FrameRangeProgress>(&progress);
+    app.LendServices(&lent);
     doc = new ProjectDoc(&app, "footage.cpj");
     LCommander::SwitchTarget(doc);
   }
   void TearDown() override {
     LCommander::SwitchTarget(nullptr);
     delete doc;
-    SetFrameRangeProgress(nullptr);
+    app.LendServices(nullptr);
     SetClipSaveServices(nullptr);
     SetDocumentQuestions(nullptr);
     SetClipViewerServices(nullptr);
@@ -123,6 +125,7 @@ class FootageActionsTest : public ClipTest {
     port->SetChangeCount(port->GetChangeCount() + 1);
   }
 
+  ServiceSet lent;
   LDocApplication app;
   ProjectDoc* doc = nullptr;
   ScriptedQuestions questions;
