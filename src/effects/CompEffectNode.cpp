@@ -401,13 +401,38 @@ std::vector<UInt8> CompEffectNode::ArbitraryBlend(const AEArbitraryParameterValu
   return flat;
 }
 
-Time CompEffectNode::CheckoutTime(const PlugInTime& time) const {
+Time CompEffectNode::RequestTime(const PlugInTime& time) const {
   // A plug-in may count in a base of its own (a movie's 600 a second); one it leaves at 0 means
   // the composition's, which it was handed with the frame.
   const SInt64 step = time.step >= 1 ? time.step : mRenderTime.GetFrameDuration();
   const SInt64 scale =
       time.scale >= 1 && time.scale <= INT32_MAX ? SInt64(time.scale) : mRenderTime.GetTimeScale();
   return Time(time.value, step, scale);
+}
+
+bool CompEffectNode::CheckoutSpan(Time& start, Time& end) const {
+  const CompLayer* own = GetLayer();
+  if (!own) return false;
+  const Range<Time> span = own->GetSpan();
+  start = span.GetStart();
+  // The span ends where its last frame starts; that frame lasts to its last unit.
+  const Time last = span.GetEnd();
+  end = Time(last.GetValue() + last.GetFrameDuration() - 1, last);
+  return true;
+}
+
+bool CompEffectNode::OutsideSpan(const PlugInTime& time) {
+  Time start, end;
+  if (!CheckoutSpan(start, end)) return false;
+  const Time t = RequestTime(time);
+  return t < start || t > end;
+}
+
+Time CompEffectNode::CheckoutTime(const PlugInTime& time) const {
+  const Time t = RequestTime(time);
+  Time start, end;
+  if (!CheckoutSpan(start, end)) return t;
+  return t < start ? start : t > end ? end : t;
 }
 
 void CompEffectNode::ParamAt(PF_ParamIndex index, const PlugInTime& time, PF_ParamDef& def) {

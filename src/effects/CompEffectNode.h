@@ -127,13 +127,20 @@ class CompEffectNode : public LayerEffectNode,
                                           const Time& t) const;
 
   // EffectNode
-  // Both take the time in the plug-in's own base, the composition's where it names none.
+  // All three take the time in the plug-in's own base, the composition's where it names none,
+  // counted from the composition's start as the plug-in's current time is. The span is the
+  // layer's, from the start of its first frame to the end of its last.
+  bool OutsideSpan(const PlugInTime& time) override;
   void ParamAt(PF_ParamIndex index, const PlugInTime& time, PF_ParamDef& def) override;
   // A layer parameter's layer at the time, from this node's composition; the world lives until
   // the command that asked for it ends.
   PF_Err LayerAt(PF_ParamIndex index, const PlugInTime& time,
                  const PF_EffectWorld*& frame) override;
+  // The time asked for, moved to the span's nearer end when it lies outside.
   Time CheckoutTime(const PlugInTime& time) const;
+  Time RequestTime(const PlugInTime& time) const;
+  // The layer's span as checkouts see it; false for a node without a layer. An empty span throws.
+  bool CheckoutSpan(Time& start, Time& end) const;
   PF_Err Abort() override;
   PF_Err Progress(int32_t count, int32_t total) override;
   void ShowMessage(const std::string& text) override;

@@ -376,32 +376,44 @@ PF_Err PF_CALL EffectHost::CheckoutParam(PF_EffectRef ref, PF_ParamIndex index, 
                                          int32_t time_step, uint32_t time_scale, PF_ParamDef* def) {
   EffectHost* host = From(ref);
   const PlugInTime at{what_time, time_step, time_scale};
-  if (index < 0 || size_t(index) > host->mDefinitions.size() || !def)
-    return PF_Err_INVALID_CALLBACK;
+  if (!def) return PF_Err_INVALID_CALLBACK;
+  const bool exists = index >= 0 && size_t(index) <= host->mDefinitions.size();
   const bool layer =
-      index == 0 || host->mDefinitions[size_t(index - 1)].param_type == PF_Param_LAYER;
-  if (index == 0) {
-    std::memset(def, 0, sizeof *def);
-    def->param_type = PF_Param_LAYER;
-  } else {
-    *def = host->mParamDefs.size() > size_t(index) ? *host->mParamDefs[size_t(index)]
-                                                   : host->mDefinitions[size_t(index - 1)];
-  }
-  if (layer) {
-    const PF_EffectWorld* frame = nullptr;
-    if (host->mNode) {
-      if (const PF_Err err = host->mNode->LayerAt(index, at, frame)) {
-        std::memset(&def->u.ld, 0, sizeof def->u.ld);
-        return err;
-      }
+      exists && (index == 0 || host->mDefinitions[size_t(index - 1)].param_type == PF_Param_LAYER);
+  // Nothing may leave through the plug-in's frames: a failure of the node is a refused callback.
+  try {
+    // Beyond its span the layer shows nothing: the caller's header stays as it passed it.
+    if (layer && host->mNode && host->mNode->OutsideSpan(at)) {
+      std::memset(&def->u, 0, sizeof def->u);
+      ++host->mOutstandingCheckouts;
+      return PF_Err_NONE;
     }
-    if (!frame && index == 0) frame = host->mInput;
-    if (frame)
-      def->u.ld = *frame;
-    else
-      std::memset(&def->u.ld, 0, sizeof def->u.ld);
-  } else {
-    if (host->mNode) host->mNode->ParamAt(index, at, *def);
+    if (!exists) return PF_Err_INVALID_CALLBACK;
+    if (index == 0) {
+      std::memset(def, 0, sizeof *def);
+      def->param_type = PF_Param_LAYER;
+    } else {
+      *def = host->mParamDefs.size() > size_t(index) ? *host->mParamDefs[size_t(index)]
+                                                     : host->mDefinitions[size_t(index - 1)];
+    }
+    if (layer) {
+      const PF_EffectWorld* frame = nullptr;
+      if (host->mNode) {
+        if (const PF_Err err = host->mNode->LayerAt(index, at, frame)) {
+          std::memset(&def->u.ld, 0, sizeof def->u.ld);
+          return err;
+        }
+      }
+      if (!frame && index == 0) frame = host->mInput;
+      if (frame)
+        def->u.ld = *frame;
+      else
+        std::memset(&def->u.ld, 0, sizeof def->u.ld);
+    } else {
+      if (host->mNode) host->mNode->ParamAt(index, at, *def);
+    }
+  } catch (const std::exception&) {
+    return PF_Err_INVALID_CALLBACK;
   }
   ++host->mOutstandingCheckouts;
   return PF_Err_NONE;

@@ -46,6 +46,10 @@ struct PlugInTime {
 class EffectNode {
  public:
   virtual ~EffectNode() = default;
+  // Whether a checkout's time lies before the start or after the end of the node's span: a layer
+  // is then checked out as none, any other value as at the span's nearer end (ParamAt's time is
+  // taken there). False for a node without a span; a node whose span is empty throws.
+  virtual bool OutsideSpan(const PlugInTime&) { return false; }
   // The value a parameter has at a time; def holds the node's current definition on entry.
   virtual void ParamAt(PF_ParamIndex, const PlugInTime&, PF_ParamDef&) {}
   // A layer parameter's frame at a time into `frame`: null for the input layer's current frame

@@ -13,6 +13,7 @@
 #include "comp/CompGraph.h"
 #include "effects/CompEffectNode.h"
 #include "effects/EffectWorlds.h"
+#include "effects/LayerCheckout.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/plugins/fx/FxTestSupport.h"
@@ -297,6 +298,132 @@ TEST_F(CompRate, ACheckoutTakesItsTimeInTheBaseItNames) {
   gCheckedOut.clear();
   ASSERT_NE(graph.GetFrame(graph.FrameToTime(1)), nullptr);
   EXPECT_EQ(gCheckedOut, (std::vector<int32_t>{100, 300, 200, 8, 100, 100}));
+}
+
+// Checks out its slider (1), a layer parameter (2) or its own layer (0) at the times it is told,
+// with the caller's header named "asked", and keeps each answer.
+struct SpanCheckout {
+  PF_ParamIndex index;
+  int32_t time, step;
+  uint32_t scale;
+};
+std::vector<SpanCheckout> gSpanCheckouts;
+std::vector<std::pair<PF_Err, PF_ParamDef>> gSpanAnswers;
+PF_Err PF_CALL SpanReader(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamList, PF_EffectWorld*,
+                          void*) {
+  if (cmd == PF_Cmd_PARAMS_SETUP) {
+    PF_ParamDef count{};
+    count.param_type = PF_Param_SLIDER;
+    std::strcpy(count.name, "Count");
+    count.u.sd.valid_min = count.u.sd.slider_min = 0;
+    count.u.sd.valid_max = count.u.sd.slider_max = 1000;
+    if (PF_Err err = in->inter.add_param(in->effect_ref, -1, &count)) return err;
+    PF_ParamDef other{};
+    other.param_type = PF_Param_LAYER;
+    std::strcpy(other.name, "Other");
+    if (PF_Err err = in->inter.add_param(in->effect_ref, -1, &other)) return err;
+    out->num_params = 3;
+    return PF_Err_NONE;
+  }
+  if (cmd != PF_Cmd_RENDER) return PF_Err_NONE;
+  for (const SpanCheckout& c : gSpanCheckouts) {
+    PF_ParamDef def;
+    std::memset(&def, 0xA5, sizeof def);
+    std::strcpy(def.name, "asked");
+    const PF_Err err =
+        in->inter.checkout_param(in->effect_ref, c.index, c.time, c.step, c.scale, &def);
+    gSpanAnswers.emplace_back(err, def);
+    if (!err) in->inter.checkin_param(in->effect_ref, &def);
+  }
+  return PF_Err_NONE;
+}
+
+// A checkout at a time before the layer's first frame or after the end of its last reads a value
+// at the nearer end of the layer, and no layer at all: not the chosen layer, which has frames
+// there, nor the effect's own. The caller's header of such a layer stays as it passed it.
+TEST_F(CompRate, ACheckoutOutsideTheLayerReadsItsNearerEndAndNoLayer) {
+  CorvaxCompGraph composition;
+  composition.SetBounds(Rect{0, 0, kH, kW});
+  composition.SetTimeBase(1000, 24000);
+  composition.SetDuration(96);
+  NodeGraph& graph = composition.GetNodeGraph();
+  PatternClip clip{{1, 2}, kW, kH, Frames, 96}, otherClip{{1, 3}, kW, kH, Frames, 96};
+  CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&clip));
+  graph.AddLayer(std::make_unique<CompLayer>(&otherClip));
+  // From 1 s to the end of its frame 71: the last unit is 71999 of 24000 a second.
+  layer.GetInputNode().SetTrim(24, 71);
+  auto made = std::make_unique<CompEffectNode>("Span reader");
+  made->Bind(SpanReader);
+  layer.InsertEffect(std::move(made));
+  auto& node = static_cast<CompEffectNode&>(layer.GetEffect(0));
+  // 0 at 0 seconds rising to 400 at 4 seconds: the value says the second read (299 at the
+  // layer's last unit).
+  KeyframedParameter& slider = *node.GetEffectParameter(1);
+  slider.SetKeyframingEnabled(true);
+  slider.SetValue(LongParameterValue(0), Time(0, 1000, 24000));
+  slider.SetValue(LongParameterValue(400), Time(96000, 1000, 24000));
+  node.GetEffectParameter(2)->SetValue(LayerParameterValue(LayerRefForNumber(graph, 2)),
+                                       Time(0, 1000, 24000));
+
+  enum Answer { kValue, kLayer, kNoLayer, kRefused };
+  struct Case {
+    const char* what;
+    SpanCheckout checkout;
+    Answer answer;
+    int32_t value;  // the slider's
+  };
+  const Case cases[] = {
+      {"slider inside", {1, 48000, 0, 0}, kValue, 200},
+      {"slider at the first unit", {1, 24000, 0, 0}, kValue, 100},
+      {"slider before", {1, 12000, 0, 0}, kValue, 100},
+      {"slider far before", {1, -2400000, 0, 0}, kValue, 100},
+      {"slider before, at 600 a second", {1, 300, 20, 600}, kValue, 100},
+      {"slider after", {1, 84000, 0, 0}, kValue, 299},
+      {"slider after, at 600 a second", {1, 2100, 20, 600}, kValue, 299},
+      {"slider after, at the composition's scale", {1, 90000, 1000, 0}, kValue, 299},
+      {"layer inside", {2, 48000, 0, 0}, kLayer, 0},
+      {"layer at the last unit", {2, 71999, 0, 0}, kLayer, 0},
+      {"layer one unit after", {2, 72000, 0, 0}, kNoLayer, 0},
+      {"layer before", {2, 12000, 0, 0}, kNoLayer, 0},
+      {"layer before, at 600 a second", {2, 300, 20, 600}, kNoLayer, 0},
+      {"own layer inside", {0, 30000, 0, 0}, kLayer, 0},
+      {"own layer after", {0, 90000, 0, 0}, kNoLayer, 0},
+      {"own layer before", {0, 0, 0, 0}, kNoLayer, 0},
+      {"past the definitions, before", {3, 0, 0, 0}, kRefused, 0},
+      {"past the definitions, inside", {3, 48000, 0, 0}, kRefused, 0},
+  };
+  gSpanCheckouts.clear();
+  for (const Case& c : cases) gSpanCheckouts.push_back(c.checkout);
+  gSpanAnswers.clear();
+  ASSERT_NE(graph.GetFrame(graph.FrameToTime(31)), nullptr);
+  ASSERT_EQ(gSpanAnswers.size(), std::size(cases));
+  PF_ParamDefUnion zero;
+  std::memset(&zero, 0, sizeof zero);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const auto& [err, def] = gSpanAnswers[i];
+    switch (c.answer) {
+      case kValue:
+        ASSERT_EQ(err, PF_Err_NONE);
+        EXPECT_EQ(def.u.sd.value, c.value);
+        EXPECT_STREQ(def.name, "Count");
+        break;
+      case kLayer:
+        ASSERT_EQ(err, PF_Err_NONE);
+        EXPECT_NE(def.u.ld.data, nullptr);
+        EXPECT_EQ(def.u.ld.width, kW);
+        break;
+      case kNoLayer:
+        ASSERT_EQ(err, PF_Err_NONE);
+        EXPECT_EQ(std::memcmp(&def.u, &zero, sizeof zero), 0) << "the value part is not cleared";
+        EXPECT_STREQ(def.name, "asked");
+        break;
+      case kRefused:
+        EXPECT_EQ(err, PF_Err_INVALID_CALLBACK);
+        break;
+    }
+  }
 }
 
 }  // namespace

@@ -76,6 +76,12 @@ CorvaxCompGraph& AddAndOpenComposition(Project& project,
   project.AddComposition(composition.release());
   if (ProjectDoc* doc = ProjectDocument()) doc->PostAction(new AddCompAction(added));
   OpenCompositionWindow(added);
+  // Its timeline comes with it, at its first place beside the bin; the composition window, just
+  // made, stays the one in front.
+  if (!TimelineWindowExists(added)) {
+    OpenTimelineWindow(added);
+    BringCompositionWindowForward();
+  }
   return added;
 }
 

@@ -55,9 +55,10 @@ CorvaxCompGraph* CommandComposition(void* ioParam);
 bool CanMakeNewComposition();
 // Makes a composition from the remembered settings (the defaults before the first), shows it in
 // the Composite Settings dialog and on OK adds it to the project as one undo step, remembers its
-// settings and opens its window under the project document; false, doing nothing, when
-// CanMakeNewComposition is false or the dialog is cancelled. A remembered name that another
-// composition of the project has already gives way to the first free "Composite <n>".
+// settings and opens its window and its timeline under the project document, the window in
+// front; false, doing nothing, when CanMakeNewComposition is false or the dialog is cancelled. A
+// remembered name that another composition of the project has already gives way to the first
+// free "Composite <n>".
 bool MakeNewComposition(const CompositionContext& context);
 // Make Composite: a composition of the clip's size (its proxy's while a proxy maps it), rate,
 // pixel aspect and frame count, added and opened as New Composite's is, with one layer showing

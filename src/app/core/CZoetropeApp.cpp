@@ -381,7 +381,8 @@ void CZoetropeApp::SyncProjectWindows() {
 }
 
 void CZoetropeApp::ShowTimeline() {
-  // A composition made in this run has no timeline until it is first asked for.
+  // A composition whose window was closed when its project was saved has no timeline until it
+  // is first asked for.
   CorvaxCompGraph* composition = CurrentComposition();
   if (composition == nullptr || ProjectDocument() == nullptr) return;
   // Each composition its own timeline: the front composition window's is shown.

@@ -191,7 +191,8 @@ TestWorld WorldOf(const std::vector<UInt8>& bgra) { return WorldOfBgra(bgra, kLa
 // defaults over the input (points from their per cent of the layer into pixels, as the
 // composition converts them), `set` for the rest, then frame set-up, render and set-down at
 // high quality, at composition frame n of a layer `frames` long. `earlier` answers the plug-in's
-// checkouts of its own layer at other times (frame index from 0). The output, ARGB.
+// checkouts of its own layer at other times (frame index from 0); outside the layer's frames it
+// has no layer. The output, ARGB.
 std::vector<uint8_t> HostRender(PF_EffectEntry entry, TestWorld& input, int n, int frames,
                                 const std::function<void(TestHost&)>& set,
                                 std::vector<TestWorld>* earlier = nullptr, int32_t shutterAngle = 0,
@@ -201,6 +202,7 @@ std::vector<uint8_t> HostRender(PF_EffectEntry entry, TestWorld& input, int n, i
   if (earlier != nullptr)
     for (int32_t at = first.value; at < first.value + frames * t.step; ++at)
       host.SetLayerFrame(0, at, &(*earlier)[size_t((at - first.value) / t.step)]);
+  host.SetLayerSpan(first.value, first.value + frames * t.step - 1);
   EXPECT_EQ(host.SetUp(entry), PF_Err_NONE);
   EXPECT_EQ(host.Send(entry, PF_Cmd_SEQUENCE_SETUP), PF_Err_NONE);
   host.BuildParams(input);

@@ -194,9 +194,9 @@ struct Rendered {
 // The plug-in on the test host as a composition's node sends it: set up, its sequence set up (or
 // set up again from the program's saved data), its parameters at their defaults over the input
 // (points from their per cent of the layer into pixels, arbitrary data as the composition makes
-// it), every time of the clip answered for its own layer, layer parameters left at none; then
-// frame set-up (which may ask for a larger output), render and set-down at high quality, at
-// composition frame n (1-based).
+// it), every time of the clip answered for its own layer and no layer outside it, layer
+// parameters left at none; then frame set-up (which may ask for a larger output), render and
+// set-down at high quality, at composition frame n (1-based).
 Rendered HostRender(PF_EffectEntry entry, std::vector<TestWorld>& clip, int n,
                     const std::vector<uint8_t>* sequence) {
   Rendered r;
@@ -204,6 +204,7 @@ Rendered HostRender(PF_EffectEntry entry, std::vector<TestWorld>& clip, int n,
   const FrameTime t = TimeOfFrame(n), first = TimeOfFrame(1);
   for (int32_t at = first.value; at < first.value + kFrames * t.step; ++at)
     host.SetLayerFrame(0, at, &clip[size_t((at - first.value) / t.step)]);
+  host.SetLayerSpan(first.value, first.value + kFrames * t.step - 1);
   TestWorld& input = clip[size_t(n - 1)];
   // No ABOUT: a text effect answers it with its about box.
   if (host.Send(entry, PF_Cmd_GLOBAL_SETUP) != PF_Err_NONE ||

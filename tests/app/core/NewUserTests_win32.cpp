@@ -429,7 +429,8 @@ std::string CoveredCorners(const Process& program, HWND window) {
 }
 
 // The palettes of a first start stay up and on top through a modal dialog (New Composite's
-// settings), and the window the dialog made opens clear of them.
+// settings), and the windows the dialog made open clear of them: the composition window in front,
+// its timeline with it at its first place beside the bin.
 TEST_F(NewUser, PalettesStayThroughADialogAndNewWindowsOpenClearOfThem) {
   StartAsAUser("new-user-palettes");
   if (HasFatalFailure()) return;
@@ -450,16 +451,16 @@ TEST_F(NewUser, PalettesStayThroughADialogAndNewWindowsOpenClearOfThem) {
   Shot(mSession.frame, "after-new-composite", false);
   EXPECT_EQ(CoveredCorners(mSession.vistrel, composition), "")
       << "the composition window opened under palettes";
-  // A composition made in this run gets its timeline when first asked for: Windows > Timeline.
+  // The composition's timeline opened with it, shown behind the composition window, which stays
+  // the window in front.
   HWND timeline = FindChildTitled(mSession.client, "Timeline: Composite 1");
-  if (timeline == nullptr) {
-    PostMessageA(mSession.frame, WM_COMMAND, MAKEWPARAM(1261, 0), 0);
-    timeline =
-        WaitFor([&] { return FindChildTitled(mSession.client, "Timeline: Composite 1"); }, 10000);
-  }
-  ASSERT_NE(timeline, nullptr) << "Windows > Timeline opened no timeline";
-  WaitForProgramIdle(mSession.vistrel);
-  Shot(mSession.frame, "timeline-first-opened", false);
+  ASSERT_NE(timeline, nullptr) << "New Composite opened no timeline";
+  EXPECT_TRUE(IsWindowVisible(timeline)) << "the timeline is hidden";
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(mSession.client, WM_MDIGETACTIVE, 0, 0)),
+            composition)
+      << "in front: \""
+      << WindowText(reinterpret_cast<HWND>(SendMessageA(mSession.client, WM_MDIGETACTIVE, 0, 0)))
+      << "\"";
   EXPECT_EQ(CoveredCorners(mSession.vistrel, timeline), "") << "the timeline opened under palettes";
   // At its first size beside the bin: a client area of 400 x 288, two frame widths right of the
   // bin's (less what keeps it inside the frame, where the bin, moved clear of the palettes, leaves

@@ -112,9 +112,14 @@ void TestHost::WillIterate(void* refcon, PF_IteratePixelFunc fn) {
   if (mIterateHook) mIterateHook(refcon, fn);
 }
 
+bool TestHost::OutsideSpan(const PlugInTime& time) {
+  return mSpan.set && (time.value < mSpan.first || time.value > mSpan.last);
+}
+
 void TestHost::ParamAt(PF_ParamIndex index, const PlugInTime& time, PF_ParamDef& def) {
   auto it = mTimelines.find(index);
-  if (it != mTimelines.end()) it->second(time.value, def);
+  const int32_t at = mSpan.set ? std::clamp(time.value, mSpan.first, mSpan.last) : time.value;
+  if (it != mTimelines.end()) it->second(at, def);
 }
 
 PF_Err TestHost::LayerAt(PF_ParamIndex index, const PlugInTime& time,

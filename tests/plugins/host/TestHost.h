@@ -62,6 +62,10 @@ class TestHost : public EffectHost, private EffectNode {
   // parameters take a layer frame per time instead.
   void SetParamTimeline(int index, std::function<void(int32_t time, PF_ParamDef& def)> fn);
   void SetLayerFrame(int index, int32_t time, TestWorld* frame);
+  // The effect's layer lasts from `first` to `last` (times as checkouts name them): a checkout
+  // outside answers no layer, and any other value as at the nearer end, as a composition's node
+  // does. Without a span every time is inside.
+  void SetLayerSpan(int32_t first, int32_t last) { mSpan = {true, first, last}; }
 
   // Scripted cancel: the nth call (1-based) of abort, or of progress, and every later one answer
   // 517. 0 cancels never.
@@ -95,6 +99,7 @@ class TestHost : public EffectHost, private EffectNode {
   bool RefuseHandle(PF_HandleSize size) override;
   void WillIterate(void* refcon, PF_IteratePixelFunc fn) override;
 
+  bool OutsideSpan(const PlugInTime& time) override;
   void ParamAt(PF_ParamIndex index, const PlugInTime& time, PF_ParamDef& def) override;
   PF_Err LayerAt(PF_ParamIndex index, const PlugInTime& time,
                  const PF_EffectWorld*& frame) override;
@@ -103,6 +108,10 @@ class TestHost : public EffectHost, private EffectNode {
 
   std::map<int, std::function<void(int32_t, PF_ParamDef&)>> mTimelines;
   std::map<std::pair<int, int32_t>, TestWorld*> mLayerFrames;
+  struct {
+    bool set = false;
+    int32_t first = 0, last = 0;
+  } mSpan;
 
   int mCancelAtAbort = 0, mCancelAtProgress = 0;
   int mAbortCalls = 0, mProgressCalls = 0, mIterateCalls = 0;
