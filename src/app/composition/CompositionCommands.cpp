@@ -50,14 +50,11 @@ CorvaxCompGraph* FrontComposition() {
   return view != nullptr ? view->GetComposition() : nullptr;
 }
 
-FrontTimelineQuery gFrontTimeline = nullptr;
-
 // The composition of the window in front and the layers selected there: the timeline's rows, or
 // the composition window's layers. False when neither window is in front.
 bool FrontLayerSelection(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selected) {
   selected.clear();
-  if (gFrontTimeline != nullptr && gFrontTimeline(composition, selected))
-    return composition != nullptr;
+  if (FrontTimelineSelection(composition, selected)) return composition != nullptr;
   selected.clear();
   composition = FrontComposition();
   if (composition == nullptr) return false;
@@ -75,13 +72,8 @@ CorvaxCompGraph& AddAndOpenComposition(Project& project,
   CorvaxCompGraph& added = *composition;
   project.AddComposition(composition.release());
   if (ProjectDoc* doc = ProjectDocument()) doc->PostAction(new AddCompAction(added));
-  OpenCompositionWindow(added);
+  project.GetRootBin().OpenCompositionWindow(added);
   return added;
-}
-
-void OpenUnderProject(CorvaxCompGraph& composition) {
-  if (CompViewDoc* doc = OpenCompWindow(composition, ProjectDocument()))
-    if (LWindow* window = doc->GetWindow()) InstallWindowHints(*window, kCompWindowID);
 }
 
 // The window of the clip the layer shows; the rotospline palette lists the layer, so the clip
@@ -119,10 +111,14 @@ Handle StoreOpenCompViewStates(Handle stored) {
 
 }  // namespace
 
+void OpenCompositionUnderProject(CorvaxCompGraph& composition) {
+  if (CompViewDoc* doc = OpenCompWindow(composition, ProjectDocument()))
+    if (LWindow* window = doc->GetWindow()) InstallWindowHints(*window, kCompWindowID);
+}
+
 void InstallCompositionServices(const CompositionContext& context) {
   // The graph, parameter and clip finders come with the open project (ProjectLinks).
   CLayerTimelineTable::SetClipFinder(FindLayerClip);
-  SetCompositionWindowOpener(OpenUnderProject);
   SetCompositionViewStateSource(StoreOpenCompViewStates);
 }
 
@@ -157,7 +153,7 @@ CorvaxCompGraph* CurrentComposition() {
   // A timeline in front stands for its composition (its commander is the project's document).
   CorvaxCompGraph* timeline = nullptr;
   std::vector<CompLayer*> selected;
-  if (gFrontTimeline != nullptr && gFrontTimeline(timeline, selected) && timeline != nullptr &&
+  if (FrontTimelineSelection(timeline, selected) && timeline != nullptr &&
       project->FindComposition(timeline->GetObjectID()) == timeline)
     return timeline;
   const std::vector<ClipView*>& views = ClipView::GetViewList();
@@ -182,8 +178,9 @@ CorvaxCompGraph* CommandComposition(void* ioParam) {
 
 bool ShowCompositionWindow() {
   CorvaxCompGraph* composition = CurrentComposition();
-  if (!composition || !ProjectDocument()) return false;
-  OpenCompositionWindow(*composition);
+  ProjectDoc* doc = ProjectDocument();
+  if (!composition || !doc) return false;
+  doc->GetProject()->GetRootBin().OpenCompositionWindow(*composition);
   return true;
 }
 
@@ -397,8 +394,6 @@ std::string RepeatEffectItemText() {
   if (kind == nullptr) return "&Repeat Effect";
   return "&" + MenuTitleText(PStrToStdString(GetAppString(1019)) + kind->GetName());
 }
-
-void SetFrontTimelineQuery(FrontTimelineQuery query) { gFrontTimeline = query; }
 
 bool IsTransferModeMenuCommand(CommandT command) { return TransferModeForCommand(command) != 0; }
 

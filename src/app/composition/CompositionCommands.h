@@ -34,10 +34,12 @@ enum : CommandT {
 };
 
 // The finders of compositions, parameters and layer clips over the current project (a project
-// read from a file finds its layers' clips through them too), and the project's opener of the
-// composition window. The context's palette lists the layer whose clip window opens; its super
-// clone nudge takes a composition window's arrows.
+// read from a file finds its layers' clips through them too). The context's palette lists the layer
+// whose clip window opens; its super clone nudge takes a composition window's arrows.
 void InstallCompositionServices(const CompositionContext& context);
+// The composition's window opened (or brought forward) under the project document, with its
+// hints: the project's opener of it (ProjectWindows::openComposition).
+void OpenCompositionUnderProject(CorvaxCompGraph& composition);
 // What the composition windows find up their commander chain: the keys' answers, the kept view
 // states, the dragged clips' finder and the effects' on-screen controls. Shared, so that who holds
 // it (the application's services) need not see the compositing engine's headers.
@@ -109,11 +111,6 @@ bool RepeatEffect();
 // The item's text with its access key; "&Repeat Effect" before any effect was applied.
 std::string RepeatEffectItemText();
 
-// The composition's timeline when it is the window in front, as the windows install it: false
-// otherwise; true with its composition and the layers its rows have selected (composition order).
-using FrontTimelineQuery = bool (*)(CorvaxCompGraph*& composition,
-                                    std::vector<CompLayer*>& selected);
-void SetFrontTimelineQuery(FrontTimelineQuery query);
 // Layer > Transfer Mode (8400 to 8424) on the selected layers of the composition window or the
 // timeline in front: the status (false for another command), and the mode given to the current
 // layer, the highest selected, as one undo step (false, doing nothing, for another command or

@@ -314,8 +314,10 @@ void CloseWindowsOf(CorvaxCompGraph& composition) {
   }
 }
 
+}  // namespace
+
 // The timeline is in front when it is the frame's active document.
-bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selected) {
+bool FrontTimelineSelection(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selected) {
   CompositionTimeline* front = FrontTimelineEntry();
   if (front == nullptr) return false;
   composition = front->composition;
@@ -323,9 +325,8 @@ bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selec
   return true;
 }
 
-}  // namespace
-
 void LendCompositionWindowHooks(ProjectDocHooks& hooks) {
+  hooks.windows.closeComposition = &CloseWindowsOf;
   hooks.openComposition = &OpenTimeline;
   hooks.compositionIsOpen = &CompositionWindowIsOpen;
   hooks.closeCompositions = &CloseTimeline;
@@ -374,8 +375,6 @@ void InstallCompositionWindows(const CompositionContext& context) {
     for (const auto& t : gTimelines)
       if (t->window != nullptr) t->window->FollowUndo();
   });
-  SetCompositionWindowsCloser(&CloseWindowsOf);
-  SetFrontTimelineQuery(&FrontTimeline);
   InstallTrackerIntegratorDialogs(context.tracking);
   // A tracker dragged from the palette is found again in the project's clip by its place.
   TimelineWindow::SetTrackerFinder([](const ObjectID& clipID, SInt32 index) {

@@ -105,19 +105,6 @@ void InstallAppServices() {
   // a clip window.
   static ClipWindowViewers sClipViewers;
   SetClipViewerServices(&sClipViewers);
-  // Clip windows open under the project document, which closes them with itself.
-  SetClipWindowOpener([](const ClipRef& clip) {
-    LCommander* super = ProjectDocument();
-    OpenClipWindow(clip, super != nullptr ? super : GetZoetropeApp());
-  });
-  SetClipWindowCloser([](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); });
-  // The load dialog before a clip's window opens: its settings and the frames to load.
-  SetClipLoadAsker([](const ClipRef& clip) {
-    LCommander* super = ProjectDocument();
-    if (!RunClipSettingsDialog(clip, super != nullptr ? super : GetZoetropeApp())) return false;
-    clip.GetClip()->LoadFrames(clip.GetClip()->GetLoadRange());
-    return true;
-  });
   // Composition undo steps and clip drops find their objects in the open project.
   InstallCompositionServices(ProgramCompositionContext());
   InstallCompositionWindows(ProgramCompositionContext());
@@ -202,7 +189,6 @@ void InstallAppServices() {
   // The FX brush dialog's changed patterns are saved as a new preset in the palette's list.
   SetFXBrushesListSource(
       [] { return GetZoetropeApp() ? GetZoetropeApp()->FindBrushesView() : nullptr; });
-  InstallRecordedStrokeUndo();
   SetRecordedStrokesListener([] {
     if (GetZoetropeApp() != nullptr) GetZoetropeApp()->StrokeListChanged();
   });
@@ -347,8 +333,23 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
   mOwned->filmImage = CanvasCommandRoute(commands);
   mOwned->lent.Lend(&mOwned->filmKeys);
   mOwned->lent.Lend(&mOwned->filmImage);
-  // The project document's keys, and its compositions' timelines.
+  // The project document's keys, its clips' and compositions' windows, and its compositions'
+  // timelines. Clip windows open under the project document, which closes them with itself.
   mOwned->projectDoc.keys = TakeProjectKey;
+  ProjectWindows& windows = mOwned->projectDoc.windows;
+  windows.openClip = [](const ClipRef& clip) {
+    LCommander* super = ProjectDocument();
+    OpenClipWindow(clip, super != nullptr ? super : GetZoetropeApp());
+  };
+  windows.closeClip = [](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); };
+  // The load dialog before a clip's window opens: its settings and the frames to load.
+  windows.askClipLoad = [](const ClipRef& clip) {
+    LCommander* super = ProjectDocument();
+    if (!RunClipSettingsDialog(clip, super != nullptr ? super : GetZoetropeApp())) return false;
+    clip.GetClip()->LoadFrames(clip.GetClip()->GetLoadRange());
+    return true;
+  };
+  windows.openComposition = OpenCompositionUnderProject;
   LendCompositionWindowHooks(mOwned->projectDoc);
   mOwned->lent.Lend(&mOwned->projectDoc);
   platform.LendServices(mOwned->lent);

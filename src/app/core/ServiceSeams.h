@@ -61,10 +61,7 @@
 namespace service_seams {
 
 // The application's set (AppServices.cpp).
-using ::SetClipLoadAsker;               // the load dialog before a clip's window opens
 using ::SetClipViewerServices;          // a clip's open windows, player and load progress
-using ::SetClipWindowCloser;            // a bin clip's window closes
-using ::SetClipWindowOpener;            // a bin clip opens its window under the project
 using ::SetCineonOutputDialog;          // the Cineon output settings dialog
 using ::SetCineonSetupDialog;           // the Cineon footage setup dialog
 using ::SetCompressionSettingsDialog;   // an export's compression dialog
@@ -89,17 +86,13 @@ using ::InstallOperationProgress;       // the progress windows (CZoetropeApp)
 using ::SetClipSaveServices;            // a clip's saves run as save jobs (ClipSaveJobs)
 using ::SetDecorativePicturesShown;     // the panels' pictures as preferred (ClipCommands)
 using ::SetNewClipServices;             // New Clip's dialogs (ClipCommands)
-using ::SetRecordedStrokeListHooks;     // undo of the recorded strokes list (RecordedStrokes)
 using ::SetSelectionToolClick;          // the selection tool's click (StartupServices)
 using ::SetStdCompressionDialog;        // the compression dialog (CompressionSettingsDialog)
 using ::SetColorPaletteServices;        // the Color palette's colours (ClassPalettes)
 using ::SetCompositionViewStateSource;  // their states at a save (CompositionCommands)
 using ::SetProjectUndoneHook;           // its timelines follow an undo (CompositionWindows)
-using ::SetCompositionWindowOpener;     // it opens under the project (CompositionCommands)
-using ::SetCompositionWindowsCloser;    // its windows close with it (CompositionWindows)
 using ::SetCurveEditorParameterFinder;  // a dragged parameter row by id (CurveEditorWindows)
 using ::SetCurveEditorStateHooks;       // the curve editor's state (CompositionWindows)
-using ::SetFrontTimelineQuery;          // the front timeline (CompositionWindows)
 using ::SetPaletteStateSource;          // the Effects Controls palette's state at a save
 using ::SetSplineKeyFinder;             // the player's keys under the Curve tool (RotosplineTool)
 using ::SetTimelineStateHooks;          // the timeline's state in the project (CompositionWindows)

@@ -25,10 +25,11 @@ constexpr UInt32 kOpenRangeShift = 20;
 UInt32 gNextOpenRange = 0;
 }  // namespace
 
-Project::Project()
+Project::Project(const ProjectWindows& windows)
     : mClipSources(
           std::make_unique<ClipLayerSources>([this](const ObjectID& id) { return FindClip(id); })),
-      mParameters(std::make_unique<CompParameterFinder>()) {
+      mParameters(std::make_unique<CompParameterFinder>()),
+      mRootBin(windows) {
   mGenerator.Reset();
   mStreamContext.Lend<ClipResolver>(mClipSources.get());
   gCurrentProject = this;
@@ -96,7 +97,7 @@ void Project::AddComposition(CorvaxCompGraph* composition) {
 void Project::RemoveComposition(CorvaxCompGraph* composition) {
   if (composition == nullptr) return;
   BroadcastMessage(msg_CompositionRemoved, composition);
-  CloseCompositionWindows(*composition);
+  mRootBin.CloseCompositionWindows(*composition);
   mRootBin.RemoveComposition(composition);
   LCommander::SetUpdateCommandStatus(true);
 }

@@ -40,8 +40,9 @@ class Project : public LBroadcaster,
   static constexpr UInt32 kStreamVersion = 1;
 
   // Makes itself the current project and the source of new object ids; the
-  // generator starts reset (seed all ones) until the document syncs it.
-  Project();
+  // generator starts reset (seed all ones) until the document syncs it. Its clips and
+  // compositions open in the windows given (none: nothing opens).
+  explicit Project(const ProjectWindows& windows = ProjectWindows{});
   Project(const Project&) = delete;
   Project& operator=(const Project&) = delete;
   // Clears the current project and the id source, then deletes the bin with every clip and

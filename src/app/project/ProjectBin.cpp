@@ -137,50 +137,30 @@ bool ProjectBin::ContainsFile(const FSSpec& spec) const {
   return false;
 }
 
-namespace {
-ClipWindowOpener gClipWindowOpener = nullptr;
-ClipLoadAsker gClipLoadAsker = nullptr;
-ClipWindowCloser gClipWindowCloser = nullptr;
-CompositionWindowOpener gCompositionWindowOpener = nullptr;
-CompositionWindowsCloser gCompositionWindowsCloser = nullptr;
-}  // namespace
-
-void SetCompositionWindowsCloser(CompositionWindowsCloser closer) {
-  gCompositionWindowsCloser = closer;
+void ProjectBin::CloseCompositionWindows(CorvaxCompGraph& composition) {
+  if (mWindows.closeComposition) mWindows.closeComposition(composition);
 }
 
-void CloseCompositionWindows(CorvaxCompGraph& composition) {
-  if (gCompositionWindowsCloser) gCompositionWindowsCloser(composition);
+void ProjectBin::OpenCompositionWindow(CorvaxCompGraph& composition) {
+  if (mWindows.openComposition) mWindows.openComposition(composition);
 }
-
-void SetCompositionWindowOpener(CompositionWindowOpener opener) {
-  gCompositionWindowOpener = opener;
-}
-
-void OpenCompositionWindow(CorvaxCompGraph& composition) {
-  if (gCompositionWindowOpener) gCompositionWindowOpener(composition);
-}
-
-void SetClipWindowOpener(ClipWindowOpener opener) { gClipWindowOpener = opener; }
-void SetClipLoadAsker(ClipLoadAsker asker) { gClipLoadAsker = asker; }
-void SetClipWindowCloser(ClipWindowCloser closer) { gClipWindowCloser = closer; }
 
 SInt16 ProjectBin::OpenClip(const ClipRef& clip, bool askSettings) {
   if (FindClipItem(clip.GetClip()->GetObjectID()) == nullptr) return fnfErr;
-  const bool ask = askSettings && gClipLoadAsker != nullptr;
+  const bool ask = askSettings && mWindows.askClipLoad != nullptr;
   if (ask && !GetClipViewerServices().HasOpenWindow(*clip.GetClip())) {
-    if (!gClipLoadAsker(clip)) return userCanceledErr;
-    if (gClipWindowOpener) gClipWindowOpener(clip);
+    if (!mWindows.askClipLoad(clip)) return userCanceledErr;
+    if (mWindows.openClip) mWindows.openClip(clip);
     return noErr;
   }
-  if (gClipWindowOpener) gClipWindowOpener(clip);
-  if (ask) gClipLoadAsker(clip);
+  if (mWindows.openClip) mWindows.openClip(clip);
+  if (ask) mWindows.askClipLoad(clip);
   return noErr;
 }
 
 SInt16 ProjectBin::CloseClipWindow(const ClipRef& clip) {
   clip.GetClip();
-  return gClipWindowCloser ? gClipWindowCloser(clip) : SInt16(noErr);
+  return mWindows.closeClip ? mWindows.closeClip(clip) : SInt16(noErr);
 }
 
 void ProjectBin::ResolveTree(StreamableObject* parent, bool renewIDs) {

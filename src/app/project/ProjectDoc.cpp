@@ -119,7 +119,7 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
     : LDocument(superCommander),
       CUndoCommander(this),
       mBinWindowState(kDefaultBinBounds, false, true) {
-  auto project = std::make_unique<Project>();
+  auto project = std::make_unique<Project>(HooksOf(*this).windows);
   project->SyncIDSeed();
   project->SetName(name.empty() ? UntitledName() : name);
   mBinWindowTitle = project->GetName();
@@ -476,7 +476,7 @@ void ProjectDoc::Resolve(StreamableObject*, bool) {
   // The compositions' windows come with the viewers; their listeners hear of them now.
   for (CorvaxCompGraph* composition : reopen) {
     mProject->BroadcastMessage(msg_CompositionAdded, composition);
-    OpenCompositionWindow(*composition);
+    mProject->GetRootBin().OpenCompositionWindow(*composition);
     if (CompositionWindowOpener open = HooksOf(*this).openComposition) open(*composition);
   }
   if (mTimelineState && gTimelineStateApply) gTimelineStateApply(*mTimelineState);

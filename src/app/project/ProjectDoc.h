@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/project/PluginPaletteState.h"
+#include "app/project/ProjectBin.h"
 #include "app/project/ProjectLinks.h"
 #include "app/project/ProjectWindowState.h"
 #include "base/streams/StreamFormat.h"
@@ -188,7 +189,6 @@ void SetTimelineStateHooks(bool (*source)(TimelineWindowState& out),
 // The keys the project's windows leave (the composition window's frame keys, Space, the in/out
 // keys), handled by the application above this layer; false: not used, they go on up.
 using ProjectKeyHandler = bool (*)(const Project* project, const EventRecord& event);
-using CompositionWindowOpener = void (*)(CorvaxCompGraph& composition);
 using CompositionWindowQuery = bool (*)(const CorvaxCompGraph& composition);
 using CompositionWindowCloser = void (*)();
 // What the document finds up its commander chain (the application lends it): its keys, and the
@@ -196,9 +196,11 @@ using CompositionWindowCloser = void (*)();
 // window a project file read says was open (the first composition for a file older than the
 // composition items' open flags), the query says whether a composition's window is open now,
 // which a save writes into its bin item, and the closer runs when the document goes, before its
-// compositions. Each unset does nothing (no window open).
+// compositions. Each unset does nothing (no window open). The windows are those its project's
+// clips and compositions open in, handed to the project as the document makes it.
 struct ProjectDocHooks {
   ProjectKeyHandler keys = nullptr;
+  ProjectWindows windows;
   CompositionWindowOpener openComposition = nullptr;
   CompositionWindowQuery compositionIsOpen = nullptr;
   CompositionWindowCloser closeCompositions = nullptr;
