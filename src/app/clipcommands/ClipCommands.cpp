@@ -27,7 +27,7 @@
 
 namespace {
 
-class PrefsNewClipServices : public NewClipServices {
+class PreferencesNewClip : public NewClipServices {
  public:
   const ClipSettings& GetRememberedClipSettings() override { return GetDefaultClipSettings(); }
   void SetRememberedClipSettings(const ClipSettings& settings) override {
@@ -48,9 +48,11 @@ class PrefsNewClipServices : public NewClipServices {
 
 }  // namespace
 
-void InstallNewClipServices() {
-  static PrefsNewClipServices services;
-  SetNewClipServices(&services);
+std::shared_ptr<NewClipServices> MakeNewClipServices() {
+  return std::make_shared<PreferencesNewClip>();
+}
+
+void InstallPanelPictures() {
   SetDecorativePicturesShown([] { return LiveDisplaySettings().showMascot; });
 }
 
@@ -171,10 +173,14 @@ SInt16 MakeClipFromFrames(LCommander* app, const ClipRef& source, FilmClass*& ou
   if (frameCount < 1)
     ThrowLException(-1, "new clip from frames: {} frames, at least 1 needed", frameCount);
   const ClipFrameRange range{false, firstFrame, firstFrame + frameCount - 1};
-  auto clip = std::make_unique<Clip>(GetNewClipServices().MakeUntitledName(), frameBounds, range,
-                                     format, from.GetFrameDuration(), from.GetTimeScale(),
-                                     from.GetFieldDominance(), RGBColor{0xFFFF, 0xFFFF, 0xFFFF},
-                                     0xFFFF, false, false, from.GetPixelAspect(), false);
+  // The name New Clip would give, from the services lent up the chain (the preferences').
+  PreferencesNewClip preferences;
+  NewClipServices* lent = app != nullptr ? app->FindService<NewClipServices>() : nullptr;
+  const std::string name = (lent != nullptr ? *lent : preferences).MakeUntitledName();
+  auto clip = std::make_unique<Clip>(name, frameBounds, range, format, from.GetFrameDuration(),
+                                     from.GetTimeScale(), from.GetFieldDominance(),
+                                     RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF, false, false,
+                                     from.GetPixelAspect(), false);
   clip->SetLoadRange(range);
   clip->SetInOutRange(range);
   ClipRef made;

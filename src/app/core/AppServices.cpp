@@ -117,7 +117,7 @@ void InstallAppServices() {
                tool != kToolFXBrush && !(tool == kToolWireRemoval && GetWireRemovalOptions().seam);
       },
       [] { return GetBrushSize(); }});
-  InstallNewClipServices();
+  InstallPanelPictures();
   ToolRegistryServices toolServices{IsControlKeyDown, IsAltKeyDown, PressToolButton};
   toolServices.shiftKeyDown = IsShiftKeyDown;
   toolServices.spaceKeyDown = IsSpaceKeyDown;
@@ -236,6 +236,7 @@ struct AppServices::Owned {
   ProjectDocHooks projectDoc;
   std::shared_ptr<CompViewDocServices> compView;
   std::shared_ptr<LayerDialogs> layerDialogs;
+  std::shared_ptr<NewClipServices> newClip;
   ServiceSet lent;
 };
 
@@ -327,6 +328,9 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
   // The layer and key commands' dialogs.
   mOwned->layerDialogs = CompositionLayerDialogs(ProgramCompositionContext());
   mOwned->lent.Lend(mOwned->layerDialogs.get());
+  // New Clip's remembered settings, size and names, as the preferences keep them.
+  mOwned->newClip = MakeNewClipServices();
+  mOwned->lent.Lend(mOwned->newClip.get());
   // A film's keys go on to the palettes that are there, its image commands to the command table.
   mOwned->filmKeys = FilmKeyRoutes{PlayerPane::TakeInOutKey, PlayerPane::TakePlaybackKey,
                                    TakeRotosplineFunctionKey, PressCloneSourceKey};

@@ -85,7 +85,6 @@ using ::SetToolRegistryServices;        // the keys, pen and tool buttons the to
 using ::InstallOperationProgress;       // the progress windows (CZoetropeApp)
 using ::SetClipSaveServices;            // a clip's saves run as save jobs (ClipSaveJobs)
 using ::SetDecorativePicturesShown;     // the panels' pictures as preferred (ClipCommands)
-using ::SetNewClipServices;             // New Clip's dialogs (ClipCommands)
 using ::SetSelectionToolClick;          // the selection tool's click (StartupServices)
 using ::SetStdCompressionDialog;        // the compression dialog (CompressionSettingsDialog)
 using ::SetColorPaletteServices;        // the Color palette's colours (ClassPalettes)

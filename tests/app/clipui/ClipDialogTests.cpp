@@ -27,6 +27,7 @@
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/UWindowLayers.h"
@@ -62,14 +63,14 @@ class ClipDialogTest : public ProjectTest {
     RegisterClipPanelClasses();
     UWindowLayers::SetInBackground(false);
     StDialogHandler::ClearQueuedMessages();
-    SetNewClipServices(&services);
+    lent.Lend<NewClipServices>(&services);
+    app.LendServices(&lent);
     doc = new ProjectDoc(&app, "test.cpj");
     LCommander::SwitchTarget(doc);
   }
   void TearDown() override {
     LCommander::SwitchTarget(nullptr);
     delete ProjectDocument();
-    SetNewClipServices(nullptr);
     SetDefaultViewBackend(nullptr);
     ProjectTest::TearDown();
   }
@@ -90,6 +91,7 @@ class ClipDialogTest : public ProjectTest {
     ClipSettings remembered;
     int next = 1;
   } services;
+  ServiceSet lent;
   ScriptedBackend backend;
   LDocApplication app;
   ProjectDoc* doc = nullptr;
