@@ -76,13 +76,11 @@ class RoadHostRender : public ClipTest {
     RegisterAppClasses();
     RegisterMediaImporters();
     SetDocumentQuestions(&mQuestions);
-    SetClipSaveServices(&mQuestions);
     SetEffectNodeMaker(&mBlur);
   }
   void TearDown() override {
     delete ProjectDocument();
     SetEffectNodeMaker(nullptr);
-    SetClipSaveServices(nullptr);
     SetDocumentQuestions(nullptr);
     ClearStreamClassRegistry();
     SetToolboxClockSource(nullptr);

@@ -52,10 +52,6 @@ std::shared_ptr<NewClipServices> MakeNewClipServices() {
   return std::make_shared<PreferencesNewClip>();
 }
 
-void InstallPanelPictures() {
-  SetDecorativePicturesShown([] { return LiveDisplaySettings().showMascot; });
-}
-
 bool RunNewClipCommand(LCommander& app) {
   StKeepTarget keep(SwitchTargetToFrontDocument);
   ClipRef made;

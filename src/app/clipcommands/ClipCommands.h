@@ -30,8 +30,6 @@ enum : CommandT {
 // The preferences behind New Clip, which the application lends: the remembered settings, the
 // default size of new clips and the untitled names of the run.
 std::shared_ptr<NewClipServices> MakeNewClipServices();
-// The panels' decorative pictures shown as the preferences say.
-void InstallPanelPictures();
 
 // True once the dialog made a clip, which is then in the project (made when there was none).
 bool RunNewClipCommand(LCommander& app);

@@ -111,15 +111,18 @@ Handle StoreOpenCompViewStates(Handle stored) {
 
 }  // namespace
 
-void OpenCompositionUnderProject(CorvaxCompGraph& composition) {
-  if (CompViewDoc* doc = OpenCompWindow(composition, ProjectDocument()))
-    if (LWindow* window = doc->GetWindow()) InstallWindowHints(*window, kCompWindowID);
-}
-
 void InstallCompositionServices(const CompositionContext& context) {
   // The graph, parameter and clip finders come with the open project (ProjectLinks).
   CLayerTimelineTable::SetClipFinder(FindLayerClip);
-  SetCompositionViewStateSource(StoreOpenCompViewStates);
+}
+
+void LendCompositionProjectHooks(ProjectDocHooks& hooks) {
+  hooks.windows.openComposition = [](CorvaxCompGraph& composition) {
+    if (CompViewDoc* doc = OpenCompWindow(composition, ProjectDocument()))
+      if (LWindow* window = doc->GetWindow()) InstallWindowHints(*window, kCompWindowID);
+  };
+  hooks.compositionViewStates = StoreOpenCompViewStates;
+  LendCompositionWindowHooks(hooks);
 }
 
 std::shared_ptr<LayerDialogs> CompositionLayerDialogs(const CompositionContext& context) {
@@ -337,11 +340,6 @@ bool ReplaceSelectedLayers(const CompositionContext& context) {
   return true;
 }
 
-namespace {
-// The match name of the effect last applied, which Repeat Effect applies again.
-std::string gLastEffectMatchName;
-}  // namespace
-
 // The layer an effect command acts on: of the layers selected in the window in front (the
 // timeline's rows or the composition window's layers), the one last in the composition's list.
 CompLayer* EffectTargetLayer(CorvaxCompGraph*& composition) {
@@ -356,7 +354,7 @@ bool CanApplyEffectCommand(CommandT command) {
   return EffectTargetLayer(composition) != nullptr;
 }
 
-bool ApplyEffectCommand(CommandT command) {
+bool ApplyEffectCommand(CommandT command, LastAppliedEffect& last) {
   if (!CanApplyEffectCommand(command)) return false;
   const auto* maker = dynamic_cast<const KindEffectNodeMaker*>(GetEffectNodeMaker());
   if (maker == nullptr) return false;
@@ -369,28 +367,27 @@ bool ApplyEffectCommand(CommandT command) {
   auto action = std::make_unique<AddEffectAction>(&graph, layer->GetObjectID(), std::move(effect));
   PostUndoAction(action.get());
   action.release();
-  GetEffectKinds().GetEffectMatchName(command, gLastEffectMatchName);
+  GetEffectKinds().GetEffectMatchName(command, last.matchName);
   graph.MarkDirty();
   if (CompViewDoc* doc = FindCompViewDoc(*composition))
     if (CompView* view = doc->GetCompView()) view->Refresh();
   return true;
 }
 
-bool CanRepeatEffect() {
-  if (gLastEffectMatchName.empty()) return false;
-  const CommandT command = GetEffectKinds().FindEffectCommand(gLastEffectMatchName);
+bool CanRepeatEffect(const LastAppliedEffect& last) {
+  if (last.matchName.empty()) return false;
+  const CommandT command = GetEffectKinds().FindEffectCommand(last.matchName);
   return command != 0 && CanApplyEffectCommand(command);
 }
 
-bool RepeatEffect() {
-  if (!CanRepeatEffect()) return false;
-  return ApplyEffectCommand(GetEffectKinds().FindEffectCommand(gLastEffectMatchName));
+bool RepeatEffect(LastAppliedEffect& last) {
+  if (!CanRepeatEffect(last)) return false;
+  return ApplyEffectCommand(GetEffectKinds().FindEffectCommand(last.matchName), last);
 }
 
-std::string RepeatEffectItemText() {
-  const AEEffectKind* kind = gLastEffectMatchName.empty()
-                                 ? nullptr
-                                 : GetEffectKinds().FindEffectKind(gLastEffectMatchName);
+std::string RepeatEffectItemText(const LastAppliedEffect& last) {
+  const AEEffectKind* kind =
+      last.matchName.empty() ? nullptr : GetEffectKinds().FindEffectKind(last.matchName);
   if (kind == nullptr) return "&Repeat Effect";
   return "&" + MenuTitleText(PStrToStdString(GetAppString(1019)) + kind->GetName());
 }

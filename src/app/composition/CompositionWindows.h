@@ -18,8 +18,8 @@ class LPane;
 // the tracker dialogs of the layer context menu.
 void InstallCompositionWindows(const CompositionContext& context);
 // The project document's composition window hooks: the timelines open with their compositions,
-// say whether they are open and close with the document; a composition's windows close before
-// it goes.
+// say whether they are open, follow an undo, keep their state and the curve editor's in the
+// project and close with the document; a composition's windows close before it goes.
 struct ProjectDocHooks;
 void LendCompositionWindowHooks(ProjectDocHooks& hooks);
 // The layer and key commands' dialogs a timeline and a composition window run (the value

@@ -327,6 +327,17 @@ bool FrontTimelineSelection(CorvaxCompGraph*& composition, std::vector<CompLayer
 
 void LendCompositionWindowHooks(ProjectDocHooks& hooks) {
   hooks.windows.closeComposition = &CloseWindowsOf;
+  hooks.undone = [] {
+    for (const auto& t : gTimelines)
+      if (t->window != nullptr) t->window->FollowUndo();
+  };
+  hooks.timelineState = &CaptureTimelineState;
+  hooks.applyTimelineState = &ApplyTimelineState;
+  // A project saved with the curve editor open opens it again, over its composition's curves.
+  hooks.curveEditorState = &CaptureCurveEditorState;
+  hooks.reopenCurveEditor = [](const ProjectWindowState& state) {
+    if (ShowCurveEditorWindow()) PlaceCurveEditor(state.GetBounds());
+  };
   hooks.openComposition = &OpenTimeline;
   hooks.compositionIsOpen = &CompositionWindowIsOpen;
   hooks.closeCompositions = &CloseTimeline;
@@ -371,10 +382,6 @@ void LendCompositionWindowDialogs(LayerDialogs& dialogs, const CompositionContex
 }
 
 void InstallCompositionWindows(const CompositionContext& context) {
-  SetProjectUndoneHook([] {
-    for (const auto& t : gTimelines)
-      if (t->window != nullptr) t->window->FollowUndo();
-  });
   InstallTrackerIntegratorDialogs(context.tracking);
   // A tracker dragged from the palette is found again in the project's clip by its place.
   TimelineWindow::SetTrackerFinder([](const ObjectID& clipID, SInt32 index) {
@@ -382,11 +389,6 @@ void InstallCompositionWindows(const CompositionContext& context) {
     const Clip* clip = project != nullptr ? project->FindClip(clipID) : nullptr;
     const MultiTrackers* set = clip != nullptr ? FindClipTrackers(*clip) : nullptr;
     return set != nullptr && set->FetchItemAt(index) != nullptr;
-  });
-  // A project saved with the curve editor open opens it again, over its composition's curves.
-  SetTimelineStateHooks(&CaptureTimelineState, &ApplyTimelineState);
-  SetCurveEditorStateHooks(&CaptureCurveEditorState, [](const ProjectWindowState& state) {
-    if (ShowCurveEditorWindow()) PlaceCurveEditor(state.GetBounds());
   });
 }
 

@@ -50,16 +50,12 @@ bool IsLiveWindow(const LWindow* window) {
   return false;
 }
 
-// The bin window and the document it shows, for the state a save writes.
-LWindow* gStateWindow = nullptr;
-const ProjectDoc* gStateDocument = nullptr;
-
-// The window's place is its client area in the frame's client coordinates.
-bool CaptureBinState(const ProjectDoc& doc, BinWindowState& out) {
-  if (gStateWindow == nullptr || &doc != gStateDocument || !IsLiveWindow(gStateWindow))
-    return false;
-  HWND native = NativeWindowOf(*gStateWindow);
-  auto* bin = dynamic_cast<CB_Window*>(gStateWindow);
+// The bin window's state for a save: its place is its client area in the frame's client
+// coordinates.
+bool CaptureBinState(LWindow* window, BinWindowState& out) {
+  if (window == nullptr || !IsLiveWindow(window)) return false;
+  HWND native = NativeWindowOf(*window);
+  auto* bin = dynamic_cast<CB_Window*>(window);
   CB_RootView* root = bin != nullptr ? bin->GetRootView() : nullptr;
   if (native == nullptr || root == nullptr) return false;
   WINDOWPLACEMENT placement{};
@@ -266,7 +262,12 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
     : mInstance(instance),
       mProgramFolder(std::move(programFolder)),
       mPlugInFiles(std::make_unique<AppPlugInFiles>()),
-      mClipWindows(std::make_unique<ClipWindowPlatform>(Win32ClipWindowPlatform())) {
+      mClipWindows(std::make_unique<ClipWindowPlatform>(Win32ClipWindowPlatform())),
+      mBinState(std::make_unique<BinWindowStateSource>()) {
+  // The bin window while it shows the document saved.
+  mBinState->capture = [this](const ProjectDoc& doc, BinWindowState& out) {
+    return &doc == mShownFor && CaptureBinState(mBinWindow, out);
+  };
   WindowPlacementHooks hooks;
   hooks.desktopSize = DesktopSize;
   hooks.moveWindowTo = MoveWindowTo;
@@ -281,17 +282,17 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
   // Shown until the display preferences' "Show tool tips" switch says otherwise.
   SetHintsEnabled(true);
   InstallDocumentQuestions(true);
-  SetBinWindowStateSource(CaptureBinState);
 }
 
 void* Win32AppPlatform::GetFrameWindow() const { return gFrameWindow; }
 
-void Win32AppPlatform::LendServices(ServiceSet& services) { services.Lend(mClipWindows.get()); }
+void Win32AppPlatform::LendServices(ServiceSet& services) {
+  services.Lend(mClipWindows.get());
+  services.Lend(mBinState.get());
+}
 
 Win32AppPlatform::~Win32AppPlatform() {
   InstallDocumentQuestions(false);
-  SetBinWindowStateSource(nullptr);
-  gStateWindow = nullptr;
   SetWindowPlacementHooks(WindowPlacementHooks{});
   SetColorButtonPopupPlacer(nullptr);
   SetHintPaneFinder(nullptr);
@@ -351,8 +352,6 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
     mBinWindow = nullptr;
   }
   mShownFor = doc;
-  gStateWindow = mBinWindow;
-  gStateDocument = doc;
   if (doc == nullptr) return;
   Str255 name;
   name[0] = UInt8(std::min<size_t>(title.size(), 255));
@@ -367,7 +366,6 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
     return;  // a damaged resource: the project has no window, the program goes on
   }
   AttachDropTarget(mBinWindow);  // footage dropped from the desktop
-  gStateWindow = mBinWindow;
   const BinWindowState& saved = doc->GetBinWindowState();
   if (auto* bin = dynamic_cast<CB_Window*>(mBinWindow); bin != nullptr && saved.HasLayout())
     if (CB_RootView* root = bin->GetRootView()) root->ApplyLayout(saved);

@@ -11,6 +11,7 @@
 #include "app/clipcommands/ClipCommands.h"
 #include "app/clipui/ClipDialogs.h"
 #include "app/clipui/ClipPanels.h"
+#include "app/clipui/PanelSupport.h"
 #include "app/composition/CompositionCommands.h"
 #include "app/composition/CompositionWindows.h"
 #include "app/core/AppPlatform.h"
@@ -117,7 +118,6 @@ void InstallAppServices() {
                tool != kToolFXBrush && !(tool == kToolWireRemoval && GetWireRemovalOptions().seam);
       },
       [] { return GetBrushSize(); }});
-  InstallPanelPictures();
   ToolRegistryServices toolServices{IsControlKeyDown, IsAltKeyDown, PressToolButton};
   toolServices.shiftKeyDown = IsShiftKeyDown;
   toolServices.spaceKeyDown = IsSpaceKeyDown;
@@ -192,10 +192,6 @@ void InstallAppServices() {
   SetRecordedStrokesListener([] {
     if (GetZoetropeApp() != nullptr) GetZoetropeApp()->StrokeListChanged();
   });
-  // A clip's Save, Save As and Save A Copy As run as save jobs; its Revert asks with its dialog.
-  InstallClipSaveJobs(ProgramSaveQuestions());
-  SetRevertClipQuestion(
-      [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
   InstallStandardCompressionDialog();
   SetCompressionSettingsDialog(
       [](ExportCompression& c) { return RunCompressionSettingsDialog(c); });
@@ -237,6 +233,8 @@ struct AppServices::Owned {
   std::shared_ptr<CompViewDocServices> compView;
   std::shared_ptr<LayerDialogs> layerDialogs;
   std::shared_ptr<NewClipServices> newClip;
+  std::unique_ptr<ClipSaveServices> clipSaves;
+  DecorativePictures pictures;
   ServiceSet lent;
 };
 
@@ -331,6 +329,9 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
   // New Clip's remembered settings, size and names, as the preferences keep them.
   mOwned->newClip = MakeNewClipServices();
   mOwned->lent.Lend(mOwned->newClip.get());
+  // The dialogs' decorative pictures, as the display preferences say.
+  mOwned->pictures.shown = [] { return LiveDisplaySettings().showMascot; };
+  mOwned->lent.Lend(&mOwned->pictures);
   // A film's keys go on to the palettes that are there, its image commands to the command table.
   mOwned->filmKeys = FilmKeyRoutes{PlayerPane::TakeInOutKey, PlayerPane::TakePlaybackKey,
                                    TakeRotosplineFunctionKey, PressCloneSourceKey};
@@ -353,8 +354,18 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
     clip.GetClip()->LoadFrames(clip.GetClip()->GetLoadRange());
     return true;
   };
-  windows.openComposition = OpenCompositionUnderProject;
-  LendCompositionWindowHooks(mOwned->projectDoc);
+  LendCompositionProjectHooks(mOwned->projectDoc);
+  // The effect controls palette's state goes with a save while the palette has its window.
+  mOwned->projectDoc.paletteState = [](PluginPaletteState& out) {
+    EffectControlsPalette* palette =
+        GetZoetropeApp() != nullptr ? GetZoetropeApp()->GetEffectControls() : nullptr;
+    return palette != nullptr && palette->CaptureState(out);
+  };
+  // A clip's Save, Save As and Save A Copy As run as save jobs; its Revert asks with its dialog.
+  mOwned->clipSaves = MakeClipSaveJobs(
+      ProgramSaveQuestions(),
+      [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
+  mOwned->projectDoc.clipSaves = mOwned->clipSaves.get();
   mOwned->lent.Lend(&mOwned->projectDoc);
   platform.LendServices(mOwned->lent);
 }

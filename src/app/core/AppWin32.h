@@ -14,6 +14,7 @@
 #include "app/shell/PrefsSettings.h"
 #include "platform/classlib/LApplication.h"
 
+struct BinWindowStateSource;
 struct ClipWindowPlatform;
 
 // The frame's keyboard accelerators for one message: first as an MDI system key through the MDI
@@ -79,6 +80,8 @@ class Win32AppPlatform : public AppPlatform {
   std::vector<ScreenRect> mStartPaletteFrames;
   std::unique_ptr<PlugInScanSystem> mPlugInFiles;
   std::unique_ptr<ClipWindowPlatform> mClipWindows;
+  // The bin window's state, for the project document's save.
+  std::unique_ptr<BinWindowStateSource> mBinState;
 };
 
 // Enables the frame, puts the visible floating windows back on top and activates the front

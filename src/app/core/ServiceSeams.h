@@ -10,14 +10,7 @@
 #include "anim/ParameterValue.h"
 #include "app/binwindow/BinWindow.h"
 #include "app/brushes/FXBrushOptionsDialog.h"
-#include "app/clipui/ClipPanels.h"
-#include "app/clipui/PanelSupport.h"
-#include "app/composition/CompositionCommands.h"
 #include "app/composition/CurveEditorWindows.h"
-#include "app/project/BinItems.h"
-#include "app/project/PaintUndo.h"
-#include "app/project/ProjectBin.h"
-#include "app/project/ProjectDoc.h"
 #include "app/shell/ColorSettings.h"
 #include "app/shell/Hints.h"
 #include "app/shell/KeyState.h"
@@ -75,7 +68,6 @@ using ::SetPaintColorSource;            // the two paint colours
 using ::SetPaletteBrushSource;          // recorded strokes find their palette brush by index
 using ::SetPreserveTransparencySource;  // the Tool Options "Preserve Transparency" box
 using ::SetRecordedStrokesListener;     // the stroke list changed: the palettes follow
-using ::SetRevertClipQuestion;          // a clip's Revert asks its dialog
 using ::SetShiftKeySource;              // Shift for the paint tools
 using ::SetToolOptionReader;            // a tool's option fields by pane
 using ::SetToolRegistryServices;        // the keys, pen and tool buttons the tools read
@@ -83,18 +75,11 @@ using ::SetToolRegistryServices;        // the keys, pen and tool buttons the to
 
 // The application's start-up modules.
 using ::InstallOperationProgress;       // the progress windows (CZoetropeApp)
-using ::SetClipSaveServices;            // a clip's saves run as save jobs (ClipSaveJobs)
-using ::SetDecorativePicturesShown;     // the panels' pictures as preferred (ClipCommands)
 using ::SetSelectionToolClick;          // the selection tool's click (StartupServices)
 using ::SetStdCompressionDialog;        // the compression dialog (CompressionSettingsDialog)
 using ::SetColorPaletteServices;        // the Color palette's colours (ClassPalettes)
-using ::SetCompositionViewStateSource;  // their states at a save (CompositionCommands)
-using ::SetProjectUndoneHook;           // its timelines follow an undo (CompositionWindows)
 using ::SetCurveEditorParameterFinder;  // a dragged parameter row by id (CurveEditorWindows)
-using ::SetCurveEditorStateHooks;       // the curve editor's state (CompositionWindows)
-using ::SetPaletteStateSource;          // the Effects Controls palette's state at a save
 using ::SetSplineKeyFinder;             // the player's keys under the Curve tool (RotosplineTool)
-using ::SetTimelineStateHooks;          // the timeline's state in the project (CompositionWindows)
 using ::SetWindowStateCapture;          // the windows' states for the preferences at shut-down
 using ::SetFXBrushesListSource;         // where the FX brush dialog saves its patterns
 using ::SetProgressDiskSpaceSource;     // the disk space a progress window checks
@@ -107,7 +92,6 @@ using ::SetNodeGraphFinder;             // a composition's node graph by id
 using ::SetObjectIDSource;              // new objects' ids
 
 // The Windows side (the host has defaults; tests install fakes).
-using ::SetBinWindowStateSource;        // the bin window's state at a save
 using ::SetHintPaneFinder;              // the pane under the pointer for hints
 using ::SetWindowPlacementHooks;        // where windows are placed on screen
 #ifdef _WIN32

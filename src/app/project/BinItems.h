@@ -52,15 +52,7 @@ enum : SInt16 {
 SInt16 GetRevertScope();
 void SetRevertScope(SInt16 scope);
 
-// The question of the default services, which the program installs: its
-// dialog. Without one every revert is cancelled.
-using RevertClipQuestion = bool (*)(ConstStr255Param name, SInt16& scope);
-void SetRevertClipQuestion(RevertClipQuestion question);
-
-// Null puts the default back: until the clip subsystem provides them, Cancel
-// and no saves.
-void SetClipSaveServices(ClipSaveServices* services);
-ClipSaveServices& GetClipSaveServices();
+class ProjectBin;
 
 class BinItem : public StreamableObject {
  public:
@@ -85,9 +77,16 @@ class BinItem : public StreamableObject {
   virtual bool DoSaveAs(const FSSpec&) { return false; }
   virtual bool DoSaveCopyAs(const FSSpec&) { return false; }
   virtual bool DoRevert() { return false; }
+  // The bin that holds the item (its services), set by the bin as it takes the item in and
+  // cleared as it lets it go; null while no bin holds it.
+  const ProjectBin* GetBin() const { return mBin; }
+  void SetBin(const ProjectBin* bin) { mBin = bin; }
 
  protected:
   BinItem() = default;
+
+ private:
+  const ProjectBin* mBin = nullptr;
 };
 
 class ClipBinItem : public BinItem {
@@ -108,7 +107,8 @@ class ClipBinItem : public BinItem {
   bool IsFileSpecified() const override;
   bool IsModified() const override;
   SInt16 AskSaveChanges(bool closing) override;
-  // Never throw: a failure answers false.
+  // Through the save services of the item's bin (none: the documents' question is asked and
+  // every save fails). Never throw: a failure answers false.
   bool DoSave() override;
   bool DoSaveAs(const FSSpec& spec) override;
   bool DoSaveCopyAs(const FSSpec& spec) override;
@@ -119,6 +119,8 @@ class ClipBinItem : public BinItem {
   bool DoRevert() override;
   // The same without the question: the frames first to last.
   void RevertFrames(SInt32 first, SInt32 last);
+  // The save services of the item's bin.
+  ClipSaveServices& SaveServices() const;
 
   const ClipRef& GetClipRef() const { return mClip; }
   // The item owns the clip of the reference from now on.

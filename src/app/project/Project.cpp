@@ -25,11 +25,11 @@ constexpr UInt32 kOpenRangeShift = 20;
 UInt32 gNextOpenRange = 0;
 }  // namespace
 
-Project::Project(const ProjectWindows& windows)
+Project::Project(const ProjectWindows& windows, ClipSaveServices* clipSaves)
     : mClipSources(
           std::make_unique<ClipLayerSources>([this](const ObjectID& id) { return FindClip(id); })),
       mParameters(std::make_unique<CompParameterFinder>()),
-      mRootBin(windows) {
+      mRootBin(windows, clipSaves) {
   mGenerator.Reset();
   mStreamContext.Lend<ClipResolver>(mClipSources.get());
   gCurrentProject = this;

@@ -40,7 +40,11 @@ class ProjectBin : public StreamableObject {
   static constexpr OSType kStreamTag = 'prBN';
   static constexpr UInt32 kStreamVersion = 1;
 
-  explicit ProjectBin(const ProjectWindows& windows = ProjectWindows{}) : mWindows(windows) {}
+  // Its clips and compositions open in the windows given, its clips save through the services
+  // given (none: ClipBinItem's default).
+  explicit ProjectBin(const ProjectWindows& windows = ProjectWindows{},
+                      ClipSaveServices* clipSaves = nullptr)
+      : mWindows(windows), mClipSaves(clipSaves) {}
   ProjectBin(LStream& stream, StreamReader& reader);
   ProjectBin(const ProjectBin&) = delete;
   ProjectBin& operator=(const ProjectBin&) = delete;
@@ -91,6 +95,7 @@ class ProjectBin : public StreamableObject {
   // composition, so that no window outlives it.
   void CloseCompositionWindows(CorvaxCompGraph& composition);
   const ProjectWindows& GetWindows() const { return mWindows; }
+  ClipSaveServices* GetClipSaves() const { return mClipSaves; }
 
   OSType GetStreamTag() const override { return kStreamTag; }
   void ResolveTree(StreamableObject* parent, bool renewIDs) override;
@@ -105,6 +110,7 @@ class ProjectBin : public StreamableObject {
 
   std::vector<BinItem*> mItems;
   ProjectWindows mWindows;
+  ClipSaveServices* mClipSaves;
 };
 
 // A clip's document is its item in the current project's root bin: these services answer the

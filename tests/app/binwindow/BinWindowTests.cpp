@@ -819,14 +819,16 @@ TEST_F(BinWindowTest, TheSavedLayoutComesBackInTheWindowOfTheReopenedProject) {
   // Through the file, as the program's windows install the source.
   static CB_RootView* gRoot;
   gRoot = &root;
-  SetBinWindowStateSource([](const ProjectDoc&, BinWindowState& out) {
+  // The platform's windows lend the bin window's state to the documents' save.
+  BinWindowStateSource binState{[](const ProjectDoc&, BinWindowState& out) {
     gRoot->CaptureLayout(out);
     return true;
-  });
+  }};
+  mLent.Lend(&binState);
   const FSSpec file = mDir.Spec("layout.cpj");
   FSSpec spec = file;
   mDoc->DoAESave(spec, kProjectFileType);
-  SetBinWindowStateSource(nullptr);
+  mLent.Lend<BinWindowStateSource>(nullptr);
   delete mDoc;
   mDoc = ProjectDoc::OpenFile(file, &mApp);
   ASSERT_TRUE(mDoc->GetBinWindowState().HasLayout());

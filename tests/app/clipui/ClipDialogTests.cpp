@@ -501,7 +501,8 @@ TEST_F(ClipDialogTest, AClipOf24BitFootageLoadsWithPremultiplyDisabledButStillSh
 // New Clip's illustration is shown while the display preference says so, hidden otherwise.
 TEST_F(ClipDialogTest, NewClipShowsItsIllustrationAsThePreferenceSays) {
   static bool shown = true;
-  SetDecorativePicturesShown([] { return shown; });
+  DecorativePictures pictures{[] { return shown; }};
+  lent.Lend(&pictures);
   for (bool want : {true, false}) {
     shown = want;
     backend.steps = {Look([want](LDialogBox& d) {
@@ -512,7 +513,7 @@ TEST_F(ClipDialogTest, NewClipShowsItsIllustrationAsThePreferenceSays) {
     ClipRef made;
     EXPECT_FALSE(RunNewClipDialog(made, &app));
   }
-  SetDecorativePicturesShown(nullptr);
+  lent.Lend<DecorativePictures>(nullptr);
 }
 
 TEST_F(ClipDialogTest, ThePremultiplyEyedropperFollowsTheRadioAndItsColourIsStored) {

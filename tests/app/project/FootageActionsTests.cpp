@@ -18,6 +18,7 @@
 #include "graphics/StLockPxls.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "platform/classlib/LApplication.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/toolbox/Files.h"
 #include "tests/app/project/ProjectTestSupport.h"
 #include "tests/clip/ClipTestSupport.h"
@@ -63,8 +64,11 @@ class FootageActionsTest : public ClipTest {
     RegisterRawFrameImporter();
     SetClipViewerServices(&viewers);
     SetDocumentQuestions(&questions);
-    SetClipSaveServices(&questions);
     SetFrameRangeProgress(&progress);
+    // The project's clips save through the questions, as the application lends its own.
+    hooks.clipSaves = &questions;
+    lent.Lend(&hooks);
+    app.LendServices(&lent);
     doc = new ProjectDoc(&app, "footage.cpj");
     LCommander::SwitchTarget(doc);
   }
@@ -72,7 +76,6 @@ class FootageActionsTest : public ClipTest {
     LCommander::SwitchTarget(nullptr);
     delete doc;
     SetFrameRangeProgress(nullptr);
-    SetClipSaveServices(nullptr);
     SetDocumentQuestions(nullptr);
     SetClipViewerServices(nullptr);
     SetRevertScope(kRevertCurrentFrame);
@@ -123,6 +126,8 @@ class FootageActionsTest : public ClipTest {
     port->SetChangeCount(port->GetChangeCount() + 1);
   }
 
+  ProjectDocHooks hooks;
+  ServiceSet lent;
   LDocApplication app;
   ProjectDoc* doc = nullptr;
   ScriptedQuestions questions;

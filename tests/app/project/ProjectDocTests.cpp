@@ -29,6 +29,9 @@ class ProjectDocTest : public ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
+    hooks.clipSaves = &questions;
+    lent.Lend(&hooks);
+    app.LendServices(&lent);
     doc = new ProjectDoc(&app, "test.cpj");
     project = doc->GetProject();
   }
@@ -49,8 +52,6 @@ class ProjectDocTest : public ProjectTest {
   void LendWindows(const ProjectWindows& windows) {
     delete doc;
     hooks.windows = windows;
-    lent.Lend(&hooks);
-    app.LendServices(&lent);
     doc = new ProjectDoc(&app, "test.cpj");
     project = doc->GetProject();
   }
@@ -448,7 +449,7 @@ TEST_F(ProjectDocTest, TheUndoneHookSeesTheProjectAfterEachUndoCommand) {
   static ObjectID id;
   seen = project;
   clipThere.clear();
-  SetProjectUndoneHook([] { clipThere.push_back(seen->FindClip(id) != nullptr); });
+  hooks.undone = [] { clipThere.push_back(seen->FindClip(id) != nullptr); };
   Clip* clip = AddClip("imported", "C:\\in.mov");
   id = clip->GetObjectID();
   PostUndoAction(new AddClipAction(*clip));
@@ -471,7 +472,7 @@ TEST_F(ProjectDocTest, TheUndoneHookSeesTheProjectAfterEachUndoCommand) {
   Str255 name;
   LCommander::GetCommandStatus(cmd_Undo, enabled, name);
   EXPECT_EQ(clipThere.size(), before);
-  SetProjectUndoneHook(nullptr);
+  hooks.undone = nullptr;
   LCommander::DispatchCommand(cmd_Undo);
   EXPECT_EQ(clipThere.size(), before);
   LCommander::SwitchTarget(nullptr);

@@ -92,16 +92,15 @@ class ProjectTest : public ::testing::Test {
     SetToolboxClockSource(&clock);
     RegisterAppClasses();
     SetDocumentQuestions(&questions);
-    SetClipSaveServices(&questions);
   }
   void TearDown() override {
-    SetClipSaveServices(nullptr);
     SetDocumentQuestions(nullptr);
     ClearStreamClassRegistry();
     SetToolboxClockSource(nullptr);
   }
 
   FixedClock clock;
+  // Also the clip saves a fixture hands the projects it makes (ProjectDocHooks::clipSaves).
   ScriptedQuestions questions;
   static SInt16 sResources;
 };
