@@ -10,6 +10,7 @@
 #include "anim/ParameterValue.h"
 #include "app/binwindow/BinWindow.h"
 #include "app/brushes/FXBrushOptionsDialog.h"
+#include "app/clipui/ClipPanels.h"
 #include "app/composition/CurveEditorWindows.h"
 #include "app/shell/ColorSettings.h"
 #include "app/shell/Hints.h"
