@@ -11,6 +11,7 @@
 #include "app/clipcommands/ClipCommands.h"
 #include "app/clipui/ClipDialogs.h"
 #include "app/clipui/ClipPanels.h"
+#include "app/clipui/CompDialogs.h"
 #include "app/clipui/PanelSupport.h"
 #include "app/composition/CompositionCommands.h"
 #include "app/composition/CompositionWindows.h"
@@ -235,6 +236,9 @@ struct AppServices::Owned {
   std::shared_ptr<NewClipServices> newClip;
   std::unique_ptr<ClipSaveServices> clipSaves;
   DecorativePictures pictures;
+  SInt32 untitledProjects = 0;
+  LoadClipSections loadClipSections;
+  CompSettingsMemory compSettingsMemory;
   ServiceSet lent;
 };
 
@@ -332,6 +336,9 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
   // The dialogs' decorative pictures, as the display preferences say.
   mOwned->pictures.shown = [] { return LiveDisplaySettings().showMascot; };
   mOwned->lent.Lend(&mOwned->pictures);
+  // Load Clip's sections stay as the user left them for the rest of the run.
+  mOwned->lent.Lend(&mOwned->loadClipSections);
+  mOwned->lent.Lend(&mOwned->compSettingsMemory);
   // A film's keys go on to the palettes that are there, its image commands to the command table.
   mOwned->filmKeys = FilmKeyRoutes{PlayerPane::TakeInOutKey, PlayerPane::TakePlaybackKey,
                                    TakeRotosplineFunctionKey, PressCloneSourceKey};
@@ -366,6 +373,7 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
       ProgramSaveQuestions(),
       [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
   mOwned->projectDoc.clipSaves = mOwned->clipSaves.get();
+  mOwned->projectDoc.untitledProjects = &mOwned->untitledProjects;
   mOwned->lent.Lend(&mOwned->projectDoc);
   platform.LendServices(mOwned->lent);
 }

@@ -31,16 +31,15 @@ constexpr CommandT kCommandSaveACopyAs = 118;
 const unsigned char kProjectExtension[] = "\x04.cpj";
 
 ProjectDoc* gProjectDocument = nullptr;
-SInt32 gUntitledProjects = 0;
 
 // A project that never had a bin window saves no place for it (an empty rectangle): the program
 // places the window as for a new project.
 const Rect kDefaultBinBounds{0, 0, 0, 0};
 
-std::string UntitledName() {
-  ++gUntitledProjects;
-  return PStrToStdString(GetAppString(kMsgUntitledProject)) + std::to_string(gUntitledProjects) +
-         ".cpj";
+// The next untitled project's name, counting on the given count (none: the first).
+std::string UntitledName(SInt32* count) {
+  const SInt32 n = count != nullptr ? ++*count : 1;
+  return PStrToStdString(GetAppString(kMsgUntitledProject)) + std::to_string(n) + ".cpj";
 }
 
 // The file name of a specification's path: after the last separator (the file
@@ -93,7 +92,7 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
   const ProjectDocHooks& hooks = HooksOf(*this);
   auto project = std::make_unique<Project>(hooks.windows, hooks.clipSaves);
   project->SyncIDSeed();
-  project->SetName(name.empty() ? UntitledName() : name);
+  project->SetName(name.empty() ? UntitledName(hooks.untitledProjects) : name);
   mBinWindowTitle = project->GetName();
   project->AddListener(this);
   mLinks = InstallProjectLinks(*project);

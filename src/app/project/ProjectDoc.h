@@ -54,7 +54,7 @@ class ProjectDoc : public LDocument,
   static constexpr UInt32 kOldestVersion = 2;
 
   // An empty name gives "Untitled Project-<n>.cpj", n counting the untitled
-  // projects of the run.
+  // projects of the run (ProjectDocHooks::untitledProjects).
   explicit ProjectDoc(LCommander* superCommander, const std::string& name = std::string());
   // Deletes the undo history before the project, so that no action outlives
   // what it names.
@@ -185,6 +185,9 @@ struct ProjectDocHooks {
   ProjectWindows windows;
   // What the project's clips save through, handed to the project with the windows.
   ClipSaveServices* clipSaves = nullptr;
+  // The untitled projects of the run so far, which an untitled document counts on for its
+  // name; none: it is the first.
+  SInt32* untitledProjects = nullptr;
   CompositionWindowOpener openComposition = nullptr;
   CompositionWindowQuery compositionIsOpen = nullptr;
   CompositionWindowCloser closeCompositions = nullptr;

@@ -592,9 +592,13 @@ class LoadClipTest : public ClipDialogTest {
  protected:
   void SetUp() override {
     ClipDialogTest::SetUp();
-    SetLoadClipSectionFolded(false, true);
-    SetLoadClipSectionFolded(true, true);
+    // The run's sections, as the application lends them.
+    lent.Lend(&sections);
   }
+  bool IsLoadClipSectionFolded(bool proxySection) const {
+    return sections.folded[proxySection ? 1 : 0];
+  }
+  LoadClipSections sections;
   static SInt16 Height(LDialogBox& d) { return d.GetHeight(); }
 };
 
