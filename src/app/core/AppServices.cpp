@@ -15,6 +15,7 @@
 #include "app/clipui/PanelSupport.h"
 #include "app/composition/CompositionCommands.h"
 #include "app/composition/CompositionWindows.h"
+#include "app/composition/RenderComposite.h"
 #include "app/core/AppPlatform.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
@@ -239,6 +240,7 @@ struct AppServices::Owned {
   SInt32 untitledProjects = 0;
   LoadClipSections loadClipSections;
   CompSettingsMemory compSettingsMemory;
+  RenderOptionsSection renderOptions;
   ServiceSet lent;
 };
 
@@ -339,6 +341,7 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
   // Load Clip's sections stay as the user left them for the rest of the run.
   mOwned->lent.Lend(&mOwned->loadClipSections);
   mOwned->lent.Lend(&mOwned->compSettingsMemory);
+  mOwned->lent.Lend(&mOwned->renderOptions);
   // A film's keys go on to the palettes that are there, its image commands to the command table.
   mOwned->filmKeys = FilmKeyRoutes{PlayerPane::TakeInOutKey, PlayerPane::TakePlaybackKey,
                                    TakeRotosplineFunctionKey, PressCloneSourceKey};
