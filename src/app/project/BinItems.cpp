@@ -30,8 +30,6 @@ class NoClipSaveServices : public ClipSaveServices {
   bool AskRevertClip(ConstStr255Param, SInt16&) override { return false; }
 };
 
-SInt16 gRevertScope = kRevertCurrentFrame;
-
 bool SameBlock(Handle a, Handle b) {
   if (a == nullptr || b == nullptr) return false;
   Size size = GetHandleSize(a);
@@ -43,9 +41,6 @@ void MarkProjectDocumentModified() {
 }
 
 }  // namespace
-
-SInt16 GetRevertScope() { return gRevertScope; }
-void SetRevertScope(SInt16 scope) { gRevertScope = scope; }
 
 BinItem::~BinItem() = default;
 
@@ -126,9 +121,10 @@ bool ClipBinItem::DoRevert() {
   Clip& clip = *mClip.GetClip();
   Str255 name;
   StdStringToPStr(clip.GetName(), name);
-  SInt16 scope = gRevertScope;
-  if (!SaveServices().AskRevertClip(name, scope)) return false;
-  gRevertScope = scope;
+  ClipSaveServices& services = SaveServices();
+  SInt16 scope = services.GetRevertScope();
+  if (!services.AskRevertClip(name, scope)) return false;
+  services.SetRevertScope(scope);
   ClipFrameRange range;
   const char* what = "frame range";
   switch (scope) {

@@ -27,6 +27,13 @@ enum : SInt32 {
   kClipSaveCopyAs = 118,
 };
 
+// The frames a revert reads again from the footage.
+enum : SInt16 {
+  kRevertAllFrames = 0,
+  kRevertSelectionRange = 1,  // the in/out range
+  kRevertCurrentFrame = 2,
+};
+
 class ClipSaveServices {
  public:
   virtual ~ClipSaveServices() = default;
@@ -39,18 +46,11 @@ class ClipSaveServices {
   // The Revert question for the clip's name: `scope` (kRevert...) is the
   // choice to start on and, on Revert, the one chosen; false on Cancel.
   virtual bool AskRevertClip(ConstStr255Param name, SInt16& scope) = 0;
+  // The scope the Revert question starts on, the last one chosen (kept by services that live
+  // for the run): the current frame until then.
+  virtual SInt16 GetRevertScope() const { return kRevertCurrentFrame; }
+  virtual void SetRevertScope(SInt16) {}
 };
-
-// The frames a revert reads again from the footage.
-enum : SInt16 {
-  kRevertAllFrames = 0,
-  kRevertSelectionRange = 1,  // the in/out range
-  kRevertCurrentFrame = 2,
-};
-// The scope the Revert question starts on, the last one chosen: the current
-// frame until then.
-SInt16 GetRevertScope();
-void SetRevertScope(SInt16 scope);
 
 class ProjectBin;
 

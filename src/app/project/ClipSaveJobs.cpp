@@ -36,10 +36,13 @@ class SaveJobServices : public ClipSaveServices {
   bool AskRevertClip(ConstStr255Param name, SInt16& scope) override {
     return mRevert != nullptr && mRevert(name, scope);
   }
+  SInt16 GetRevertScope() const override { return mRevertScope; }
+  void SetRevertScope(SInt16 scope) override { mRevertScope = scope; }
 
  private:
   SaveDialogQuestions mQuestions;
   RevertClipQuestion mRevert;
+  SInt16 mRevertScope = kRevertCurrentFrame;  // the last one chosen in the run
 };
 
 }  // namespace

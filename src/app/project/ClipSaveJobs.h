@@ -1,7 +1,7 @@
 // The clip items' saves as save jobs (media/SaveJob.h): Save writes the changed frames back over
 // the clip's footage, Save As and Save A Copy As ask for the file and format in the save dialog
 // unless a file is given. The Save Changes question is the documents' own; Revert asks the
-// question given.
+// question given, starting on the scope last chosen.
 #pragma once
 
 #include <memory>

@@ -78,7 +78,6 @@ class FootageActionsTest : public ClipTest {
     SetFrameRangeProgress(nullptr);
     SetDocumentQuestions(nullptr);
     SetClipViewerServices(nullptr);
-    SetRevertScope(kRevertCurrentFrame);
     ClipTest::TearDown();
   }
   // A raw footage file of `frames` frames, frame n all of the colour {blue, green + n, red}.
@@ -331,7 +330,7 @@ TEST_F(FootageActionsTest, RevertReadsTheChangedFramesOfTheChosenScopeAgain) {
     ASSERT_EQ(questions.asked.size(), 1u);
     EXPECT_EQ(questions.asked[0], c.asked);
     EXPECT_EQ(painted(), c.painted) << c.asked;
-    EXPECT_EQ(GetRevertScope(), c.scopeAfter);
+    EXPECT_EQ(questions.GetRevertScope(), c.scopeAfter);
     std::string run;
     if (!progress.runs.empty())
       run = std::string(progress.runs[0].show ? "shown " : "hidden ") +
