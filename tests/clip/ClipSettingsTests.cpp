@@ -96,14 +96,15 @@ class ClipSettingsTest : public ClipTest {
   void SetUp() override {
     ClipTest::SetUp();
     RegisterRawFrameImporter();
-    SetClipSaveServices(&mQuestions);
+    // The project's clips save through the questions.
+    mProject.reset();  // one current project at a time
+    mProject = std::make_unique<Project>(ProjectWindows{}, &mQuestions);
     SetClipViewerServices(&mViewers);
     SetMessageBoxService(&mBoxes);
   }
   void TearDown() override {
     SetMessageBoxService(nullptr);
     SetClipViewerServices(nullptr);
-    SetClipSaveServices(nullptr);
     ClipTest::TearDown();
   }
   FSSpec Footage(const std::string& name, UInt16 w, UInt16 h, UInt32 count, SInt32 first = 1) {

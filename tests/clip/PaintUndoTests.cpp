@@ -105,13 +105,11 @@ TEST_F(PaintUndoTest, ARecordingStrokesStepTradesTheRecordedListWhileRecordingIs
   struct Copy : RecordedStrokeListCopy {
     std::vector<int> kept = live;
     void ExchangeWithList() override { kept.swap(live); }
+    bool RecordingOn() const override { return recording; }
   };
-  SetRecordedStrokeListHooks(RecordedStrokeListHooks{
-      [] { return recording; },
-      []() -> std::unique_ptr<RecordedStrokeListCopy> { return std::make_unique<Copy>(); }});
   live = {1};
   recording = true;
-  NewUndoPaintAction recorded(mClip, 2, 0, true);
+  NewUndoPaintAction recorded(mClip, 2, 0, std::make_unique<Copy>());
   NewUndoPaintAction plain(mClip, 2);
   live.push_back(2);  // the recorder appends the stroke as it ends
   Dab(recorded, Rect{4, 4, 12, 12});
@@ -127,7 +125,6 @@ TEST_F(PaintUndoTest, ARecordingStrokesStepTradesTheRecordedListWhileRecordingIs
   recording = false;
   recorded.Undo();
   EXPECT_EQ(live, (std::vector<int>{1, 2})) << "recording off";
-  SetRecordedStrokeListHooks(RecordedStrokeListHooks{});
 }
 
 }  // namespace

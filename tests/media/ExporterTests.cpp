@@ -678,7 +678,10 @@ namespace {
 
 // The clip items' Save As and Save, as the film window's commands reach them.
 TEST_F(ReplaceTest, AClipItemSavesAsAMovieThatBecomesItsFootageThenSavesInPlace) {
-  InstallClipSaveJobs(SaveDialogQuestions{});
+  // The project's clips save as save jobs.
+  const std::unique_ptr<ClipSaveServices> saves = MakeClipSaveJobs(SaveDialogQuestions{}, nullptr);
+  mProject.reset();  // one current project at a time
+  mProject = std::make_unique<Project>(ProjectWindows{}, saves.get());
   auto owned = std::make_unique<Clip>("shot", Rect{0, 0, 6, 8}, ClipFrameRange{false, 1, 4},
                                       kPixelFormatBGRA, 1000, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF,
                                       false, false, 1.0, false);
@@ -702,7 +705,7 @@ TEST_F(ReplaceTest, AClipItemSavesAsAMovieThatBecomesItsFootageThenSavesInPlace)
   ASSERT_EQ(movie.CountFrames(), 4);
   EXPECT_EQ(Bytes(movie.ReadFrame(2)), second);
   EXPECT_EQ(Bytes(movie.ReadFrame(3)), third);
-  SetClipSaveServices(nullptr);
+  mProject.reset();
 }
 
 }  // namespace

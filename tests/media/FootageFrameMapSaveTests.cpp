@@ -35,7 +35,7 @@ class MappedSaveTest : public ClipTest {
     ClipTest::SetUp();
     SetMessageBoxService(&mBoxes);
     RegisterImporter('PNGf', MakeStillSequenceImporter);
-    InstallClipSaveJobs(SaveDialogQuestions{});
+    mSaves = MakeClipSaveJobs(SaveDialogQuestions{}, nullptr);
     // The run: four opaque frames of their own pattern, written as a copy of a made clip.
     Clip made("run", Rect{0, 0, 6, 8}, ClipFrameRange{false, 1, 4}, kPixelFormatBGRA, 1000, 30000,
               1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
@@ -47,7 +47,6 @@ class MappedSaveTest : public ClipTest {
     for (int n = 1; n <= 4; ++n) mRun.push_back(FileBytes(Run(n)));
   }
   void TearDown() override {
-    SetClipSaveServices(nullptr);
     ClearStandardFileActions();
     SetMessageBoxService(nullptr);
     ClipTest::TearDown();
@@ -77,6 +76,7 @@ class MappedSaveTest : public ClipTest {
   RecordingBoxes mBoxes;
   FSSpec mSpec{};
   std::vector<std::vector<UInt8>> mRun;
+  std::unique_ptr<ClipSaveServices> mSaves;
 };
 
 TEST_F(MappedSaveTest, SaveOfARenumberedRunAsksForANewFileAndLeavesTheRun) {
@@ -88,7 +88,7 @@ TEST_F(MappedSaveTest, SaveOfARenumberedRunAsksForANewFileAndLeavesTheRun) {
   cut->Redo();  // the clip shows the run's frames 2, 3, 4 as its 1, 2, 3
 
   // Nothing painted: nothing to write and nothing asked (an empty script would cancel a dialog).
-  EXPECT_TRUE(GetClipSaveServices().SaveClip(clip, kSaveKindInPlace, FSSpec{}));
+  EXPECT_TRUE(mSaves->SaveClip(clip, kSaveKindInPlace, FSSpec{}));
   ExpectRunUnchanged();
 
   Opaque(clip.GetFrame(1), 40);  // the run's frame 2, painted
@@ -96,7 +96,7 @@ TEST_F(MappedSaveTest, SaveOfARenumberedRunAsksForANewFileAndLeavesTheRun) {
   ASSERT_TRUE(clip.HasUnsavedFrames());
   QueueStandardFileActions(
       {SFScriptAction::TypeName(mDir.Path("new0001.png")), SFScriptAction::Confirm()});
-  EXPECT_TRUE(GetClipSaveServices().SaveClip(clip, kSaveKindInPlace, FSSpec{}));
+  EXPECT_TRUE(mSaves->SaveClip(clip, kSaveKindInPlace, FSSpec{}));
   ExpectRunUnchanged();
   EXPECT_FALSE(fs::exists(mDir.Path("new0004.png")));
   EXPECT_EQ(PStrToStdString(clip.GetFootageSpec().name), mDir.Path("new0001.png"));

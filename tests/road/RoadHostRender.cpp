@@ -78,14 +78,12 @@ class RoadHostRender : public ClipTest {
     RegisterAppClasses();
     RegisterMediaImporters();
     SetDocumentQuestions(&mQuestions);
-    SetClipSaveServices(&mQuestions);
     // The project finds its effects' maker up its document's chain, as under the application.
     mLent.Lend<EffectNodeMaker>(&mBlur);
     mRoot.LendServices(&mLent);
   }
   void TearDown() override {
     delete ProjectDocument();
-    SetClipSaveServices(nullptr);
     SetDocumentQuestions(nullptr);
     ClearStreamClassRegistry();
     SetToolboxClockSource(nullptr);

@@ -350,10 +350,10 @@ TEST_F(ClipWindowTest, LoadedRangeMustRunForward) {
 TEST_F(ClipWindowTest, TheBinClosesAClipsWindowThroughTheCloserItIsGiven) {
   Open();
   EXPECT_TRUE(FrontmostViewShows(*mClip));
-  ProjectBin bin;
-  SetClipWindowCloser([](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); });
+  ProjectWindows windows;
+  windows.closeClip = [](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); };
+  ProjectBin bin(windows);
   EXPECT_EQ(bin.CloseClipWindow(ClipRef(mClip.get())), noErr);
-  SetClipWindowCloser(nullptr);
   mDoc = nullptr;  // gone with its window
   EXPECT_EQ(FindClipDoc(*mClip), nullptr);
   EXPECT_FALSE(FrontmostViewShows(*mClip));

@@ -355,7 +355,9 @@ void CB_RootView::ListenToMessage(MessageT message, void* ioParam) {
       if (ioParam != nullptr) mTable->RemoveCompRow(*static_cast<CorvaxCompGraph*>(ioParam));
       return;
     case msg_OpenCompRow:
-      if (ioParam != nullptr) OpenCompositionWindow(*static_cast<CorvaxCompGraph*>(ioParam));
+      if (ioParam != nullptr && mDoc != nullptr)
+        mDoc->GetProject()->GetRootBin().OpenCompositionWindow(
+            *static_cast<CorvaxCompGraph*>(ioParam));
       return;
     case msg_OpenClipRow:
       if (ioParam != nullptr && mDoc != nullptr)

@@ -27,7 +27,7 @@
 
 namespace {
 
-class PrefsNewClipServices : public NewClipServices {
+class PreferencesNewClip : public NewClipServices {
  public:
   const ClipSettings& GetRememberedClipSettings() override { return GetDefaultClipSettings(); }
   void SetRememberedClipSettings(const ClipSettings& settings) override {
@@ -48,10 +48,8 @@ class PrefsNewClipServices : public NewClipServices {
 
 }  // namespace
 
-void InstallNewClipServices() {
-  static PrefsNewClipServices services;
-  SetNewClipServices(&services);
-  SetDecorativePicturesShown([] { return LiveDisplaySettings().showMascot; });
+std::shared_ptr<NewClipServices> MakeNewClipServices() {
+  return std::make_shared<PreferencesNewClip>();
 }
 
 bool RunNewClipCommand(LCommander& app) {
@@ -171,11 +169,15 @@ SInt16 MakeClipFromFrames(LCommander* app, const ClipRef& source, FilmClass*& ou
   if (frameCount < 1)
     ThrowLException(-1, "new clip from frames: {} frames, at least 1 needed", frameCount);
   const ClipFrameRange range{false, firstFrame, firstFrame + frameCount - 1};
+  // The name New Clip would give, from the services lent up the chain (the preferences').
+  PreferencesNewClip preferences;
+  NewClipServices* lent = app != nullptr ? app->FindService<NewClipServices>() : nullptr;
+  const std::string name = (lent != nullptr ? *lent : preferences).MakeUntitledName();
   const PreferredClipCompression preferred;
-  auto clip = std::make_unique<Clip>(
-      GetNewClipServices().MakeUntitledName(), frameBounds, range, format, from.GetFrameDuration(),
-      from.GetTimeScale(), from.GetFieldDominance(), RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF,
-      false, false, from.GetPixelAspect(), false, &preferred);
+  auto clip = std::make_unique<Clip>(name, frameBounds, range, format, from.GetFrameDuration(),
+                                     from.GetTimeScale(), from.GetFieldDominance(),
+                                     RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF, false, false,
+                                     from.GetPixelAspect(), false, &preferred);
   clip->SetLoadRange(range);
   clip->SetInOutRange(range);
   ClipRef made;

@@ -7,10 +7,13 @@
 // super commander and that of a project made here.
 #pragma once
 
+#include <memory>
+
 #include "clip/Clip.h"
 #include "platform/classlib/LCommander.h"
 
 class FilmClass;
+class NewClipServices;
 
 enum : CommandT {
   cmd_ClipSettings = 1270,
@@ -24,9 +27,9 @@ enum : CommandT {
   cmd_LoadFramesAlt = 1286,
 };
 
-// Puts the preferences behind New Clip: the remembered settings, the default size of new clips
-// and the untitled names of the run.
-void InstallNewClipServices();
+// The preferences behind New Clip, which the application lends: the remembered settings, the
+// default size of new clips and the untitled names of the run.
+std::shared_ptr<NewClipServices> MakeNewClipServices();
 
 // True once the dialog made a clip, which is then in the project (made when there was none).
 bool RunNewClipCommand(LCommander& app);

@@ -30,8 +30,6 @@ MessageT RunUntilClosed(StDialogHandler& handler) {
   }
 }
 
-bool gFolded[2] = {true, true};  // clip section, proxy section
-
 bool HasUndoCommander() {
   for (LCommander* c = LCommander::GetTarget(); c != nullptr; c = c->GetSuperCommander())
     if (dynamic_cast<CUndoCommander*>(c) != nullptr) return true;
@@ -47,7 +45,7 @@ void PostSettingsStep(Clip& clip, const ClipParams& record, const char* dialog) 
 
 // Folds or unfolds one Load Clip section: its panel, its height, what lies below it (the proxy
 // section under the clip section, the buttons bound to the bottom edge) and the window.
-void FoldSection(LDialogBox& dialog, bool proxySection, bool fold) {
+void FoldSection(LDialogBox& dialog, LoadClipSections& sections, bool proxySection, bool fold) {
   const SInt16 by = proxySection ? kProxySectionFold : kClipSectionFold;
   const SInt16 d = fold ? SInt16(-by) : by;
   auto& section = Find<LView>(dialog, proxySection ? 'PSet' : 'CSet', "Load Clip");
@@ -61,7 +59,7 @@ void FoldSection(LDialogBox& dialog, bool proxySection, bool fold) {
   for (PaneIDT button : {PaneIDT(128), PaneIDT(129), PaneIDT('Cine')})
     Find<LPane>(dialog, button, "Load Clip").MoveBy(0, d);
   dialog.ResizeWindowTo(dialog.GetWidth(), SInt16(dialog.GetHeight() + d));
-  gFolded[proxySection ? 1 : 0] = fold;
+  sections.folded[proxySection ? 1 : 0] = fold;
 }
 
 }  // namespace
@@ -74,11 +72,6 @@ Rect ProxyFrameRect(const Rect& full, bool proxyOn, UInt32 mode, const Rect& cro
     return Rect{scaled(full.top), scaled(full.left), scaled(full.bottom), scaled(full.right)};
   }
   return full;
-}
-
-bool IsLoadClipSectionFolded(bool proxySection) { return gFolded[proxySection ? 1 : 0]; }
-void SetLoadClipSectionFolded(bool proxySection, bool folded) {
-  gFolded[proxySection ? 1 : 0] = folded;
 }
 
 bool RunNewClipDialog(ClipRef& out, LCommander* superCommander) {
@@ -143,6 +136,11 @@ bool RunClipSettingsDialog(const ClipRef& ref, LCommander* superCommander) {
   constexpr const char* kName = "Load Clip";
   StDialogHandler handler(kLoadClipDialogID, superCommander);
   LDialogBox& dialog = *handler.GetDialog();
+  // The sections as the run left them, lent up the chain; without them, folded as at first.
+  LoadClipSections own;
+  LoadClipSections* lent =
+      superCommander != nullptr ? superCommander->FindService<LoadClipSections>() : nullptr;
+  LoadClipSections& sections = lent != nullptr ? *lent : own;
   auto& settings = Find<CClipSettingsView>(dialog, 'Clip', kName);
   auto& info = Find<CClipInfoView>(dialog, 'Info', kName);
   auto& range = Find<CClipRangeView>(dialog, 'Rnge', kName);
@@ -158,11 +156,11 @@ bool RunClipSettingsDialog(const ClipRef& ref, LCommander* superCommander) {
   range.LoadFromClip(ref);
   cineon.LoadFromClip(ref);
   for (bool proxySection : {false, true}) {
-    if (!gFolded[proxySection ? 1 : 0]) continue;
+    if (!sections.folded[proxySection ? 1 : 0]) continue;
     LControl& triangle = proxySection ? proxyTriangle : clipTriangle;
     StStopBroadcasting quiet(&triangle);
     triangle.SetValue(0);
-    FoldSection(dialog, proxySection, true);
+    FoldSection(dialog, sections, proxySection, true);
   }
   proxy.AddListener(&handler);
   range.AddListener(&handler);
@@ -176,7 +174,8 @@ bool RunClipSettingsDialog(const ClipRef& ref, LCommander* superCommander) {
     // that the handler did not keep.
     for (bool proxySection : {false, true}) {
       const bool fold = (proxySection ? proxyTriangle : clipTriangle).GetValue() == 0;
-      if (fold != gFolded[proxySection ? 1 : 0]) FoldSection(dialog, proxySection, fold);
+      if (fold != sections.folded[proxySection ? 1 : 0])
+        FoldSection(dialog, sections, proxySection, fold);
     }
     if (message == msg_Nothing || message == 'TriC' || message == 'TriP') continue;
     proxy.CommitTypedScale();

@@ -45,14 +45,16 @@ class StOpeningMedia {
   bool mWas;
 };
 
+// Load Clip's clip and proxy sections as the run left them: the application lends them, and the
+// dialog finds them up its super commander's chain.
+struct LoadClipSections {
+  bool folded[2] = {true, true};  // clip section, proxy section
+};
 // Load Clip: the frames to load (written into the clip at OK), the clip and proxy settings. The
-// clip and proxy sections fold and stay as they were left for the rest of the run (both folded
-// at first, also after Cancel). OK posts a step only when the settings changed; otherwise the
-// clip broadcasts that its settings were applied. The caller loads the frames when it answers
-// true.
+// clip and proxy sections fold and stay as they were left (LoadClipSections: both folded at
+// first, also after Cancel). OK posts a step only when the settings changed; otherwise the clip
+// broadcasts that its settings were applied. The caller loads the frames when it answers true.
 bool RunClipSettingsDialog(const ClipRef& ref, LCommander* superCommander);
-bool IsLoadClipSectionFolded(bool proxySection);
-void SetLoadClipSectionFolded(bool proxySection, bool folded);
 
 // The frame size the proxy settings give, as top, left, bottom, right: the crop, the full frame
 // scaled (each coordinate truncated), or the full frame (file proxy, no proxy, proxy off).

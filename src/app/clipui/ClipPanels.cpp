@@ -90,9 +90,6 @@ class DefaultNewClipServices : public NewClipServices {
   SInt32 mCounter = 1;
 };
 
-DefaultNewClipServices gDefaultNewClipServices;
-NewClipServices* gNewClipServices = &gDefaultNewClipServices;
-
 template <class Panel>
 LPane* MakePanel(const SViewRecord& r, const SViewContext& c) {
   return new Panel(r.PaneInfo(c.superView));
@@ -113,10 +110,12 @@ void ShowIcon(CColorIconPane& pane, SInt16 icon, bool shown) {
 
 }  // namespace
 
-void SetNewClipServices(NewClipServices* services) {
-  gNewClipServices = services != nullptr ? services : &gDefaultNewClipServices;
+NewClipServices& CNewClipSettingsView::Services() {
+  if (mCommander != nullptr)
+    if (NewClipServices* lent = mCommander->FindService<NewClipServices>()) return *lent;
+  if (!mOwnServices) mOwnServices = std::make_shared<DefaultNewClipServices>();
+  return *mOwnServices;
 }
-NewClipServices& GetNewClipServices() { return *gNewClipServices; }
 
 // --- Frame size --------------------------------------------------------------------------------
 
@@ -372,7 +371,7 @@ void CNewClipSettingsView::FinishCreateSelf() {
   mTransparent->AddListener(this);
   mEyedropper->AddListener(this);
 
-  NewClipServices& services = GetNewClipServices();
+  NewClipServices& services = Services();
   SInt32 duration = 10;
   FrameSize size = services.GetDefaultNewClipSize();
   SInt32 frameDuration = 1000, timeScale = 30000, fieldCode = 1;
@@ -448,7 +447,7 @@ void CNewClipSettingsView::CreateClip(ClipRef& out, const NewClipCompression* co
   ClipSettings remembered(out);
   remembered.mBackgroundColor = color;
   remembered.mSet = true;
-  GetNewClipServices().SetRememberedClipSettings(remembered);
+  Services().SetRememberedClipSettings(remembered);
 }
 
 // --- Clip settings -----------------------------------------------------------------------------
@@ -1080,7 +1079,10 @@ void RegisterClipPanelClasses() {
   URegistrar::RegisterPaneClass(CAspectRatioView::class_ID, MakePanel<CAspectRatioView>);
   URegistrar::RegisterPaneClass(CFieldDominanceView::class_ID, MakePanel<CFieldDominanceView>);
   URegistrar::RegisterPaneClass(CFieldRenderView::class_ID, MakePanel<CFieldRenderView>);
-  URegistrar::RegisterPaneClass(CNewClipSettingsView::class_ID, MakePanel<CNewClipSettingsView>);
+  URegistrar::RegisterPaneClass(
+      CNewClipSettingsView::class_ID, [](const SViewRecord& r, const SViewContext& c) -> LPane* {
+        return new CNewClipSettingsView(r.PaneInfo(c.superView), c.superCommander);
+      });
   URegistrar::RegisterPaneClass(CClipSettingsView::class_ID, MakePanel<CClipSettingsView>);
   URegistrar::RegisterPaneClass(CClipInfoView::class_ID, MakePanel<CClipInfoView>);
   URegistrar::RegisterPaneClass(CProxySettingsView::class_ID, MakePanel<CProxySettingsView>);

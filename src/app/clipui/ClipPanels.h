@@ -19,10 +19,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "clip/Clip.h"
 #include "platform/classlib/LBroadcaster.h"
+#include "platform/classlib/LCommander.h"
 #include "platform/classlib/LRadioGroupView.h"
 #include "platform/classlib/LView.h"
 
@@ -169,8 +171,9 @@ class CFieldRenderView : public LView, public LListener {
   LRadioButton* mLower = nullptr;
 };
 
-// What New Clip needs of the application. The default keeps its own record (unset), the size
-// 640 x 480 and a counter of its own for the names.
+// What New Clip needs of the application, found up the dialog's commander chain (the application
+// lends it). Without one the panel keeps its own record (unset), the size 640 x 480 and a counter
+// of its own for the names.
 class NewClipServices {
  public:
   virtual ~NewClipServices() = default;
@@ -182,13 +185,13 @@ class NewClipServices {
   // "Untitled-" and the next number of the run; the number is used up.
   virtual std::string MakeUntitledName() = 0;
 };
-void SetNewClipServices(NewClipServices* services);  // null puts the default back
-NewClipServices& GetNewClipServices();
 
 class CNewClipSettingsView : public LView, public LListener {
  public:
   static constexpr ClassIDT class_ID = 'ClpV';
-  explicit CNewClipSettingsView(const SPaneInfo& info) : LView(info) {}
+  // The commander is the one the view is made under: its chain lends the services.
+  CNewClipSettingsView(const SPaneInfo& info, const LCommander* commander)
+      : LView(info), mCommander(commander) {}
   ClassIDT GetClassID() const override { return class_ID; }
   // Builds the panes and fills them from the remembered settings (defaults the first time).
   void FinishCreateSelf() override;
@@ -201,6 +204,9 @@ class CNewClipSettingsView : public LView, public LListener {
 
  private:
   void FollowBackground();
+  NewClipServices& Services();
+  const LCommander* mCommander;
+  std::shared_ptr<NewClipServices> mOwnServices;  // made when none is lent
   BroadcastEditField* mName = nullptr;
   BroadcastEditField* mDuration = nullptr;
   CAspectRatioView* mAspect = nullptr;

@@ -28,11 +28,10 @@ T& Find(LDialogBox& dialog, PaneIDT id, const char* name) {
 }
 
 constexpr const char* kSettingsName = "Composite Settings";
-bool gCompFolded[2] = {true, true};  // options section, motion blur section
 
 // Folds or unfolds one section: its panel, its height, what lies below it (the motion blur
 // section under the options, the buttons) and the window.
-void FoldCompSection(LDialogBox& dialog, bool motionBlur, bool fold) {
+void FoldCompSection(LDialogBox& dialog, CompSettingsMemory& sections, bool motionBlur, bool fold) {
   const SInt16 by = motionBlur ? kMotionBlurFold : kCompOptionsFold;
   const SInt16 d = fold ? SInt16(-by) : by;
   auto& section = Find<LView>(dialog, motionBlur ? 'MSet' : 'OSet', kSettingsName);
@@ -49,7 +48,7 @@ void FoldCompSection(LDialogBox& dialog, bool motionBlur, bool fold) {
   // Moving panes draws nothing: the whole face again, or the picture and the buttons stay
   // behind in pieces at their old places.
   dialog.Refresh();
-  gCompFolded[motionBlur ? 1 : 0] = fold;
+  sections.folded[motionBlur ? 1 : 0] = fold;
 }
 
 void SayRefused(const std::string& words) {
@@ -60,16 +59,14 @@ void SayRefused(const std::string& words) {
 
 }  // namespace
 
-bool IsCompSettingsSectionFolded(bool motionBlurSection) {
-  return gCompFolded[motionBlurSection ? 1 : 0];
-}
-void SetCompSettingsSectionFolded(bool motionBlurSection, bool folded) {
-  gCompFolded[motionBlurSection ? 1 : 0] = folded;
-}
-
 bool RunCompSettingsDialog(CompGraph& composition, LCommander* superCommander) {
   StDialogHandler handler(kCompSettingsDialogID, superCommander);
   LDialogBox& dialog = *handler.GetDialog();
+  // The sections as the run left them, lent up the chain; without them, folded as at first.
+  CompSettingsMemory own;
+  CompSettingsMemory* lent =
+      superCommander != nullptr ? superCommander->FindService<CompSettingsMemory>() : nullptr;
+  CompSettingsMemory& sections = lent != nullptr ? *lent : own;
   auto& settings = Find<CNewCompSettingsView>(dialog, 'Comp', kSettingsName);
   auto& options = Find<CCompOptionsView>(dialog, 'Copt', kSettingsName);
   auto& blur = Find<CMotionBlurView>(dialog, 'MblR', kSettingsName);
@@ -80,13 +77,13 @@ bool RunCompSettingsDialog(CompGraph& composition, LCommander* superCommander) {
   ShowDecorativePicture(Find<LPicture>(dialog, 'Orvn', kSettingsName), kCompSettingsPictureID);
   settings.LoadFromGraph(composition);
   options.LoadFromGraph(composition);
-  blur.LoadFromGraph(composition);
+  blur.LoadFromGraph(composition, sections.shutter);
   for (bool motionBlur : {false, true}) {
-    if (!gCompFolded[motionBlur ? 1 : 0]) continue;
+    if (!sections.folded[motionBlur ? 1 : 0]) continue;
     LControl& triangle = *triangles[motionBlur ? 1 : 0];
     StStopBroadcasting quiet(&triangle);
     triangle.SetValue(0);
-    FoldCompSection(dialog, motionBlur, true);
+    FoldCompSection(dialog, sections, motionBlur, true);
   }
   for (;;) {
     const MessageT message = handler.DoDialog();
@@ -95,14 +92,15 @@ bool RunCompSettingsDialog(CompGraph& composition, LCommander* superCommander) {
     // handler did not keep.
     for (bool motionBlur : {false, true}) {
       const bool fold = triangles[motionBlur ? 1 : 0]->GetValue() == 0;
-      if (fold != gCompFolded[motionBlur ? 1 : 0]) FoldCompSection(dialog, motionBlur, fold);
+      if (fold != sections.folded[motionBlur ? 1 : 0])
+        FoldCompSection(dialog, sections, motionBlur, fold);
     }
     if (message != msg_OK) continue;
     const std::string refused = settings.CheckValues();
     if (refused.empty()) break;
     SayRefused(refused);
   }
-  blur.StoreToGraph(composition);
+  blur.StoreToGraph(composition, sections.shutter);
   options.StoreToGraph(composition);
   settings.StoreToGraph(composition);
   composition.BroadcastMessage(msg_CompSettingsChanged, nullptr);

@@ -27,8 +27,6 @@ LPane* MakePanel(const SViewRecord& r, const SViewContext& c) {
 }
 
 // The remembered shutter of the run, in degrees; -1 until one was applied.
-SInt32 gRememberedStart = -1;
-SInt32 gRememberedAmount = -1;
 
 }  // namespace
 
@@ -179,10 +177,6 @@ void CCompOptionsView::StoreToGraph(CompGraph& composition) const {
 
 // --- Motion blur: mode, quality, shutter in degrees -----------------------------------------
 
-SInt32 CMotionBlurView::GetRememberedStart() { return gRememberedStart; }
-SInt32 CMotionBlurView::GetRememberedAmount() { return gRememberedAmount; }
-void CMotionBlurView::ForgetRememberedShutter() { gRememberedStart = gRememberedAmount = -1; }
-
 void CMotionBlurView::FinishCreateSelf() {
   LView::FinishCreateSelf();
   constexpr const char* kPanel = "motion blur view";
@@ -200,7 +194,7 @@ void CMotionBlurView::FinishCreateSelf() {
   amountDrag->SetLinkedPane(mAmount);
 }
 
-void CMotionBlurView::LoadFromGraph(const CompGraph& composition) {
+void CMotionBlurView::LoadFromGraph(const CompGraph& composition, const MotionBlurShutter& last) {
   (composition.GetMotionBlurMode() == 0 ? mNormal : mFlow)->SetValue(1);
   const SInt32 maximum = mQuality->GetMaxValue();
   mQuality->SetValue(std::min(
@@ -210,11 +204,11 @@ void CMotionBlurView::LoadFromGraph(const CompGraph& composition) {
   // Degrees of a frame, truncated: an offset of 0 opens the shutter 360 degrees into the frame.
   const SInt64 start = composition.GetShutterOffset() * 360 / frameDuration + 360;
   const SInt64 amount = composition.GetShutterDuration() * 360 / frameDuration;
-  mStart->SetValue(gRememberedStart >= 0 ? gRememberedStart : SInt32(start));
-  mAmount->SetValue(gRememberedAmount >= 0 ? gRememberedAmount : SInt32(amount));
+  mStart->SetValue(last.start >= 0 ? last.start : SInt32(start));
+  mAmount->SetValue(last.amount >= 0 ? last.amount : SInt32(amount));
 }
 
-void CMotionBlurView::StoreToGraph(CompGraph& composition) const {
+void CMotionBlurView::StoreToGraph(CompGraph& composition, MotionBlurShutter& last) const {
   composition.SetMotionBlurMode(mNormal->GetValue() == 1 ? 0 : 1);
   const SInt32 maximum = std::max<SInt32>(1, mQuality->GetMaxValue());
   composition.SetMotionBlurQuality(double(mQuality->GetValue()) / double(maximum));
@@ -224,8 +218,8 @@ void CMotionBlurView::StoreToGraph(CompGraph& composition) const {
   const SInt32 amount = std::clamp<SInt32>(mAmount->GetValue(), 0, 360);
   composition.SetShutter(SInt64(start - 360) * frameDuration / 360,
                          SInt64(amount) * frameDuration / 360);
-  gRememberedStart = start;
-  gRememberedAmount = amount;
+  last.start = start;
+  last.amount = amount;
 }
 
 // --- Render options: fields, motion blur, channels, alpha ------------------------------------

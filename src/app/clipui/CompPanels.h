@@ -87,6 +87,12 @@ class CCompOptionsView : public LView, public LListener {
   LControl* mEyedropper = nullptr;
 };
 
+// The motion blur shutter last applied, in degrees of a frame; -1 before any was.
+struct MotionBlurShutter {
+  SInt32 start = -1;
+  SInt32 amount = -1;
+};
+
 class CMotionBlurView : public LView, public LListener {
  public:
   static constexpr ClassIDT class_ID = 'CmbV';
@@ -95,16 +101,11 @@ class CMotionBlurView : public LView, public LListener {
   void FinishCreateSelf() override;
   void ListenToMessage(MessageT, void*) override {}
 
-  // The shutter fields show what was last applied in this run, for every composition; before
-  // that the composition's shutter in degrees of a frame (offset 0 shows 360).
-  void LoadFromGraph(const CompGraph& composition);
-  // Mode, quality (slider position / maximum), shutter; remembers the two degree values.
-  void StoreToGraph(CompGraph& composition) const;
-
-  // The run's remembered start and amount (-1 before any was applied); the reset is for tests.
-  static SInt32 GetRememberedStart();
-  static SInt32 GetRememberedAmount();
-  static void ForgetRememberedShutter();
+  // The shutter fields show the one last applied (for every composition); before that the
+  // composition's shutter in degrees of a frame (offset 0 shows 360).
+  void LoadFromGraph(const CompGraph& composition, const MotionBlurShutter& last);
+  // Mode, quality (slider position / maximum), shutter; the two degree values become `last`.
+  void StoreToGraph(CompGraph& composition, MotionBlurShutter& last) const;
 
  private:
   LRadioButton* mNormal = nullptr;

@@ -53,15 +53,12 @@ void TakeEyedropperColour(ColorSwatch& swatch, const void* ioParam) {
   swatch.Draw(nullptr);
 }
 
-namespace {
-bool (*gDecorativePicturesShown)() = nullptr;
-}  // namespace
-
-void SetDecorativePicturesShown(bool (*shown)()) { gDecorativePicturesShown = shown; }
-
 void ShowDecorativePicture(LPicture& pane, SInt16 pictureID) {
   if (pane.GetPictureID() != pictureID) pane.SetPictureID(pictureID);
-  if (gDecorativePicturesShown == nullptr || gDecorativePicturesShown())
+  const LWindow* window = pane.GetWindow();
+  const DecorativePictures* lent =
+      window != nullptr ? window->FindService<DecorativePictures>() : nullptr;
+  if (lent == nullptr || lent->shown == nullptr || lent->shown())
     pane.Show();
   else
     pane.Hide();

@@ -40,9 +40,11 @@ void TakeEyedropperColour(ColorSwatch& swatch, const void* ioParam);
 
 class LPicture;
 
-// Whether the dialogs show their decorative picture (a display preference, which the application
-// installs); without it they show it.
-void SetDecorativePicturesShown(bool (*shown)());
+// Whether the dialogs show their decorative picture (a display preference), which a dialog finds
+// up its window's commander chain (the application lends it); without it they show it.
+struct DecorativePictures {
+  bool (*shown)() = nullptr;
+};
 // A dialog's picture pane takes the dialog's picture unless it has it, and shows or hides as the
 // preference says.
 void ShowDecorativePicture(LPicture& pane, SInt16 pictureID);

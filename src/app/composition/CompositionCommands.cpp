@@ -50,14 +50,11 @@ CorvaxCompGraph* FrontComposition() {
   return view != nullptr ? view->GetComposition() : nullptr;
 }
 
-FrontTimelineQuery gFrontTimeline = nullptr;
-
 // The composition of the window in front and the layers selected there: the timeline's rows, or
 // the composition window's layers. False when neither window is in front.
 bool FrontLayerSelection(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selected) {
   selected.clear();
-  if (gFrontTimeline != nullptr && gFrontTimeline(composition, selected))
-    return composition != nullptr;
+  if (FrontTimelineSelection(composition, selected)) return composition != nullptr;
   selected.clear();
   composition = FrontComposition();
   if (composition == nullptr) return false;
@@ -75,7 +72,7 @@ CorvaxCompGraph& AddAndOpenComposition(Project& project,
   CorvaxCompGraph& added = *composition;
   project.AddComposition(composition.release());
   if (ProjectDoc* doc = ProjectDocument()) doc->PostAction(new AddCompAction(added));
-  OpenCompositionWindow(added);
+  project.GetRootBin().OpenCompositionWindow(added);
   // Its timeline comes with it, at its first place beside the bin; the composition window, just
   // made, stays the one in front.
   if (!TimelineWindowExists(added)) {
@@ -83,13 +80,6 @@ CorvaxCompGraph& AddAndOpenComposition(Project& project,
     BringCompositionWindowForward();
   }
   return added;
-}
-
-void OpenUnderProject(CorvaxCompGraph& composition) {
-  if (CompViewDoc* doc = OpenCompWindow(composition, ProjectDocument()))
-    if (LWindow* window = doc->GetWindow())
-      if (LHintMouseTracker* hints = window->FindService<LHintMouseTracker>())
-        InstallWindowHints(*hints, *window, kCompWindowID);
 }
 
 // The window of the clip the layer shows; the rotospline palette lists the layer, so the clip
@@ -130,8 +120,17 @@ Handle StoreOpenCompViewStates(Handle stored) {
 void InstallCompositionServices(const CompositionContext& context) {
   // The graph, parameter and clip finders come with the open project.
   CLayerTimelineTable::SetClipFinder(FindLayerClip);
-  SetCompositionWindowOpener(OpenUnderProject);
-  SetCompositionViewStateSource(StoreOpenCompViewStates);
+}
+
+void LendCompositionProjectHooks(ProjectDocHooks& hooks) {
+  hooks.windows.openComposition = [](CorvaxCompGraph& composition) {
+    if (CompViewDoc* doc = OpenCompWindow(composition, ProjectDocument()))
+      if (LWindow* window = doc->GetWindow())
+        if (LHintMouseTracker* hints = window->FindService<LHintMouseTracker>())
+          InstallWindowHints(*hints, *window, kCompWindowID);
+  };
+  hooks.compositionViewStates = StoreOpenCompViewStates;
+  LendCompositionWindowHooks(hooks);
 }
 
 std::shared_ptr<LayerDialogs> CompositionLayerDialogs(const CompositionContext& context) {
@@ -165,7 +164,7 @@ CorvaxCompGraph* CurrentComposition() {
   // A timeline in front stands for its composition (its commander is the project's document).
   CorvaxCompGraph* timeline = nullptr;
   std::vector<CompLayer*> selected;
-  if (gFrontTimeline != nullptr && gFrontTimeline(timeline, selected) && timeline != nullptr &&
+  if (FrontTimelineSelection(timeline, selected) && timeline != nullptr &&
       project->FindComposition(timeline->GetObjectID()) == timeline)
     return timeline;
   const std::vector<ClipView*>& views = ClipView::GetViewList();
@@ -190,8 +189,9 @@ CorvaxCompGraph* CommandComposition(void* ioParam) {
 
 bool ShowCompositionWindow() {
   CorvaxCompGraph* composition = CurrentComposition();
-  if (!composition || !ProjectDocument()) return false;
-  OpenCompositionWindow(*composition);
+  ProjectDoc* doc = ProjectDocument();
+  if (!composition || !doc) return false;
+  doc->GetProject()->GetRootBin().OpenCompositionWindow(*composition);
   return true;
 }
 
@@ -349,11 +349,6 @@ bool ReplaceSelectedLayers(const CompositionContext& context) {
   return true;
 }
 
-namespace {
-// The match name of the effect last applied, which Repeat Effect applies again.
-std::string gLastEffectMatchName;
-}  // namespace
-
 // The layer an effect command acts on: of the layers selected in the window in front (the
 // timeline's rows or the composition window's layers), the one last in the composition's list.
 CompLayer* EffectTargetLayer(CorvaxCompGraph*& composition) {
@@ -368,7 +363,7 @@ bool CanApplyEffectCommand(CommandT command) {
   return EffectTargetLayer(composition) != nullptr;
 }
 
-bool ApplyEffectCommand(CommandT command) {
+bool ApplyEffectCommand(CommandT command, LastAppliedEffect& last) {
   if (!CanApplyEffectCommand(command)) return false;
   CorvaxCompGraph* composition = nullptr;
   CompLayer* layer = EffectTargetLayer(composition);
@@ -381,33 +376,30 @@ bool ApplyEffectCommand(CommandT command) {
   auto action = std::make_unique<AddEffectAction>(&graph, layer->GetObjectID(), std::move(effect));
   PostUndoAction(action.get());
   action.release();
-  GetEffectKinds().GetEffectMatchName(command, gLastEffectMatchName);
+  GetEffectKinds().GetEffectMatchName(command, last.matchName);
   graph.MarkDirty();
   if (CompViewDoc* doc = FindCompViewDoc(*composition))
     if (CompView* view = doc->GetCompView()) view->Refresh();
   return true;
 }
 
-bool CanRepeatEffect() {
-  if (gLastEffectMatchName.empty()) return false;
-  const CommandT command = GetEffectKinds().FindEffectCommand(gLastEffectMatchName);
+bool CanRepeatEffect(const LastAppliedEffect& last) {
+  if (last.matchName.empty()) return false;
+  const CommandT command = GetEffectKinds().FindEffectCommand(last.matchName);
   return command != 0 && CanApplyEffectCommand(command);
 }
 
-bool RepeatEffect() {
-  if (!CanRepeatEffect()) return false;
-  return ApplyEffectCommand(GetEffectKinds().FindEffectCommand(gLastEffectMatchName));
+bool RepeatEffect(LastAppliedEffect& last) {
+  if (!CanRepeatEffect(last)) return false;
+  return ApplyEffectCommand(GetEffectKinds().FindEffectCommand(last.matchName), last);
 }
 
-std::string RepeatEffectItemText() {
-  const AEEffectKind* kind = gLastEffectMatchName.empty()
-                                 ? nullptr
-                                 : GetEffectKinds().FindEffectKind(gLastEffectMatchName);
+std::string RepeatEffectItemText(const LastAppliedEffect& last) {
+  const AEEffectKind* kind =
+      last.matchName.empty() ? nullptr : GetEffectKinds().FindEffectKind(last.matchName);
   if (kind == nullptr) return "&Repeat Effect";
   return "&" + MenuTitleText(PStrToStdString(GetAppString(1019)) + kind->GetName());
 }
-
-void SetFrontTimelineQuery(FrontTimelineQuery query) { gFrontTimeline = query; }
 
 bool IsTransferModeMenuCommand(CommandT command) { return TransferModeForCommand(command) != 0; }
 

@@ -34,10 +34,14 @@ enum : CommandT {
 };
 
 // The finders of compositions, parameters and layer clips over the current project (a project
-// read from a file finds its layers' clips through them too), and the project's opener of the
-// composition window. The context's palette lists the layer whose clip window opens; its super
-// clone nudge takes a composition window's arrows.
+// read from a file finds its layers' clips through them too). The context's palette lists the layer
+// whose clip window opens; its super clone nudge takes a composition window's arrows.
 void InstallCompositionServices(const CompositionContext& context);
+// What the project document finds of its compositions' windows up its chain: a composition's
+// window opens under it with its hints, a save keeps the open windows' states, and the windows'
+// own hooks (LendCompositionWindowHooks).
+struct ProjectDocHooks;
+void LendCompositionProjectHooks(ProjectDocHooks& hooks);
 // What the composition windows find up their commander chain: the keys' answers, the kept view
 // states, the dragged clips' finder and the effects' on-screen controls. Shared, so that who holds
 // it (the application's services) need not see the compositing engine's headers.
@@ -96,25 +100,25 @@ ClipFrameSource* ChooseLayerClip(CorvaxCompGraph& composition, const Composition
 // a composition.
 bool ShowCompositionWindow();
 
+// The effect last applied in the run, which Repeat Effect applies again: its match name, empty
+// before the first. The application keeps it.
+struct LastAppliedEffect {
+  std::string matchName;
+};
 // An Effects menu item (its command from kFirstEffectCommand on): the effect put on top of every
-// selected layer of the composition whose window is in front, one undo step a layer. Can... says
-// whether such a window with a selected layer is in front; Apply... is false, doing nothing,
-// otherwise or for a command that names no effect.
+// selected layer of the composition whose window is in front, one undo step a layer, and kept as
+// the last applied. Can... says whether such a window with a selected layer is in front;
+// Apply... is false, doing nothing, otherwise or for a command that names no effect.
 bool CanApplyEffectCommand(CommandT command);
-bool ApplyEffectCommand(CommandT command);
+bool ApplyEffectCommand(CommandT command, LastAppliedEffect& last);
 // Effects > Repeat Effect: the effect last applied (found again by its match name) applied as its
 // own item would be. The item reads "Repeat " and that effect's name, and is disabled while no
 // effect was applied in this run or none could take it now.
-bool CanRepeatEffect();
-bool RepeatEffect();
+bool CanRepeatEffect(const LastAppliedEffect& last);
+bool RepeatEffect(LastAppliedEffect& last);
 // The item's text with its access key; "&Repeat Effect" before any effect was applied.
-std::string RepeatEffectItemText();
+std::string RepeatEffectItemText(const LastAppliedEffect& last);
 
-// The composition's timeline when it is the window in front, as the windows install it: false
-// otherwise; true with its composition and the layers its rows have selected (composition order).
-using FrontTimelineQuery = bool (*)(CorvaxCompGraph*& composition,
-                                    std::vector<CompLayer*>& selected);
-void SetFrontTimelineQuery(FrontTimelineQuery query);
 // Layer > Transfer Mode (8400 to 8424) on the selected layers of the composition window or the
 // timeline in front: the status (false for another command), and the mode given to the current
 // layer, the highest selected, as one undo step (false, doing nothing, for another command or

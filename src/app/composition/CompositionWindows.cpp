@@ -7,6 +7,7 @@ void LendCompositionWindowDialogs(LayerDialogs&, const CompositionContext&) {}
 void OpenTimelineWindow(CorvaxCompGraph&) {}
 bool TimelineWindowExists(const CorvaxCompGraph&) { return false; }
 CorvaxCompGraph* FrontTimelineComposition() { return nullptr; }
+bool FrontTimelineSelection(CorvaxCompGraph*&, std::vector<CompLayer*>&) { return false; }
 bool TimelineWindowInFront() { return false; }
 LPane* TimelineStripHintPane(LHintMouseTracker&, void*, SInt32, SInt32) { return nullptr; }
 bool ShowTimelineWindow(CorvaxCompGraph&) { return false; }

@@ -20,7 +20,8 @@ class LPane;
 // the tracker dialogs of the layer context menu.
 void InstallCompositionWindows(const CompositionContext& context);
 // The project document's composition window hooks: the timelines open with their compositions,
-// say whether they are open and close with the document.
+// say whether they are open, follow an undo, keep their state and the curve editor's in the
+// project and close with the document; a composition's windows close before it goes.
 struct ProjectDocHooks;
 void LendCompositionWindowHooks(ProjectDocHooks& hooks);
 // The layer and key commands' dialogs a timeline and a composition window run (the value
@@ -34,6 +35,9 @@ void OpenTimelineWindow(CorvaxCompGraph& composition);
 bool TimelineWindowExists(const CorvaxCompGraph& composition);
 // The composition of the timeline in front; null when no timeline is the front document.
 CorvaxCompGraph* FrontTimelineComposition();
+// True, with its composition and the layers its rows have selected (composition order), when a
+// timeline is the front document; false otherwise.
+bool FrontTimelineSelection(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selected);
 // A timeline's strip draws its buttons itself: the hinted pane that stands for the button under
 // a client point of `window` (a timeline's HWND), one pane per tool tip; null elsewhere. The
 // hint tracker's finder for windows without panes.

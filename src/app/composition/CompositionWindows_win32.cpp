@@ -318,8 +318,10 @@ void CloseWindowsOf(CorvaxCompGraph& composition) {
   }
 }
 
+}  // namespace
+
 // The timeline is in front when it is the frame's active document.
-bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selected) {
+bool FrontTimelineSelection(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selected) {
   CompositionTimeline* front = FrontTimelineEntry();
   if (front == nullptr) return false;
   composition = front->composition;
@@ -327,9 +329,19 @@ bool FrontTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selec
   return true;
 }
 
-}  // namespace
-
 void LendCompositionWindowHooks(ProjectDocHooks& hooks) {
+  hooks.windows.closeComposition = &CloseWindowsOf;
+  hooks.undone = [] {
+    for (const auto& t : gTimelines)
+      if (t->window != nullptr) t->window->FollowUndo();
+  };
+  hooks.timelineState = &CaptureTimelineState;
+  hooks.applyTimelineState = &ApplyTimelineState;
+  // A project saved with the curve editor open opens it again, over its composition's curves.
+  hooks.curveEditorState = &CaptureCurveEditorState;
+  hooks.reopenCurveEditor = [](const ProjectWindowState& state) {
+    if (ShowCurveEditorWindow()) PlaceCurveEditor(state.GetBounds());
+  };
   hooks.openComposition = &OpenTimeline;
   hooks.compositionIsOpen = &CompositionWindowIsOpen;
   hooks.closeCompositions = &CloseTimeline;
@@ -375,23 +387,12 @@ void LendCompositionWindowDialogs(LayerDialogs& dialogs, const CompositionContex
 }
 
 void InstallCompositionWindows(const CompositionContext& context) {
-  SetProjectUndoneHook([] {
-    for (const auto& t : gTimelines)
-      if (t->window != nullptr) t->window->FollowUndo();
-  });
-  SetCompositionWindowsCloser(&CloseWindowsOf);
-  SetFrontTimelineQuery(&FrontTimeline);
   // A tracker dragged from the palette is found again in the project's clip by its place.
   TimelineWindow::SetTrackerFinder([](const ObjectID& clipID, SInt32 index) {
     const Project* project = CurrentProject();
     const Clip* clip = project != nullptr ? project->FindClip(clipID) : nullptr;
     const MultiTrackers* set = clip != nullptr ? FindClipTrackers(*clip) : nullptr;
     return set != nullptr && set->FetchItemAt(index) != nullptr;
-  });
-  // A project saved with the curve editor open opens it again, over its composition's curves.
-  SetTimelineStateHooks(&CaptureTimelineState, &ApplyTimelineState);
-  SetCurveEditorStateHooks(&CaptureCurveEditorState, [](const ProjectWindowState& state) {
-    if (ShowCurveEditorWindow()) PlaceCurveEditor(state.GetBounds());
   });
 }
 

@@ -75,9 +75,6 @@ void RenderSizeForItem(const CorvaxCompGraph& composition, SInt32 item, SInt32* 
 
 namespace {
 
-// The render dialog's options start folded, and as the last run left them.
-bool gOptionsFolded = true;
-
 template <typename Pane>
 Pane& FindPane(LDialogBox& dialog, PaneIDT id) {
   auto* pane = dynamic_cast<Pane*>(dialog.FindPaneByID(id));
@@ -103,6 +100,11 @@ bool RunRenderDialog(CorvaxCompGraph& composition, RenderCompChoice& choice,
   StKeepTarget keep(SwitchTargetToFrontDocument);
   StDialogHandler handler(24068, superCommander);
   LDialogBox& dialog = *handler.GetDialog();
+  // The options section as the run left it, lent up the chain; without it, folded as at first.
+  RenderOptionsSection own;
+  RenderOptionsSection* lent =
+      superCommander != nullptr ? superCommander->FindService<RenderOptionsSection>() : nullptr;
+  RenderOptionsSection& section = lent != nullptr ? *lent : own;
   auto& all = FindPane<LRadioButton>(dialog, 'AllF');
   auto& range = FindPane<LRadioButton>(dialog, 'RanG');
   auto& inField = FindPane<LEditText>(dialog, 'InpT');
@@ -115,7 +117,7 @@ bool RunRenderDialog(CorvaxCompGraph& composition, RenderCompChoice& choice,
   auto& height = FindPane<LPane>(dialog, 'HcaP');
   auto& options = FindPane<CRenderCompOptionsView>(dialog, 'CroP');
   auto& triangle = FindPane<LControl>(dialog, 'TriO');
-  auto& section = FindPane<LView>(dialog, 'OSet');
+  auto& optionsSet = FindPane<LView>(dialog, 'OSet');
   auto& picture = FindPane<LPicture>(dialog, 'Orvn');
   // What lies below the options section moves with its fold.
   LPane* buttons[] = {&FindPane<LPane>(dialog, 'Rndr'), &FindPane<LPane>(dialog, 'Cncl'), &picture};
@@ -126,10 +128,10 @@ bool RunRenderDialog(CorvaxCompGraph& composition, RenderCompChoice& choice,
       options.Hide();
     else
       options.Show();
-    section.ResizeFrameBy(0, d);
+    optionsSet.ResizeFrameBy(0, d);
     for (LPane* button : buttons) button->MoveBy(0, d);
     dialog.ResizeWindowTo(dialog.GetWidth(), SInt16(dialog.GetHeight() + d));
-    gOptionsFolded = folded;
+    section.folded = folded;
   };
 
   const auto showSize = [&] {
@@ -156,7 +158,7 @@ bool RunRenderDialog(CorvaxCompGraph& composition, RenderCompChoice& choice,
   showSize();
   followRange();
   options.LoadFromGraph(composition);
-  if (gOptionsFolded) {
+  if (section.folded) {
     StStopBroadcasting quiet(&triangle);
     triangle.SetValue(0);
     fold(true);
@@ -166,7 +168,7 @@ bool RunRenderDialog(CorvaxCompGraph& composition, RenderCompChoice& choice,
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
     // The section follows its box every round: its message may be of a round the handler lost.
-    if ((triangle.GetValue() == 0) != gOptionsFolded) fold(triangle.GetValue() == 0);
+    if ((triangle.GetValue() == 0) != section.folded) fold(triangle.GetValue() == 0);
     if (message == 'AllF' || message == 'RanG') followRange();
     if (message == 'CRez') showSize();
     if (message == msg_OK) {
@@ -270,9 +272,6 @@ SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& c
   job.questions = ProgramSaveQuestions();
   return RunSaveJob(job, composition.GetName().c_str());
 }
-
-bool IsRenderOptionsFolded() { return gOptionsFolded; }
-void SetRenderOptionsFolded(bool folded) { gOptionsFolded = folded; }
 
 bool CanRenderComposite() {
   return ProjectDocument() != nullptr && CurrentComposition() != nullptr;

@@ -51,9 +51,11 @@ SInt16 RenderComposition(CorvaxCompGraph& composition, const RenderCompChoice& c
 // (none when null).
 bool RunRenderCompositeCommand(CorvaxCompGraph* composition = nullptr,
                                LCommander* superCommander = nullptr);
-// The Render Options section stays folded or open as it was left, for the run (folded at first).
-bool IsRenderOptionsFolded();
-void SetRenderOptionsFolded(bool folded);
+// The Render Options section stays folded or open as it was left, for the run (folded at first):
+// the application lends this, and the dialog finds it up its super commander's chain.
+struct RenderOptionsSection {
+  bool folded = true;
+};
 constexpr SInt16 kRenderOptionsFold = 90;
 constexpr SInt16 kRenderPictureID = 23212;
 bool CanRenderComposite();

@@ -50,16 +50,12 @@ bool IsLiveWindow(const LWindow* window) {
   return false;
 }
 
-// The bin window and the document it shows, for the state a save writes.
-LWindow* gStateWindow = nullptr;
-const ProjectDoc* gStateDocument = nullptr;
-
-// The window's place is its client area in the frame's client coordinates.
-bool CaptureBinState(const ProjectDoc& doc, BinWindowState& out) {
-  if (gStateWindow == nullptr || &doc != gStateDocument || !IsLiveWindow(gStateWindow))
-    return false;
-  HWND native = NativeWindowOf(*gStateWindow);
-  auto* bin = dynamic_cast<CB_Window*>(gStateWindow);
+// The bin window's state for a save: its place is its client area in the frame's client
+// coordinates.
+bool CaptureBinState(LWindow* window, BinWindowState& out) {
+  if (window == nullptr || !IsLiveWindow(window)) return false;
+  HWND native = NativeWindowOf(*window);
+  auto* bin = dynamic_cast<CB_Window*>(window);
   CB_RootView* root = bin != nullptr ? bin->GetRootView() : nullptr;
   if (native == nullptr || root == nullptr) return false;
   WINDOWPLACEMENT placement{};
@@ -268,7 +264,12 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
       mPlugInFiles(std::make_unique<AppPlugInFiles>()),
       mClipWindows(std::make_unique<ClipWindowPlatform>(Win32ClipWindowPlatform())),
       mPlayer(Win32PlayerServices()),
-      mColorPopups{PlaceColorPopup} {
+      mColorPopups{PlaceColorPopup},
+      mBinState(std::make_unique<BinWindowStateSource>()) {
+  // The bin window while it shows the document saved.
+  mBinState->capture = [this](const ProjectDoc& doc, BinWindowState& out) {
+    return &doc == mShownFor && CaptureBinState(mBinWindow, out);
+  };
   mPlacement.desktopSize = DesktopSize;
   mPlacement.moveWindowTo = MoveWindowTo;
   mPlacement.windowTopLeft = WindowTopLeft;
@@ -276,7 +277,6 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
   InstallOleDragAndDrop();
   mHintDisplay = MakeWin32HintDisplay();
   InstallDocumentQuestions(true);
-  SetBinWindowStateSource(CaptureBinState);
 }
 
 void* Win32AppPlatform::GetFrameWindow() const { return gFrameWindow; }
@@ -295,12 +295,11 @@ void Win32AppPlatform::LendServices(ServiceSet& services) {
   services.Lend(&mPlacement);
   services.Lend(&mPlayer);
   services.Lend(&mColorPopups);
+  services.Lend(mBinState.get());
 }
 
 Win32AppPlatform::~Win32AppPlatform() {
   InstallDocumentQuestions(false);
-  SetBinWindowStateSource(nullptr);
-  gStateWindow = nullptr;
   if (mBinWindow != nullptr && IsLiveWindow(mBinWindow)) delete mBinWindow;
 }
 
@@ -356,8 +355,6 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
     mBinWindow = nullptr;
   }
   mShownFor = doc;
-  gStateWindow = mBinWindow;
-  gStateDocument = doc;
   if (doc == nullptr) return;
   Str255 name;
   name[0] = UInt8(std::min<size_t>(title.size(), 255));
@@ -372,7 +369,6 @@ void Win32AppPlatform::SyncBinWindow(ProjectDoc* doc, const std::string& title) 
     return;  // a damaged resource: the project has no window, the program goes on
   }
   AttachDropTarget(mBinWindow);  // footage dropped from the desktop
-  gStateWindow = mBinWindow;
   const BinWindowState& saved = doc->GetBinWindowState();
   if (auto* bin = dynamic_cast<CB_Window*>(mBinWindow); bin != nullptr && saved.HasLayout())
     if (CB_RootView* root = bin->GetRootView()) root->ApplyLayout(saved);

@@ -11,8 +11,11 @@
 #include "app/clipcommands/ClipCommands.h"
 #include "app/clipui/ClipDialogs.h"
 #include "app/clipui/ClipPanels.h"
+#include "app/clipui/CompDialogs.h"
+#include "app/clipui/PanelSupport.h"
 #include "app/composition/CompositionCommands.h"
 #include "app/composition/CompositionWindows.h"
+#include "app/composition/RenderComposite.h"
 #include "app/core/AppPlatform.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
@@ -108,19 +111,6 @@ void InstallAppServices() {
   // a clip window.
   static ClipWindowViewers sClipViewers;
   SetClipViewerServices(&sClipViewers);
-  // Clip windows open under the project document, which closes them with itself.
-  SetClipWindowOpener([](const ClipRef& clip) {
-    LCommander* super = ProjectDocument();
-    OpenClipWindow(clip, super != nullptr ? super : GetZoetropeApp());
-  });
-  SetClipWindowCloser([](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); });
-  // The load dialog before a clip's window opens: its settings and the frames to load.
-  SetClipLoadAsker([](const ClipRef& clip) {
-    LCommander* super = ProjectDocument();
-    if (!RunClipSettingsDialog(clip, super != nullptr ? super : GetZoetropeApp())) return false;
-    clip.GetClip()->LoadFrames(clip.GetClip()->GetLoadRange());
-    return true;
-  });
   // Composition undo steps and clip drops find their objects in the open project.
   InstallCompositionServices(ProgramCompositionContext());
   InstallCompositionWindows(ProgramCompositionContext());
@@ -133,7 +123,6 @@ void InstallAppServices() {
                tool != kToolFXBrush && !(tool == kToolWireRemoval && GetWireRemovalOptions().seam);
       },
       [] { return GetBrushSize(); }});
-  InstallNewClipServices();
   SetPaintColorSource([] {
     PaintColors colors;
     if (GetZoetropeApp() != nullptr && GetZoetropeApp()->GetColorSettings() != nullptr) {
@@ -187,14 +176,9 @@ void InstallAppServices() {
   // The FX brush dialog's changed patterns are saved as a new preset in the palette's list.
   SetFXBrushesListSource(
       [] { return GetZoetropeApp() ? GetZoetropeApp()->FindBrushesView() : nullptr; });
-  InstallRecordedStrokeUndo();
   SetRecordedStrokesListener([] {
     if (GetZoetropeApp() != nullptr) GetZoetropeApp()->StrokeListChanged();
   });
-  // A clip's Save, Save As and Save A Copy As run as save jobs; its Revert asks with its dialog.
-  InstallClipSaveJobs(ProgramSaveQuestions());
-  SetRevertClipQuestion(
-      [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
   InstallStandardCompressionDialog();
   SetCineonOutputDialog([](CineonSettings& s) { return RunCineonOutputDialog(s); });
   SetCineonSetupDialog([](const FSSpec& footage, CineonSettings& s, LCommander* over) {
@@ -238,6 +222,13 @@ struct AppServices::Owned {
   ColorPaletteServices colorPalette = AppColorPaletteServices(*paletteColors);
   CompressionSettingsDialog compressionSettings{
       [](ExportCompression& c) { return RunCompressionSettingsDialog(c); }};
+  std::shared_ptr<NewClipServices> newClip;
+  std::unique_ptr<ClipSaveServices> clipSaves;
+  DecorativePictures pictures;
+  SInt32 untitledProjects = 0;
+  LoadClipSections loadClipSections;
+  CompSettingsMemory compSettingsMemory;
+  RenderOptionsSection renderOptions;
   ServiceSet lent;
 };
 
@@ -347,15 +338,51 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, Co
   // The layer and key commands' dialogs.
   mOwned->layerDialogs = CompositionLayerDialogs(ProgramCompositionContext());
   mOwned->lent.Lend(mOwned->layerDialogs.get());
+  // New Clip's remembered settings, size and names, as the preferences keep them.
+  mOwned->newClip = MakeNewClipServices();
+  mOwned->lent.Lend(mOwned->newClip.get());
+  // The dialogs' decorative pictures, as the display preferences say.
+  mOwned->pictures.shown = [] { return LiveDisplaySettings().showMascot; };
+  mOwned->lent.Lend(&mOwned->pictures);
+  // Load Clip's sections stay as the user left them for the rest of the run.
+  mOwned->lent.Lend(&mOwned->loadClipSections);
+  mOwned->lent.Lend(&mOwned->compSettingsMemory);
+  mOwned->lent.Lend(&mOwned->renderOptions);
   // A film's keys go on to the palettes that are there, its image commands to the command table.
   mOwned->filmKeys = FilmKeyRoutes{PlayerPane::TakeInOutKey, PlayerPane::TakePlaybackKey,
                                    TakeRotosplineFunctionKey, PressCloneSourceKey};
   mOwned->filmImage = CanvasCommandRoute(commands);
   mOwned->lent.Lend(&mOwned->filmKeys);
   mOwned->lent.Lend(&mOwned->filmImage);
-  // The project document's keys, and its compositions' timelines.
+  // The project document's keys, its clips' and compositions' windows, and its compositions'
+  // timelines. Clip windows open under the project document, which closes them with itself.
   mOwned->projectDoc.keys = TakeProjectKey;
-  LendCompositionWindowHooks(mOwned->projectDoc);
+  ProjectWindows& windows = mOwned->projectDoc.windows;
+  windows.openClip = [](const ClipRef& clip) {
+    LCommander* super = ProjectDocument();
+    OpenClipWindow(clip, super != nullptr ? super : GetZoetropeApp());
+  };
+  windows.closeClip = [](const ClipRef& clip) { return CloseClipWindow(*clip.GetClip()); };
+  // The load dialog before a clip's window opens: its settings and the frames to load.
+  windows.askClipLoad = [](const ClipRef& clip) {
+    LCommander* super = ProjectDocument();
+    if (!RunClipSettingsDialog(clip, super != nullptr ? super : GetZoetropeApp())) return false;
+    clip.GetClip()->LoadFrames(clip.GetClip()->GetLoadRange());
+    return true;
+  };
+  LendCompositionProjectHooks(mOwned->projectDoc);
+  // The effect controls palette's state goes with a save while the palette has its window.
+  mOwned->projectDoc.paletteState = [](PluginPaletteState& out) {
+    EffectControlsPalette* palette =
+        GetZoetropeApp() != nullptr ? GetZoetropeApp()->GetEffectControls() : nullptr;
+    return palette != nullptr && palette->CaptureState(out);
+  };
+  // A clip's Save, Save As and Save A Copy As run as save jobs; its Revert asks with its dialog.
+  mOwned->clipSaves = MakeClipSaveJobs(
+      ProgramSaveQuestions(),
+      [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
+  mOwned->projectDoc.clipSaves = mOwned->clipSaves.get();
+  mOwned->projectDoc.untitledProjects = &mOwned->untitledProjects;
   mOwned->lent.Lend(&mOwned->projectDoc);
   // "Save new clips using default settings": the composition windows' output clips and the clips
   // read into a project (of forms that hold no compression) start on the preferences' compression.

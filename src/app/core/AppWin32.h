@@ -18,6 +18,7 @@
 #include "player/PlayerPane.h"
 #include "ui/color/ColorPaletteViews.h"
 
+struct BinWindowStateSource;
 struct ClipWindowPlatform;
 
 // The frame's keyboard accelerators for one message: first as an MDI system key through the MDI
@@ -90,6 +91,8 @@ class Win32AppPlatform : public AppPlatform {
   std::unique_ptr<HintDisplay> mHintDisplay;
   PlayerServices mPlayer;
   ColorPopupPlacer mColorPopups;
+  // The bin window's state, for the project document's save.
+  std::unique_ptr<BinWindowStateSource> mBinState;
 };
 
 // Enables the frame, puts the visible floating windows back on top and activates the front

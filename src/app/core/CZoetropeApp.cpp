@@ -465,7 +465,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       return true;
     case kRepeatEffectCommand:
       try {
-        RepeatEffect();
+        RepeatEffect(mLastEffect);
       } catch (...) {
         if (!ReportCaughtException(FailureHandler::EffectCommand)) throw;
       }
@@ -550,7 +550,7 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
     default: {
       if (GetEffectKinds().IsEffectCommand(command)) {
         try {
-          ApplyEffectCommand(command);
+          ApplyEffectCommand(command, mLastEffect);
         } catch (...) {
           if (!ReportCaughtException(FailureHandler::EffectCommand)) throw;
         }
@@ -718,8 +718,8 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       outMark = mEffectControls != nullptr && mEffectControls->IsVisible() ? kCheckMarkChar : 0;
       return;
     case kRepeatEffectCommand:
-      outEnabled = CanRepeatEffect();
-      StdStringToPStr(RepeatEffectItemText(), outName);
+      outEnabled = CanRepeatEffect(mLastEffect);
+      StdStringToPStr(RepeatEffectItemText(mLastEffect), outName);
       return;
     case cmd_ToggleTimeline:
       outEnabled =

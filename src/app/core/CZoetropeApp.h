@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/commands/CommandTable.h"
+#include "app/composition/CompositionCommands.h"
 #include "app/core/AppPlatform.h"
 #include "app/shell/AboutBox.h"
 #include "app/shell/AppHelp.h"
@@ -177,6 +178,10 @@ class CZoetropeApp : public LDocApplication,
   FloatingWindowCommander* GetFloatingWindowCommander() const { return mFloatingCommander; }
   ColorSettings* GetColorSettings() const { return mColorSettings.get(); }
   LHintMouseTracker& GetHints() const { return *mHints; }
+  // The effect controls palette; null before it is made and after the quit.
+  class EffectControlsPalette* GetEffectControls() const {
+    return mEffectControls.get();
+  }
   // The command families' commands, asked before the application routes a command itself.
   const CommandTable& GetCommandTable() const { return mCommands; }
   AppHelp& GetHelp() { return mHelp; }
@@ -247,6 +252,8 @@ class CZoetropeApp : public LDocApplication,
   FloatingWindowCommander* mFloatingCommander = nullptr;  // a subcommander: deleted with the chain
   std::array<std::unique_ptr<PaletteWindow>, kPaletteCount> mPalettes;
   std::unique_ptr<class EffectControlsPalette> mEffectControls;
+  // What Effects > Repeat Effect applies again.
+  LastAppliedEffect mLastEffect;
   std::array<CColorIconToggleButton*, kStrokeToggleCount> mStrokeToggles{};  // owned by their view
   bool mSettingRecordButton = false;
   const void* mPreserveShownFor = nullptr;  // the front view the box last followed

@@ -11,21 +11,6 @@
 
 namespace {
 
-EffectControlsPalette* gPalette = nullptr;
-
-// The palette's state for a save: its window's place and the effect it shows.
-bool CapturePaletteState(PluginPaletteState& out) {
-  if (gPalette == nullptr || !gPalette->HasWindow()) return false;
-  LWindow& window = *gPalette->GetManager().GetWindow();
-  Point topLeft{0, 0};
-  GetWindowTopLeft(window, topLeft);
-  out = PluginPaletteState(Rect{topLeft.v, topLeft.h, SInt16(topLeft.v + window.GetHeight()),
-                                SInt16(topLeft.h + window.GetWidth())},
-                           false, window.IsVisible());
-  out.Capture(gPalette->GetManager());
-  return true;
-}
-
 // The caption and borders around a palette's content.
 constexpr SInt32 kFrameAllowance = 24;
 
@@ -62,15 +47,9 @@ EffectControlsPalette::EffectControlsPalette(std::unique_ptr<PaletteWindow> pale
   // After the window: the manager hands the listener to the view the window gave it.
   mManager.SetChangeListener(std::move(links.changed));
   mManager.SetLayerSelection(std::move(links.layerSelection));
-  gPalette = this;
-  SetPaletteStateSource(CapturePaletteState);
 }
 
 EffectControlsPalette::~EffectControlsPalette() {
-  if (gPalette == this) {
-    SetPaletteStateSource(nullptr);
-    gPalette = nullptr;
-  }
   // The composition's nodes may be gone already: the view drops its effect unannounced.
   if (AEPluginCustomUIView* view = mManager.GetView()) view->DropEffect();
 }
@@ -117,4 +96,14 @@ void EffectControlsPalette::Sync(NodeGraph* composition, ProjectDoc* document) {
     MoveWindowTopLeft(window, Point{bounds.top, bounds.left});
 }
 
-EffectControlsPalette* GetEffectControlsPalette() { return gPalette; }
+bool EffectControlsPalette::CaptureState(PluginPaletteState& out) {
+  if (!HasWindow()) return false;
+  LWindow& window = *mManager.GetWindow();
+  Point topLeft{0, 0};
+  GetWindowTopLeft(window, topLeft);
+  out = PluginPaletteState(Rect{topLeft.v, topLeft.h, SInt16(topLeft.v + window.GetHeight()),
+                                SInt16(topLeft.h + window.GetWidth())},
+                           false, window.IsVisible());
+  out.Capture(mManager);
+  return true;
+}

@@ -13,6 +13,7 @@
 #include "platform/classlib/LCommander.h"
 
 class NodeGraph;
+class PluginPaletteState;
 class ProjectDoc;
 
 enum : CommandT { cmd_ShowEffectControls = 1264 };
@@ -39,6 +40,9 @@ class EffectControlsPalette {
   // over the state its file held.
   void Sync(NodeGraph* composition, ProjectDoc* document);
   PluginPaletteManager& GetManager() { return mManager; }
+  // The palette's state for a save (its window's place and the effect it shows): false without
+  // a window.
+  bool CaptureState(PluginPaletteState& out);
 
  private:
   std::unique_ptr<PaletteWindow> mPalette;
@@ -49,6 +53,3 @@ class EffectControlsPalette {
   SInt16 mPlacedHeight = 0;
   bool mWasVisible = false;
 };
-
-// The palette the application made; null outside its lifetime.
-EffectControlsPalette* GetEffectControlsPalette();

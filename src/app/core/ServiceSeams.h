@@ -11,13 +11,7 @@
 #include "app/binwindow/BinWindow.h"
 #include "app/brushes/FXBrushOptionsDialog.h"
 #include "app/clipui/ClipPanels.h"
-#include "app/clipui/PanelSupport.h"
-#include "app/composition/CompositionCommands.h"
 #include "app/composition/CurveEditorWindows.h"
-#include "app/project/BinItems.h"
-#include "app/project/PaintUndo.h"
-#include "app/project/ProjectBin.h"
-#include "app/project/ProjectDoc.h"
 #include "app/shell/ColorSettings.h"
 #include "app/shell/Hints.h"
 #include "app/shell/KeyState.h"
@@ -61,10 +55,7 @@
 namespace service_seams {
 
 // The application's set (AppServices.cpp).
-using ::SetClipLoadAsker;               // the load dialog before a clip's window opens
 using ::SetClipViewerServices;          // a clip's open windows, player and load progress
-using ::SetClipWindowCloser;            // a bin clip's window closes
-using ::SetClipWindowOpener;            // a bin clip opens its window under the project
 using ::SetCineonOutputDialog;          // the Cineon output settings dialog
 using ::SetCineonSetupDialog;           // the Cineon footage setup dialog
 using ::SetFormatPlugInSource;          // the file-type table's plug-in rows
@@ -75,27 +66,14 @@ using ::SetPaintColorSource;            // the two paint colours
 using ::SetPaletteBrushSource;          // recorded strokes find their palette brush by index
 using ::SetPreserveTransparencySource;  // the Tool Options "Preserve Transparency" box
 using ::SetRecordedStrokesListener;     // the stroke list changed: the palettes follow
-using ::SetRevertClipQuestion;          // a clip's Revert asks its dialog
 using ::SetShiftKeySource;              // Shift for the paint tools
 using ::SetToolOptionReader;            // a tool's option fields by pane
 // FilmClass::SetBrushOutlineServices   // whether and how big the brush outline follows the pointer
 
 // The application's start-up modules.
 using ::InstallOperationProgress;       // the progress windows (CZoetropeApp)
-using ::SetClipSaveServices;            // a clip's saves run as save jobs (ClipSaveJobs)
-using ::SetDecorativePicturesShown;     // the panels' pictures as preferred (ClipCommands)
-using ::SetNewClipServices;             // New Clip's dialogs (ClipCommands)
-using ::SetRecordedStrokeListHooks;     // undo of the recorded strokes list (RecordedStrokes)
 using ::SetStdCompressionDialog;        // the compression dialog (CompressionSettingsDialog)
-using ::SetCompositionViewStateSource;  // their states at a save (CompositionCommands)
-using ::SetProjectUndoneHook;           // its timelines follow an undo (CompositionWindows)
-using ::SetCompositionWindowOpener;     // it opens under the project (CompositionCommands)
-using ::SetCompositionWindowsCloser;    // its windows close with it (CompositionWindows)
 using ::SetCurveEditorParameterFinder;  // a dragged parameter row by id (CurveEditorWindows)
-using ::SetCurveEditorStateHooks;       // the curve editor's state (CompositionWindows)
-using ::SetFrontTimelineQuery;          // the front timeline (CompositionWindows)
-using ::SetPaletteStateSource;          // the Effects Controls palette's state at a save
-using ::SetTimelineStateHooks;          // the timeline's state in the project (CompositionWindows)
 using ::SetWindowStateCapture;          // the windows' states for the preferences at shut-down
 using ::SetFXBrushesListSource;         // where the FX brush dialog saves its patterns
 // CLayerTimelineTable::SetClipFinder   // the timeline's clips by id (CompositionCommands)
@@ -106,7 +84,6 @@ using ::SetLayerRefRegistryFinder;      // a composition's layer references
 using ::SetObjectIDSource;              // new objects' ids
 
 // The Windows side (the host has defaults; tests install fakes).
-using ::SetBinWindowStateSource;        // the bin window's state at a save
 using ::SetColorPickerSource;           // the system colour picker
 using ::SetDragTrackingHooks;           // drag and drop between windows
 using ::SetMouseLocationSource;         // the mouse in global coordinates

@@ -19,24 +19,16 @@
 
 namespace {
 
-// Until saving is installed the question is still asked (the documents' own dialog), so that a
-// changed clip can be left unsaved; a save itself fails.
+// Without save services the question is still asked (the documents' own dialog), so that a
+// changed clip can be left unsaved; a save itself fails, and every revert is cancelled.
 class NoClipSaveServices : public ClipSaveServices {
  public:
   SInt16 AskSaveChanges(ConstStr255Param caption) override {
     return GetDocumentQuestions().AskSaveChanges(caption);
   }
   bool SaveClip(Clip&, SInt32, const FSSpec&) override { return false; }
-  bool AskRevertClip(ConstStr255Param name, SInt16& scope) override;
+  bool AskRevertClip(ConstStr255Param, SInt16&) override { return false; }
 };
-
-ClipSaveServices* gClipSaveServices = nullptr;
-RevertClipQuestion gRevertQuestion = nullptr;
-SInt16 gRevertScope = kRevertCurrentFrame;
-
-bool NoClipSaveServices::AskRevertClip(ConstStr255Param name, SInt16& scope) {
-  return gRevertQuestion != nullptr && gRevertQuestion(name, scope);
-}
 
 bool SameBlock(Handle a, Handle b) {
   if (a == nullptr || b == nullptr) return false;
@@ -49,17 +41,6 @@ void MarkProjectDocumentModified() {
 }
 
 }  // namespace
-
-void SetClipSaveServices(ClipSaveServices* services) { gClipSaveServices = services; }
-
-SInt16 GetRevertScope() { return gRevertScope; }
-void SetRevertScope(SInt16 scope) { gRevertScope = scope; }
-void SetRevertClipQuestion(RevertClipQuestion question) { gRevertQuestion = question; }
-
-ClipSaveServices& GetClipSaveServices() {
-  static NoClipSaveServices none;
-  return gClipSaveServices != nullptr ? *gClipSaveServices : none;
-}
 
 BinItem::~BinItem() = default;
 
@@ -75,6 +56,12 @@ SInt16 BinItem::AskSaveChanges(bool) { return kAnswerDontSave; }
 ClipBinItem::ClipBinItem(LStream& stream, StreamReader& reader) { Read(stream, reader); }
 
 ClipBinItem::~ClipBinItem() { delete mClip.GetClipOrNull(); }
+
+ClipSaveServices& ClipBinItem::SaveServices() const {
+  static NoClipSaveServices none;  // it holds nothing
+  ClipSaveServices* lent = GetBin() != nullptr ? GetBin()->GetClipSaves() : nullptr;
+  return lent != nullptr ? *lent : none;
+}
 
 ObjectID ClipBinItem::GetObjectID() const { return mClip.GetClip()->GetObjectID(); }
 
@@ -97,7 +84,7 @@ SInt16 ClipBinItem::AskSaveChanges(bool closing) {
   Str255 name, caption;
   StdStringToPStr(mClip.GetClip()->GetName(), name);
   MakeSaveChangesCaption(name, closing, caption);
-  return GetClipSaveServices().AskSaveChanges(caption);
+  return SaveServices().AskSaveChanges(caption);
 }
 
 bool ClipBinItem::DoSave() {
@@ -105,7 +92,7 @@ bool ClipBinItem::DoSave() {
     Clip* clip = mClip.GetClip();
     FSSpec none{};
     if (clip->GetAlphaMode() != kAlphaStraight) return DoSaveAs(none);
-    return GetClipSaveServices().SaveClip(*clip, kClipSaveInPlace, clip->GetFootageSpec());
+    return SaveServices().SaveClip(*clip, kClipSaveInPlace, clip->GetFootageSpec());
   } catch (...) {
     return false;
   }
@@ -113,7 +100,7 @@ bool ClipBinItem::DoSave() {
 
 bool ClipBinItem::DoSaveAs(const FSSpec& spec) {
   try {
-    if (!GetClipSaveServices().SaveClip(*mClip.GetClip(), kClipSaveAs, spec)) return false;
+    if (!SaveServices().SaveClip(*mClip.GetClip(), kClipSaveAs, spec)) return false;
   } catch (...) {
     return false;
   }
@@ -124,7 +111,7 @@ bool ClipBinItem::DoSaveAs(const FSSpec& spec) {
 
 bool ClipBinItem::DoSaveCopyAs(const FSSpec& spec) {
   try {
-    return GetClipSaveServices().SaveClip(*mClip.GetClip(), kClipSaveCopyAs, spec);
+    return SaveServices().SaveClip(*mClip.GetClip(), kClipSaveCopyAs, spec);
   } catch (...) {
     return false;
   }
@@ -134,9 +121,10 @@ bool ClipBinItem::DoRevert() {
   Clip& clip = *mClip.GetClip();
   Str255 name;
   StdStringToPStr(clip.GetName(), name);
-  SInt16 scope = gRevertScope;
-  if (!GetClipSaveServices().AskRevertClip(name, scope)) return false;
-  gRevertScope = scope;
+  ClipSaveServices& services = SaveServices();
+  SInt16 scope = services.GetRevertScope();
+  if (!services.AskRevertClip(name, scope)) return false;
+  services.SetRevertScope(scope);
   ClipFrameRange range;
   const char* what = "frame range";
   switch (scope) {

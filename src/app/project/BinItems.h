@@ -27,6 +27,13 @@ enum : SInt32 {
   kClipSaveCopyAs = 118,
 };
 
+// The frames a revert reads again from the footage.
+enum : SInt16 {
+  kRevertAllFrames = 0,
+  kRevertSelectionRange = 1,  // the in/out range
+  kRevertCurrentFrame = 2,
+};
+
 class ClipSaveServices {
  public:
   virtual ~ClipSaveServices() = default;
@@ -39,28 +46,13 @@ class ClipSaveServices {
   // The Revert question for the clip's name: `scope` (kRevert...) is the
   // choice to start on and, on Revert, the one chosen; false on Cancel.
   virtual bool AskRevertClip(ConstStr255Param name, SInt16& scope) = 0;
+  // The scope the Revert question starts on, the last one chosen (kept by services that live
+  // for the run): the current frame until then.
+  virtual SInt16 GetRevertScope() const { return kRevertCurrentFrame; }
+  virtual void SetRevertScope(SInt16) {}
 };
 
-// The frames a revert reads again from the footage.
-enum : SInt16 {
-  kRevertAllFrames = 0,
-  kRevertSelectionRange = 1,  // the in/out range
-  kRevertCurrentFrame = 2,
-};
-// The scope the Revert question starts on, the last one chosen: the current
-// frame until then.
-SInt16 GetRevertScope();
-void SetRevertScope(SInt16 scope);
-
-// The question of the default services, which the program installs: its
-// dialog. Without one every revert is cancelled.
-using RevertClipQuestion = bool (*)(ConstStr255Param name, SInt16& scope);
-void SetRevertClipQuestion(RevertClipQuestion question);
-
-// Null puts the default back: until the clip subsystem provides them, Cancel
-// and no saves.
-void SetClipSaveServices(ClipSaveServices* services);
-ClipSaveServices& GetClipSaveServices();
+class ProjectBin;
 
 class BinItem : public StreamableObject {
  public:
@@ -85,9 +77,16 @@ class BinItem : public StreamableObject {
   virtual bool DoSaveAs(const FSSpec&) { return false; }
   virtual bool DoSaveCopyAs(const FSSpec&) { return false; }
   virtual bool DoRevert() { return false; }
+  // The bin that holds the item (its services), set by the bin as it takes the item in and
+  // cleared as it lets it go; null while no bin holds it.
+  const ProjectBin* GetBin() const { return mBin; }
+  void SetBin(const ProjectBin* bin) { mBin = bin; }
 
  protected:
   BinItem() = default;
+
+ private:
+  const ProjectBin* mBin = nullptr;
 };
 
 class ClipBinItem : public BinItem {
@@ -108,7 +107,8 @@ class ClipBinItem : public BinItem {
   bool IsFileSpecified() const override;
   bool IsModified() const override;
   SInt16 AskSaveChanges(bool closing) override;
-  // Never throw: a failure answers false.
+  // Through the save services of the item's bin (none: the documents' question is asked and
+  // every save fails). Never throw: a failure answers false.
   bool DoSave() override;
   bool DoSaveAs(const FSSpec& spec) override;
   bool DoSaveCopyAs(const FSSpec& spec) override;
@@ -119,6 +119,8 @@ class ClipBinItem : public BinItem {
   bool DoRevert() override;
   // The same without the question: the frames first to last.
   void RevertFrames(SInt32 first, SInt32 last);
+  // The save services of the item's bin.
+  ClipSaveServices& SaveServices() const;
 
   const ClipRef& GetClipRef() const { return mClip; }
   // The item owns the clip of the reference from now on.

@@ -2,16 +2,17 @@
 
 #include "app/project/BinItems.h"
 #include "media/SaveJob.h"
+#include "platform/classlib/LDocument.h"
 
 namespace {
 
 class SaveJobServices : public ClipSaveServices {
  public:
-  SaveJobServices(ClipSaveServices& previous, SaveDialogQuestions questions)
-      : mPrevious(previous), mQuestions(std::move(questions)) {}
+  SaveJobServices(SaveDialogQuestions questions, RevertClipQuestion revert)
+      : mQuestions(std::move(questions)), mRevert(revert) {}
 
   SInt16 AskSaveChanges(ConstStr255Param caption) override {
-    return mPrevious.AskSaveChanges(caption);
+    return GetDocumentQuestions().AskSaveChanges(caption);
   }
 
   bool SaveClip(Clip& clip, SInt32 mode, const FSSpec& spec) override {
@@ -33,17 +34,20 @@ class SaveJobServices : public ClipSaveServices {
   }
 
   bool AskRevertClip(ConstStr255Param name, SInt16& scope) override {
-    return mPrevious.AskRevertClip(name, scope);
+    return mRevert != nullptr && mRevert(name, scope);
   }
+  SInt16 GetRevertScope() const override { return mRevertScope; }
+  void SetRevertScope(SInt16 scope) override { mRevertScope = scope; }
 
  private:
-  ClipSaveServices& mPrevious;
   SaveDialogQuestions mQuestions;
+  RevertClipQuestion mRevert;
+  SInt16 mRevertScope = kRevertCurrentFrame;  // the last one chosen in the run
 };
 
 }  // namespace
 
-void InstallClipSaveJobs(SaveDialogQuestions questions) {
-  static SaveJobServices services(GetClipSaveServices(), std::move(questions));
-  SetClipSaveServices(&services);
+std::unique_ptr<ClipSaveServices> MakeClipSaveJobs(SaveDialogQuestions questions,
+                                                   RevertClipQuestion revert) {
+  return std::make_unique<SaveJobServices>(std::move(questions), revert);
 }

@@ -10,7 +10,6 @@ namespace {
 
 NewUndoPaintAction* gCurrent = nullptr;
 SInt32 gLiveCount = 0;
-RecordedStrokeListHooks gStrokeListHooks;
 
 const Clip& Required(const Clip* clip) {
   ThrowIfNil(clip);
@@ -27,14 +26,12 @@ bool Intersect(const Rect& a, const Rect& b) {
 NewUndoPaintAction* NewUndoPaintAction::GetCurrent() { return gCurrent; }
 SInt32 NewUndoPaintAction::GetLiveCount() { return gLiveCount; }
 
-void SetRecordedStrokeListHooks(const RecordedStrokeListHooks& hooks) { gStrokeListHooks = hooks; }
-
 NewUndoPaintAction::NewUndoPaintAction(Clip* clip, SInt32 frame, SInt32 description,
-                                       bool recordsStroke)
+                                       std::unique_ptr<RecordedStrokeListCopy> strokesBefore)
     : ClipAction(Required(clip)),
       mFrame(frame),
       mDescription(description == 0 ? kDefaultDescription : description),
-      mRecordsStroke(recordsStroke) {
+      mStrokeList(std::move(strokesBefore)) {
   Clip& found = FindClip();
   GrPortPtr scratch = found.GetUndoScratchPort();
   ThrowIfNil(scratch.Get());
@@ -44,8 +41,6 @@ NewUndoPaintAction::NewUndoPaintAction(Clip* clip, SInt32 frame, SInt32 descript
   mTilesAcross = scratch->GetWidth() / kTileSize + 1;
   mTilesDown = scratch->GetHeight() / kTileSize + 1;
   mSaved.assign(size_t(mTilesAcross) * size_t(mTilesDown), 0);
-  if (mRecordsStroke && gStrokeListHooks.copyList != nullptr)
-    mStrokeList = gStrokeListHooks.copyList();
   gCurrent = this;
   ++gLiveCount;
 }
@@ -156,9 +151,7 @@ void NewUndoPaintAction::Exchange() {
   }
   frame->SetChangeCount(frame->GetChangeCount() + 1);
   // With recording off the list is the user's own again, and the step leaves it alone.
-  if (mRecordsStroke && mStrokeList != nullptr && gStrokeListHooks.recordingOn != nullptr &&
-      gStrokeListHooks.recordingOn())
-    mStrokeList->ExchangeWithList();
+  if (mStrokeList != nullptr && mStrokeList->RecordingOn()) mStrokeList->ExchangeWithList();
 }
 
 GrPortPtr GetCurrentPaintBackupPort(SInt32 frame) {

@@ -14,29 +14,27 @@
 #include "app/project/ProjectActions.h"
 #include "graphics/GraphicPort.h"
 
-// A copy of the program's recorded-stroke list that a paint step keeps, and the list's owner
-// (the stroke recorder, above this layer) that makes it.
+// A copy of the program's recorded-stroke list that a paint step keeps, made by the list's owner
+// (the stroke recorder, above this layer) for the tool that makes the step.
 class RecordedStrokeListCopy {
  public:
   virtual ~RecordedStrokeListCopy() = default;
   // The copy and the program's list trade places; the recording strip redraws.
   virtual void ExchangeWithList() = 0;
+  // Whether the recorder records now: with recording off the list is the user's own again.
+  virtual bool RecordingOn() const = 0;
 };
-struct RecordedStrokeListHooks {
-  bool (*recordingOn)() = nullptr;
-  std::unique_ptr<RecordedStrokeListCopy> (*copyList)() = nullptr;
-};
-void SetRecordedStrokeListHooks(const RecordedStrokeListHooks& hooks);
 
 class NewUndoPaintAction : public ClipAction {
  public:
   enum : SInt32 { kTileSize = 32, kDefaultDescription = 986 };  // "Apply Paint"
 
   // The clip's scratch port and the frame's port must exist ('nilP'). Becomes the current paint
-  // action. description 0 is "Apply Paint". recordsStroke: the stroke goes into the recorded-
-  // stroke list too; the list as it was before it is kept, and undo and redo (while recording is
-  // on) trade it with the list, so the recorded stroke goes and comes back with its pixels.
-  NewUndoPaintAction(Clip* clip, SInt32 frame, SInt32 description = 0, bool recordsStroke = false);
+  // action. description 0 is "Apply Paint". strokesBefore, when the stroke goes into the
+  // recorded-stroke list too: the list as it was before it, which undo and redo (while recording
+  // is on) trade with the list, so the recorded stroke goes and comes back with its pixels.
+  NewUndoPaintAction(Clip* clip, SInt32 frame, SInt32 description = 0,
+                     std::unique_ptr<RecordedStrokeListCopy> strokesBefore = nullptr);
   ~NewUndoPaintAction() override;
 
   bool CanRedo() const override { return true; }
@@ -79,7 +77,6 @@ class NewUndoPaintAction : public ClipAction {
 
   SInt32 mFrame;
   SInt32 mDescription;
-  bool mRecordsStroke;
   std::unique_ptr<RecordedStrokeListCopy> mStrokeList;  // the list before the stroke, or after
   GrPortPtr mBackup;                                    // empty until the stroke is finished
   GrPortPtr mSwapTile;

@@ -38,11 +38,12 @@ class ProjectGraphs : public NodeGraphFinder {
   const Project& mProject;
 };
 
-Project::Project()
+Project::Project(const ProjectWindows& windows, ClipSaveServices* clipSaves)
     : mClipSources(
           std::make_unique<ClipLayerSources>([this](const ObjectID& id) { return FindClip(id); })),
       mGraphs(std::make_unique<ProjectGraphs>(*this)),
-      mParameters(std::make_unique<CompParameterFinder>(*mGraphs)) {
+      mParameters(std::make_unique<CompParameterFinder>(*mGraphs)),
+      mRootBin(windows, clipSaves) {
   mGenerator.Reset();
   mStreamContext.Lend<ClipResolver>(mClipSources.get());
   gCurrentProject = this;
@@ -124,7 +125,7 @@ void Project::AddComposition(CorvaxCompGraph* composition) {
 void Project::RemoveComposition(CorvaxCompGraph* composition) {
   if (composition == nullptr) return;
   BroadcastMessage(msg_CompositionRemoved, composition);
-  CloseCompositionWindows(*composition);
+  mRootBin.CloseCompositionWindows(*composition);
   mRootBin.RemoveComposition(composition);
   LCommander::SetUpdateCommandStatus(true);
 }

@@ -43,8 +43,11 @@ class Project : public LBroadcaster,
   static constexpr UInt32 kStreamVersion = 1;
 
   // Makes itself the current project and the source of new object ids; the
-  // generator starts reset (seed all ones) until the document syncs it.
-  Project();
+  // generator starts reset (seed all ones) until the document syncs it. Its clips and
+  // compositions open in the windows given (none: nothing opens), its clips save through the
+  // services given (none: ClipBinItem's default).
+  explicit Project(const ProjectWindows& windows = ProjectWindows{},
+                   ClipSaveServices* clipSaves = nullptr);
   Project(const Project&) = delete;
   Project& operator=(const Project&) = delete;
   // Clears the current project and the id source, then deletes the bin with every clip and

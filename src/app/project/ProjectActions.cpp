@@ -150,7 +150,7 @@ void CompSaveRestoreAction::RestoreComposition() {
   project->AddComposition(added);
   added->ResolveTree(project, false);
   // The composition comes back with its window, as a new one opens with it.
-  OpenCompositionWindow(*added);
+  project->GetRootBin().OpenCompositionWindow(*added);
 }
 
 void CompSaveRestoreAction::RemoveComposition() {

@@ -30,6 +30,7 @@ void ProjectBin::DeleteItems() {
   while (!mItems.empty()) {
     BinItem* item = mItems.back();
     mItems.pop_back();
+    item->SetBin(nullptr);
     delete item;
   }
 }
@@ -37,12 +38,14 @@ void ProjectBin::DeleteItems() {
 void ProjectBin::AddItem(BinItem* item) {
   ThrowIfNil(item);
   mItems.push_back(item);
+  item->SetBin(this);
 }
 
 void ProjectBin::InsertItem(BinItem* item, SInt32 index) {
   ThrowIfNil(item);
   index = std::clamp<SInt32>(index, 0, CountItems());
   mItems.insert(mItems.begin() + index, item);
+  item->SetBin(this);
 }
 
 SInt32 ProjectBin::IndexOfItem(const BinItem* item) const {
@@ -55,6 +58,7 @@ BinItem* ProjectBin::RemoveItem(const ObjectID& id) {
     if ((*it)->HasObjectID() && (*it)->GetObjectID() == id) {
       BinItem* item = *it;
       mItems.erase(it);
+      item->SetBin(nullptr);
       return item;
     }
   }
@@ -106,7 +110,7 @@ void ProjectBin::AddClip(const ClipRef& clip) {
 void ProjectBin::RemoveClip(const ClipRef& clip) {
   std::unique_ptr<BinItem> item(RemoveItem(clip.GetClip()->GetObjectID()));
   if (item && item->GetItemTag() != ClipBinItem::kStreamTag) {
-    mItems.push_back(item.release());  // not a clip's item after all: leave it be
+    AddItem(item.release());  // not a clip's item after all: leave it be
   }
   MarkProjectDocumentModified();
 }
@@ -123,7 +127,7 @@ void ProjectBin::AddComposition(CorvaxCompGraph* composition) {
 void ProjectBin::RemoveComposition(CorvaxCompGraph* composition) {
   ThrowIfNil(composition);
   std::unique_ptr<BinItem> item(RemoveItem(composition->GetObjectID()));
-  if (item && item->GetItemTag() != CompBinItem::kStreamTag) mItems.push_back(item.release());
+  if (item && item->GetItemTag() != CompBinItem::kStreamTag) AddItem(item.release());
   MarkProjectDocumentModified();
 }
 
@@ -137,50 +141,30 @@ bool ProjectBin::ContainsFile(const FSSpec& spec) const {
   return false;
 }
 
-namespace {
-ClipWindowOpener gClipWindowOpener = nullptr;
-ClipLoadAsker gClipLoadAsker = nullptr;
-ClipWindowCloser gClipWindowCloser = nullptr;
-CompositionWindowOpener gCompositionWindowOpener = nullptr;
-CompositionWindowsCloser gCompositionWindowsCloser = nullptr;
-}  // namespace
-
-void SetCompositionWindowsCloser(CompositionWindowsCloser closer) {
-  gCompositionWindowsCloser = closer;
+void ProjectBin::CloseCompositionWindows(CorvaxCompGraph& composition) {
+  if (mWindows.closeComposition) mWindows.closeComposition(composition);
 }
 
-void CloseCompositionWindows(CorvaxCompGraph& composition) {
-  if (gCompositionWindowsCloser) gCompositionWindowsCloser(composition);
+void ProjectBin::OpenCompositionWindow(CorvaxCompGraph& composition) {
+  if (mWindows.openComposition) mWindows.openComposition(composition);
 }
-
-void SetCompositionWindowOpener(CompositionWindowOpener opener) {
-  gCompositionWindowOpener = opener;
-}
-
-void OpenCompositionWindow(CorvaxCompGraph& composition) {
-  if (gCompositionWindowOpener) gCompositionWindowOpener(composition);
-}
-
-void SetClipWindowOpener(ClipWindowOpener opener) { gClipWindowOpener = opener; }
-void SetClipLoadAsker(ClipLoadAsker asker) { gClipLoadAsker = asker; }
-void SetClipWindowCloser(ClipWindowCloser closer) { gClipWindowCloser = closer; }
 
 SInt16 ProjectBin::OpenClip(const ClipRef& clip, bool askSettings) {
   if (FindClipItem(clip.GetClip()->GetObjectID()) == nullptr) return fnfErr;
-  const bool ask = askSettings && gClipLoadAsker != nullptr;
+  const bool ask = askSettings && mWindows.askClipLoad != nullptr;
   if (ask && !GetClipViewerServices().HasOpenWindow(*clip.GetClip())) {
-    if (!gClipLoadAsker(clip)) return userCanceledErr;
-    if (gClipWindowOpener) gClipWindowOpener(clip);
+    if (!mWindows.askClipLoad(clip)) return userCanceledErr;
+    if (mWindows.openClip) mWindows.openClip(clip);
     return noErr;
   }
-  if (gClipWindowOpener) gClipWindowOpener(clip);
-  if (ask) gClipLoadAsker(clip);
+  if (mWindows.openClip) mWindows.openClip(clip);
+  if (ask) mWindows.askClipLoad(clip);
   return noErr;
 }
 
 SInt16 ProjectBin::CloseClipWindow(const ClipRef& clip) {
   clip.GetClip();
-  return gClipWindowCloser ? gClipWindowCloser(clip) : SInt16(noErr);
+  return mWindows.closeClip ? mWindows.closeClip(clip) : SInt16(noErr);
 }
 
 void ProjectBin::ResolveTree(StreamableObject* parent, bool renewIDs) {
@@ -215,7 +199,7 @@ void ProjectBin::ReadData(LStream& stream, UInt32, StreamReader& reader) {
                         "project bin: an object of class {} where a bin item belongs",
                         TagText(object->GetStreamTag()));
       object.release();
-      mItems.push_back(item);
+      AddItem(item);
     }
   } catch (...) {
     // A stream constructor that fails runs no destructor: free what was read.

@@ -12,12 +12,39 @@
 
 class CorvaxCompGraph;
 
+// Opens a clip's window (the clip window lies with the viewers, above the project).
+using ClipWindowOpener = void (*)(const ClipRef& clip);
+// The load dialog of OpenClip with askSettings: the clip's settings and the frames to load, which
+// it loads when confirmed; false when the user cancels.
+using ClipLoadAsker = bool (*)(const ClipRef& clip);
+// Closes a clip's window: 0, or -128 when it refuses.
+using ClipWindowCloser = SInt16 (*)(const ClipRef& clip);
+// Opens the window of the project's composition (or brings it forward).
+using CompositionWindowOpener = void (*)(CorvaxCompGraph& composition);
+// Closes every window that shows the composition (its composition window, its timeline).
+using CompositionWindowsCloser = void (*)(CorvaxCompGraph& composition);
+
+// The windows a project's clips and compositions open in, which lie above the project: its
+// document hands them to the project it makes, as the application lends them. Each unset does
+// nothing (nothing opens, nothing to close, opening asks nothing).
+struct ProjectWindows {
+  ClipWindowOpener openClip = nullptr;
+  ClipLoadAsker askClipLoad = nullptr;
+  ClipWindowCloser closeClip = nullptr;
+  CompositionWindowOpener openComposition = nullptr;
+  CompositionWindowsCloser closeComposition = nullptr;
+};
+
 class ProjectBin : public StreamableObject {
  public:
   static constexpr OSType kStreamTag = 'prBN';
   static constexpr UInt32 kStreamVersion = 1;
 
-  ProjectBin() = default;
+  // Its clips and compositions open in the windows given, its clips save through the services
+  // given (none: ClipBinItem's default).
+  explicit ProjectBin(const ProjectWindows& windows = ProjectWindows{},
+                      ClipSaveServices* clipSaves = nullptr)
+      : mWindows(windows), mClipSaves(clipSaves) {}
   ProjectBin(LStream& stream, StreamReader& reader);
   ProjectBin(const ProjectBin&) = delete;
   ProjectBin& operator=(const ProjectBin&) = delete;
@@ -54,13 +81,21 @@ class ProjectBin : public StreamableObject {
   bool ContainsFile(const FSSpec& spec) const;
 
   // 0, -43 (the bin does not hold the clip) or -128 (cancelled). A held clip's
-  // window opens through the opener the program installs (none: nothing opens).
+  // window opens through the bin's windows (none: nothing opens).
   // With askSettings the load dialog runs first: cancelled, a window not yet
   // open stays closed (-128); an open one is only brought forward (0).
   SInt16 OpenClip(const ClipRef& clip, bool askSettings);
   // 0, or -128 when the clip's window refuses to close; 'nilP' for an empty
-  // reference. The window closes through the closer the program installs.
+  // reference. The window closes through the bin's windows.
   SInt16 CloseClipWindow(const ClipRef& clip);
+  // The composition's window opened (or brought forward) through the bin's windows. A project
+  // read with its composition window open reopens it.
+  void OpenCompositionWindow(CorvaxCompGraph& composition);
+  // Every window that shows the composition closed: the project runs it before it removes the
+  // composition, so that no window outlives it.
+  void CloseCompositionWindows(CorvaxCompGraph& composition);
+  const ProjectWindows& GetWindows() const { return mWindows; }
+  ClipSaveServices* GetClipSaves() const { return mClipSaves; }
 
   OSType GetStreamTag() const override { return kStreamTag; }
   void ResolveTree(StreamableObject* parent, bool renewIDs) override;
@@ -74,30 +109,9 @@ class ProjectBin : public StreamableObject {
   void DeleteItems();
 
   std::vector<BinItem*> mItems;
+  ProjectWindows mWindows;
+  ClipSaveServices* mClipSaves;
 };
-
-// Opens a clip's window: the clip window lies with the viewers, under the
-// program that installs this; null puts back the default, which opens nothing.
-using ClipWindowOpener = void (*)(const ClipRef& clip);
-void SetClipWindowOpener(ClipWindowOpener opener);
-// The load dialog of OpenClip with askSettings: the clip's settings and the frames to load, which
-// it loads when confirmed; false when the user cancels. Installed by the program (the dialog lies
-// above the project); null: opening asks nothing.
-using ClipLoadAsker = bool (*)(const ClipRef& clip);
-void SetClipLoadAsker(ClipLoadAsker asker);
-// Opens the window of the project's composition (or brings it forward), likewise installed by
-// the program; null: nothing opens. A project read with its composition window open reopens it.
-using CompositionWindowOpener = void (*)(CorvaxCompGraph& composition);
-void SetCompositionWindowOpener(CompositionWindowOpener opener);
-void OpenCompositionWindow(CorvaxCompGraph& composition);
-// Closes every window that shows the composition (its composition window, its timeline); the
-// project runs it before it removes the composition, so that no window outlives it. Null: none.
-using CompositionWindowsCloser = void (*)(CorvaxCompGraph& composition);
-void SetCompositionWindowsCloser(CompositionWindowsCloser closer);
-void CloseCompositionWindows(CorvaxCompGraph& composition);
-// Closes it: 0, or -128 when it refuses. Null: nothing to close.
-using ClipWindowCloser = SInt16 (*)(const ClipRef& clip);
-void SetClipWindowCloser(ClipWindowCloser closer);
 
 // A clip's document is its item in the current project's root bin: these services answer the
 // clip's save question, its save and the closing and reopening of its window through that item.

@@ -31,35 +31,15 @@ constexpr CommandT kCommandSaveACopyAs = 118;
 const unsigned char kProjectExtension[] = "\x04.cpj";
 
 ProjectDoc* gProjectDocument = nullptr;
-SInt32 gUntitledProjects = 0;
-bool (*gPaletteStateSource)(PluginPaletteState&) = nullptr;
-bool (*gCurveEditorStateSource)(ProjectWindowState&) = nullptr;
-void (*gCurveEditorReopen)(const ProjectWindowState&) = nullptr;
-bool (*gTimelineStateSource)(TimelineWindowState&) = nullptr;
-void (*gTimelineStateApply)(const TimelineWindowState&) = nullptr;
-bool (*gBinStateSource)(const ProjectDoc&, BinWindowState&) = nullptr;
-Handle (*gCompViewStateSource)(Handle) = nullptr;
-void (*gProjectUndone)() = nullptr;
-
-// After the undo stack's attachment, which has undone or redone the step by then: the viewers
-// follow. It never stops the host.
-class UndoneAttachment : public LAttachment {
- protected:
-  void ExecuteSelf(MessageT message, void*) override {
-    if ((message == cmd_Undo || message == cmd_UndoStep || message == cmd_RedoStep) &&
-        gProjectUndone != nullptr)
-      gProjectUndone();
-  }
-};
 
 // A project that never had a bin window saves no place for it (an empty rectangle): the program
 // places the window as for a new project.
 const Rect kDefaultBinBounds{0, 0, 0, 0};
 
-std::string UntitledName() {
-  ++gUntitledProjects;
-  return PStrToStdString(GetAppString(kMsgUntitledProject)) + std::to_string(gUntitledProjects) +
-         ".cpj";
+// The next untitled project's name, counting on the given count (none: the first).
+std::string UntitledName(SInt32* count) {
+  const SInt32 n = count != nullptr ? ++*count : 1;
+  return PStrToStdString(GetAppString(kMsgUntitledProject)) + std::to_string(n) + ".cpj";
 }
 
 // The file name of a specification's path: after the last separator (the file
@@ -85,33 +65,23 @@ const ProjectDocHooks& HooksOf(const LCommander& doc) {
   const ProjectDocHooks* lent = doc.FindService<ProjectDocHooks>();
   return lent != nullptr ? *lent : kNone;
 }
+
+// After the undo stack's attachment, which has undone or redone the step by then: the viewers
+// follow. It never stops the host.
+class UndoneAttachment : public LAttachment {
+ public:
+  explicit UndoneAttachment(const LCommander& doc) : mDoc(doc) {}
+
+ protected:
+  void ExecuteSelf(MessageT message, void*) override {
+    if (message != cmd_Undo && message != cmd_UndoStep && message != cmd_RedoStep) return;
+    if (void (*undone)() = HooksOf(mDoc).undone) undone();
+  }
+
+ private:
+  const LCommander& mDoc;
+};
 }  // namespace
-
-void SetProjectUndoneHook(void (*undone)()) { gProjectUndone = undone; }
-
-void SetCurveEditorStateHooks(bool (*source)(ProjectWindowState& out),
-                              void (*reopen)(const ProjectWindowState& state)) {
-  gCurveEditorStateSource = source;
-  gCurveEditorReopen = reopen;
-}
-
-void SetTimelineStateHooks(bool (*source)(TimelineWindowState& out),
-                           void (*apply)(const TimelineWindowState& state)) {
-  gTimelineStateSource = source;
-  gTimelineStateApply = apply;
-}
-
-void SetCompositionViewStateSource(Handle (*source)(Handle stored)) {
-  gCompViewStateSource = source;
-}
-
-void SetPaletteStateSource(bool (*source)(PluginPaletteState& out)) {
-  gPaletteStateSource = source;
-}
-
-void SetBinWindowStateSource(bool (*source)(const ProjectDoc& doc, BinWindowState& out)) {
-  gBinStateSource = source;
-}
 
 void ForgetProjectDocument() { gProjectDocument = nullptr; }
 
@@ -119,9 +89,10 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
     : LDocument(superCommander),
       CUndoCommander(this),
       mBinWindowState(kDefaultBinBounds, false, true) {
-  auto project = std::make_unique<Project>();
+  const ProjectDocHooks& hooks = HooksOf(*this);
+  auto project = std::make_unique<Project>(hooks.windows, hooks.clipSaves);
   project->SyncIDSeed();
-  project->SetName(name.empty() ? UntitledName() : name);
+  project->SetName(name.empty() ? UntitledName(hooks.untitledProjects) : name);
   mBinWindowTitle = project->GetName();
   project->AddListener(this);
   // The windows under the document (clip and composition windows) find its compositions by id.
@@ -135,7 +106,7 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
   AddAttachment(undo.get(), nullptr, true);
   mUndo = undo.release();
   mUndo->SetUndoDepth(kDefaultUndoSteps);
-  AddAttachment(new UndoneAttachment(), nullptr, true);
+  AddAttachment(new UndoneAttachment(*this), nullptr, true);
   mProject = project.release();
   gProjectDocument = this;
   SetFallbackUndoCommander(this);
@@ -307,9 +278,8 @@ void ProjectDoc::DoSave() {
   // The open windows' states go into the document as well as the file: a window closed after
   // the save, unchanged since, changes nothing. A copy stores them too, and a changed state
   // leaves the document modified.
-  if (gCompViewStateSource != nullptr)
-    if (Handle current = gCompViewStateSource(mCompViewState.get()))
-      SetCompositionViewState(current);
+  if (Handle(*states)(Handle) = HooksOf(*this).compositionViewStates)
+    if (Handle current = states(mCompViewState.get())) SetCompositionViewState(current);
   try {
     StreamableFileWriter writer(mFileSpec, kProjectFileCreator, kProjectFileType, 1);
     SetProjectName(LeafName(mFileSpec));
@@ -482,11 +452,12 @@ void ProjectDoc::Resolve(StreamableObject*, bool) {
   // The compositions' windows come with the viewers; their listeners hear of them now.
   for (CorvaxCompGraph* composition : reopen) {
     mProject->BroadcastMessage(msg_CompositionAdded, composition);
-    OpenCompositionWindow(*composition);
+    mProject->GetRootBin().OpenCompositionWindow(*composition);
     if (CompositionWindowOpener open = HooksOf(*this).openComposition) open(*composition);
   }
-  if (mTimelineState && gTimelineStateApply) gTimelineStateApply(*mTimelineState);
-  if (mCurveEditorState && gCurveEditorReopen) gCurveEditorReopen(*mCurveEditorState);
+  const ProjectDocHooks& hooks = HooksOf(*this);
+  if (mTimelineState && hooks.applyTimelineState) hooks.applyTimelineState(*mTimelineState);
+  if (mCurveEditorState && hooks.reopenCurveEditor) hooks.reopenCurveEditor(*mCurveEditorState);
 }
 
 void ProjectDoc::Write(LStream& stream, StreamWriter& writer) const {
@@ -512,26 +483,28 @@ void ProjectDoc::WriteData(LStream& stream, StreamWriter& writer) const {
   stream.WriteBoolean(anyOpen);
   WriteHandleBlock(stream, mCompViewState.get());
   TimelineWindowState timeline;
-  if (gTimelineStateSource != nullptr && gTimelineStateSource(timeline)) {
+  const ProjectDocHooks& hooks = HooksOf(*this);
+  if (hooks.timelineState != nullptr && hooks.timelineState(timeline)) {
     stream.WriteBoolean(true);
     writer.WriteObject(timeline);
   } else {
     stream.WriteBoolean(false);
   }
   ProjectWindowState curveEditor;
-  if (gCurveEditorStateSource != nullptr && gCurveEditorStateSource(curveEditor)) {
+  if (hooks.curveEditorState != nullptr && hooks.curveEditorState(curveEditor)) {
     stream.WriteBoolean(true);
     writer.WriteObject(CurveEditorWindowState(curveEditor));
   } else {
     stream.WriteBoolean(false);
   }
   BinWindowState bin = mBinWindowState;
-  if (gBinStateSource != nullptr && gBinStateSource(*this, bin))
+  const BinWindowStateSource* binState = FindService<BinWindowStateSource>();
+  if (binState != nullptr && binState->capture != nullptr && binState->capture(*this, bin))
     writer.WriteObject(bin);
   else
     writer.WriteObject(mBinWindowState);
   PluginPaletteState palette;
-  if (gPaletteStateSource != nullptr && gPaletteStateSource(palette)) {
+  if (hooks.paletteState != nullptr && hooks.paletteState(palette)) {
     stream.WriteBoolean(true);
     writer.WriteObject(palette);
   } else if (mPaletteState) {

@@ -20,10 +20,12 @@
 // leaves a new empty project, never a half-read one.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/project/PluginPaletteState.h"
+#include "app/project/ProjectBin.h"
 #include "app/project/ProjectWindowState.h"
 #include "base/streams/StreamFormat.h"
 #include "base/streams/StreamableObject.h"
@@ -52,7 +54,7 @@ class ProjectDoc : public LDocument,
   static constexpr UInt32 kOldestVersion = 2;
 
   // An empty name gives "Untitled Project-<n>.cpj", n counting the untitled
-  // projects of the run.
+  // projects of the run (ProjectDocHooks::untitledProjects).
   explicit ProjectDoc(LCommander* superCommander, const std::string& name = std::string());
   // Deletes the undo history before the project, so that no action outlives
   // what it names.
@@ -159,36 +161,16 @@ class ProjectDoc : public LDocument,
   std::unique_ptr<TimelineWindowState> mTimelineState;
 };
 
-// The effect controls palette's state at a save, as the program's windows install it: true with
-// the state filled while the palette window exists. Null removes it.
-void SetPaletteStateSource(bool (*source)(PluginPaletteState& out));
-// The bin window's state at a save, as the program's windows install it: true with the state
+// The bin window's state at a save, as the platform's windows lend it: true with the state
 // filled while the document has a bin window; without one the state the file held is written
-// back. Null removes it.
-void SetBinWindowStateSource(bool (*source)(const ProjectDoc& doc, BinWindowState& out));
-
-// The curve editor window, as the program's windows install them: at a save the source fills
-// the state and says true while the window is open; after a file read whose state says it was
-// open (and after its compositions' windows), the opener reopens it there. Null removes either.
-void SetCurveEditorStateHooks(bool (*source)(ProjectWindowState& out),
-                              void (*reopen)(const ProjectWindowState& state));
-
-// The composition windows' states at a save, as the viewers install it: a new block (the
-// source's caller owns it) made from the stored one with the open windows' states in it, which
-// the document stores (SetCompositionViewState) and writes, or null to write the stored one as it
-// is. Null removes it.
-void SetCompositionViewStateSource(Handle (*source)(Handle stored));
-
-// The timeline window, as the program's windows install them: at a save the source fills the
-// state and says true while the window exists; after a file read that held a state, once the
-// compositions' windows are open, `apply` puts the timeline back as it was. Null removes either.
-void SetTimelineStateHooks(bool (*source)(TimelineWindowState& out),
-                           void (*apply)(const TimelineWindowState& state));
+// back.
+struct BinWindowStateSource {
+  std::function<bool(const ProjectDoc& doc, BinWindowState& out)> capture;
+};
 
 // The keys the project's windows leave (the composition window's frame keys, Space, the in/out
 // keys), handled by the application above this layer; false: not used, they go on up.
 using ProjectKeyHandler = bool (*)(const Project* project, const EventRecord& event);
-using CompositionWindowOpener = void (*)(CorvaxCompGraph& composition);
 using CompositionWindowQuery = bool (*)(const CorvaxCompGraph& composition);
 using CompositionWindowCloser = void (*)();
 // What the document finds up its commander chain (the application lends it): its keys, and the
@@ -196,16 +178,40 @@ using CompositionWindowCloser = void (*)();
 // window a project file read says was open (the first composition for a file older than the
 // composition items' open flags), the query says whether a composition's window is open now,
 // which a save writes into its bin item, and the closer runs when the document goes, before its
-// compositions. Each unset does nothing (no window open).
+// compositions. Each unset does nothing (no window open). The windows are those its project's
+// clips and compositions open in, handed to the project as the document makes it.
 struct ProjectDocHooks {
   ProjectKeyHandler keys = nullptr;
+  ProjectWindows windows;
+  // What the project's clips save through, handed to the project with the windows.
+  ClipSaveServices* clipSaves = nullptr;
+  // The untitled projects of the run so far, which an untitled document counts on for its
+  // name; none: it is the first.
+  SInt32* untitledProjects = nullptr;
   CompositionWindowOpener openComposition = nullptr;
   CompositionWindowQuery compositionIsOpen = nullptr;
   CompositionWindowCloser closeCompositions = nullptr;
+  // What the viewers do once Undo, Undo Step or Redo Step has run on the project: its windows
+  // show the change at once, not at their next look.
+  void (*undone)() = nullptr;
+  // The composition windows' states at a save: a new block (the caller owns it) made from the
+  // stored one with the open windows' states in it, which the document stores
+  // (SetCompositionViewState) and writes, or null to write the stored one as it is.
+  Handle (*compositionViewStates)(Handle stored) = nullptr;
+  // The timeline window: at a save the state filled and true while the window exists; after a
+  // file read that held a state, once the compositions' windows are open, the timeline put back
+  // as it was.
+  bool (*timelineState)(TimelineWindowState& out) = nullptr;
+  void (*applyTimelineState)(const TimelineWindowState& state) = nullptr;
+  // The curve editor window: at a save the state filled and true while the window is open;
+  // after a file read whose state says it was open (and after its compositions' windows), the
+  // window reopened there.
+  bool (*curveEditorState)(ProjectWindowState& out) = nullptr;
+  void (*reopenCurveEditor)(const ProjectWindowState& state) = nullptr;
+  // The effect controls palette's state at a save: true with the state filled while the palette
+  // window exists.
+  bool (*paletteState)(PluginPaletteState& out) = nullptr;
 };
-// What the viewers do once Undo, Undo Step or Redo Step has run on the project: its windows show
-// the change at once, not at their next look. Null removes it.
-void SetProjectUndoneHook(void (*undone)());
 
 // The one project document, or null while there is none.
 ProjectDoc* ProjectDocument();

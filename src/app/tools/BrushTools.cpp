@@ -131,7 +131,8 @@ class FXBrushTool : public Tool {
     const SInt32 frameIndex = canvas.GetCurrentFrameNumber();
     GrPortPtr frame = clip.GetFrame(frameIndex);
     ThrowIfNil(frame.Get());
-    auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex, 0, IsStrokeRecordingOn());
+    auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex, 0,
+                                                       CopyRecordedStrokesWhileRecording());
     EnsureFXEngineStarted();
     SyncFXBrushFromOptions(true);
     ApplySelectedFXBrush();

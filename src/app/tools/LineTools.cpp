@@ -141,8 +141,8 @@ class WireRemovalTool : public Tool {
     Clip& clip = canvas.PaintClip();
     const SInt32 frameIndex = canvas.GetCurrentFrameNumber();
     if (s.mode != 0) {
-      auto action =
-          std::make_unique<NewUndoPaintAction>(&clip, frameIndex, 0, IsStrokeRecordingOn());
+      auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex, 0,
+                                                         CopyRecordedStrokesWhileRecording());
       FrameUndo undo(*action, params.frame);
       // A committed selection limits the change (its mask's 255 keeps a pixel).
       const GrPortPtr& selection = canvas.GetSelection().GetMask();

@@ -92,7 +92,7 @@ void StrokeAsUndoStep(FilmClass& canvas, const SMouseDownEvent& event, SpecialMo
                       StrokeParams params, const std::vector<StrokePoint>* points,
                       StrokeRecording* recording) {
   auto action = std::make_unique<NewUndoPaintAction>(
-      &canvas.PaintClip(), canvas.GetCurrentFrameNumber(), 0, IsStrokeRecordingOn());
+      &canvas.PaintClip(), canvas.GetCurrentFrameNumber(), 0, CopyRecordedStrokesWhileRecording());
   FrameUndo undo(*action, params.frame);
   params.undo = &undo;
   if (recording != nullptr) params.recording = recording->points.get();

@@ -36,6 +36,7 @@ class ListCopy : public RecordedStrokeListCopy {
     mStrokes.swap(gStrokes);
     Changed();
   }
+  bool RecordingOn() const override { return gRecording; }
 
  private:
   std::vector<StrokeRecord> mStrokes;
@@ -43,10 +44,9 @@ class ListCopy : public RecordedStrokeListCopy {
 
 }  // namespace
 
-void InstallRecordedStrokeUndo() {
-  SetRecordedStrokeListHooks(RecordedStrokeListHooks{
-      [] { return gRecording; },
-      []() -> std::unique_ptr<RecordedStrokeListCopy> { return std::make_unique<ListCopy>(); }});
+std::unique_ptr<RecordedStrokeListCopy> CopyRecordedStrokesWhileRecording() {
+  if (!gRecording) return nullptr;
+  return std::make_unique<ListCopy>();
 }
 
 std::vector<StrokeRecord>& RecordedStrokes() { return gStrokes; }

@@ -19,6 +19,7 @@
 #include "paint/tools/StrokeEngine.h"
 
 class FilmClass;
+class RecordedStrokeListCopy;
 
 // The list lives for the whole run; "deleting" it empties it.
 std::vector<StrokeRecord>& RecordedStrokes();
@@ -27,9 +28,9 @@ void SetStrokeRecording(bool on);
 bool IsStrokeRecordingOn();
 // Told after the list changed (the recording strip redraws); null: nobody.
 void SetRecordedStrokesListener(void (*changed)());
-// A stroke's paint step made while recording keeps the list from before it: its undo and redo
-// take the recorded stroke out and put it back.
-void InstallRecordedStrokeUndo();
+// What a stroke's paint step keeps while recording (the list from before it: its undo and redo
+// take the recorded stroke out and put it back); null while recording is off.
+std::unique_ptr<RecordedStrokeListCopy> CopyRecordedStrokesWhileRecording();
 
 // The wiggle's pixel amounts, 2 and 2 at start.
 struct WiggleAmounts {

@@ -25,6 +25,7 @@
 #include "comp/NodeGraph.h"
 #include "media/MediaImport.h"
 #include "platform/classlib/LApplication.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/movie/ImageCompression.h"
 #include "platform/toolbox/ColorIcons.h"
@@ -45,6 +46,7 @@ namespace {
 const std::string kFootage = VISTREL_MEDIA_DATA "/footage";
 
 std::vector<ClipRef> gOpened;
+std::vector<std::string> gOpenedCompositions;
 
 class BinWindowTest : public ClipTest {
  protected:
@@ -66,12 +68,18 @@ class BinWindowTest : public ClipTest {
     ClipTest::SetUp();
     mProject.reset();
     gOpened.clear();
-    SetClipWindowOpener([](const ClipRef& clip) { gOpened.push_back(clip); });
+    gOpenedCompositions.clear();
+    // The windows the application lends its project documents.
+    mHooks.windows.openClip = [](const ClipRef& clip) { gOpened.push_back(clip); };
+    mHooks.windows.openComposition = [](CorvaxCompGraph& c) {
+      gOpenedCompositions.push_back(c.GetName());
+    };
+    mLent.Lend(&mHooks);
+    mApp.LendServices(&mLent);
     mDoc = new ProjectDoc(&mApp, "bin.cpj");
   }
   void TearDown() override {
     delete mDoc;
-    SetClipWindowOpener(nullptr);
     ClipTest::TearDown();
   }
 
@@ -131,6 +139,8 @@ class BinWindowTest : public ClipTest {
     return to;
   }
 
+  ProjectDocHooks mHooks;
+  ServiceSet mLent;
   LDocApplication mApp;
   ProjectDoc* mDoc = nullptr;
   CB_Window* mWindow = nullptr;  // the document's subcommander: it goes with the document
@@ -358,9 +368,7 @@ TEST_F(BinWindowTest, ADoubleClickOnARowOpensTheClipAndShiftAsksForItsSettingsIn
 // Compositions get rows beside the clips, from the project and as they come; a double click
 // opens the row's own composition; Delete removes it as one undo step, which brings it back.
 TEST_F(BinWindowTest, CompositionRowsFollowTheProjectOpenTheirOwnWindowAndDeleteUndoably) {
-  static std::vector<std::string> opened;
-  opened.clear();
-  SetCompositionWindowOpener([](CorvaxCompGraph& c) { opened.push_back(c.GetName()); });
+  const std::vector<std::string>& opened = gOpenedCompositions;
   auto addComposition = [this](const char* name, SInt32 frames) {
     auto* comp = new CorvaxCompGraph();
     comp->SetName(name);
@@ -400,7 +408,6 @@ TEST_F(BinWindowTest, CompositionRowsFollowTheProjectOpenTheirOwnWindowAndDelete
   EXPECT_EQ(Names(), "Comp A Comp B plate");
   EXPECT_EQ(Selected(), "Comp B");
   EXPECT_NE(mDoc->GetProject()->FindComposition(b), nullptr);
-  SetCompositionWindowOpener(nullptr);
 }
 
 // The popup a right click built, and the item chosen from it (0: cancelled).
@@ -812,14 +819,16 @@ TEST_F(BinWindowTest, TheSavedLayoutComesBackInTheWindowOfTheReopenedProject) {
   // Through the file, as the program's windows install the source.
   static CB_RootView* gRoot;
   gRoot = &root;
-  SetBinWindowStateSource([](const ProjectDoc&, BinWindowState& out) {
+  // The platform's windows lend the bin window's state to the documents' save.
+  BinWindowStateSource binState{[](const ProjectDoc&, BinWindowState& out) {
     gRoot->CaptureLayout(out);
     return true;
-  });
+  }};
+  mLent.Lend(&binState);
   const FSSpec file = mDir.Spec("layout.cpj");
   FSSpec spec = file;
   mDoc->DoAESave(spec, kProjectFileType);
-  SetBinWindowStateSource(nullptr);
+  mLent.Lend<BinWindowStateSource>(nullptr);
   delete mDoc;
   mDoc = ProjectDoc::OpenFile(file, &mApp);
   ASSERT_TRUE(mDoc->GetBinWindowState().HasLayout());

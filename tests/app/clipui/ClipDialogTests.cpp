@@ -27,6 +27,7 @@
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/UWindowLayers.h"
@@ -62,14 +63,14 @@ class ClipDialogTest : public ProjectTest {
     RegisterClipPanelClasses();
     UWindowLayers::SetInBackground(false);
     StDialogHandler::ClearQueuedMessages();
-    SetNewClipServices(&services);
+    lent.Lend<NewClipServices>(&services);
+    app.LendServices(&lent);
     doc = new ProjectDoc(&app, "test.cpj");
     LCommander::SwitchTarget(doc);
   }
   void TearDown() override {
     LCommander::SwitchTarget(nullptr);
     delete ProjectDocument();
-    SetNewClipServices(nullptr);
     SetDefaultViewBackend(nullptr);
     ProjectTest::TearDown();
   }
@@ -90,6 +91,7 @@ class ClipDialogTest : public ProjectTest {
     ClipSettings remembered;
     int next = 1;
   } services;
+  ServiceSet lent;
   ScriptedBackend backend;
   LDocApplication app;
   ProjectDoc* doc = nullptr;
@@ -500,7 +502,8 @@ TEST_F(ClipDialogTest, AClipOf24BitFootageLoadsWithPremultiplyDisabledButStillSh
 // New Clip's illustration is shown while the display preference says so, hidden otherwise.
 TEST_F(ClipDialogTest, NewClipShowsItsIllustrationAsThePreferenceSays) {
   static bool shown = true;
-  SetDecorativePicturesShown([] { return shown; });
+  DecorativePictures pictures{[] { return shown; }};
+  lent.Lend(&pictures);
   for (bool want : {true, false}) {
     shown = want;
     backend.steps = {Look([want](LDialogBox& d) {
@@ -511,7 +514,7 @@ TEST_F(ClipDialogTest, NewClipShowsItsIllustrationAsThePreferenceSays) {
     ClipRef made;
     EXPECT_FALSE(RunNewClipDialog(made, &app));
   }
-  SetDecorativePicturesShown(nullptr);
+  lent.Lend<DecorativePictures>(nullptr);
 }
 
 TEST_F(ClipDialogTest, ThePremultiplyEyedropperFollowsTheRadioAndItsColourIsStored) {
@@ -590,9 +593,13 @@ class LoadClipTest : public ClipDialogTest {
  protected:
   void SetUp() override {
     ClipDialogTest::SetUp();
-    SetLoadClipSectionFolded(false, true);
-    SetLoadClipSectionFolded(true, true);
+    // The run's sections, as the application lends them.
+    lent.Lend(&sections);
   }
+  bool IsLoadClipSectionFolded(bool proxySection) const {
+    return sections.folded[proxySection ? 1 : 0];
+  }
+  LoadClipSections sections;
   static SInt16 Height(LDialogBox& d) { return d.GetHeight(); }
 };
 

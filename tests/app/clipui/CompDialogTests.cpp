@@ -17,6 +17,7 @@
 #include "comp/NodeGraph.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "platform/classlib/LApplication.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/classlib/UWindowLayers.h"
@@ -51,9 +52,9 @@ class CompDialogTest : public ProjectTest {
     UWindowLayers::SetInBackground(false);
     StDialogHandler::ClearQueuedMessages();
     SetMessageBoxService(&boxes);
-    SetCompSettingsSectionFolded(false, true);
-    SetCompSettingsSectionFolded(true, true);
-    CMotionBlurView::ForgetRememberedShutter();
+    // The run's sections, as the application lends them.
+    lent.Lend(&sections);
+    app.LendServices(&lent);
     doc = new ProjectDoc(&app, "test.cpj");
     LCommander::SwitchTarget(doc);
     composition = new CorvaxCompGraph();
@@ -76,6 +77,8 @@ class CompDialogTest : public ProjectTest {
     return clip;
   }
 
+  CompSettingsMemory sections;
+  ServiceSet lent;
   ScriptedBackend backend;
   RecordingMessageBoxService boxes;
   LDocApplication app;
@@ -104,8 +107,8 @@ TEST_F(CompDialogTest, TheFirstOpeningIsFoldedAndEachSectionStaysAsItWasLeftAlso
                    }),
                    Click(129)};
   EXPECT_FALSE(RunCompSettingsDialog(*composition, &app));
-  EXPECT_FALSE(IsCompSettingsSectionFolded(true));
-  EXPECT_TRUE(IsCompSettingsSectionFolded(false));
+  EXPECT_FALSE(sections.folded[1]);
+  EXPECT_TRUE(sections.folded[0]);
 
   backend.steps = {Look([](LDialogBox& d) {
                      EXPECT_EQ(d.GetHeight(), 358);
@@ -118,7 +121,7 @@ TEST_F(CompDialogTest, TheFirstOpeningIsFoldedAndEachSectionStaysAsItWasLeftAlso
                    }),
                    Click(129)};
   EXPECT_FALSE(RunCompSettingsDialog(*composition, &app));
-  EXPECT_FALSE(IsCompSettingsSectionFolded(false));
+  EXPECT_FALSE(sections.folded[0]);
   EXPECT_EQ(notices.count, 0);
 }
 

@@ -79,6 +79,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/ViewBackend.h"
 #include "platform/movie/GraphicsImport.h"
@@ -2407,24 +2408,34 @@ TEST_F(AppTest, OpenedFootageIsTakenOutAgainWhenItsLoadDialogIsCancelled) {
   EXPECT_FALSE(doc.IsModified());
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
 
-  // A load dialog that changes the clip's settings, as its OK does.
-  SetClipLoadAsker([](const ClipRef& clip) {
+  // A load dialog that changes the clip's settings, as its OK does: the windows of a project
+  // document made under a commander of the application's that lends them, found first.
+  static ProjectDocHooks hooks;
+  static ServiceSet lent;
+  hooks = *app->FindService<ProjectDocHooks>();
+  hooks.windows.askClipLoad = [](const ClipRef& clip) {
     ClipParams p;
     clip.GetClip()->GetSettings(p);
     p.invertAlpha = true;
     PostUndoAction(new ClipSettingsAction(*clip.GetClip(), p));
     return true;
-  });
+  };
+  lent.Lend(&hooks);
+  auto* lender = new LCommander(app.get());  // the application deletes it with the document
+  lender->LendServices(&lent);
+  delete &doc;
+  ProjectDoc& second = *new ProjectDoc(lender);
+  UndoStack& secondStack = second.GetUndoAttachment()->GetStack();
   app->OpenCommandLineFiles(still.c_str());
-  doc.GetProject()->GetRootBin().CollectClipItems(clips);
+  second.GetProject()->GetRootBin().CollectClipItems(clips);
   ASSERT_EQ(clips.size(), 1u);
   EXPECT_TRUE(clips[0]->GetClipRef().GetClip()->GetInvertAlpha());
-  ASSERT_EQ(stack.CountActions(), 2);
+  ASSERT_EQ(secondStack.CountActions(), 2);
   EXPECT_TRUE(LCommander::DispatchCommand(cmd_UndoStep));
   EXPECT_FALSE(clips[0]->GetClipRef().GetClip()->GetInvertAlpha());
   EXPECT_TRUE(LCommander::DispatchCommand(cmd_UndoStep));
   clips.clear();
-  doc.GetProject()->GetRootBin().CollectClipItems(clips);
+  second.GetProject()->GetRootBin().CollectClipItems(clips);
   EXPECT_TRUE(clips.empty());
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
 }

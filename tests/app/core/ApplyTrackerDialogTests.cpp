@@ -34,6 +34,7 @@
 #include "track/ClipTrackers.h"
 #include "track/TrackerIntegrators.h"
 #include "ui/buttons/SimpleControls.h"
+#include "viewers/comp/CompView.h"
 
 namespace {
 
@@ -271,13 +272,6 @@ TEST_F(ApplyTrackerDialogTest, WithoutTrackedDataOKIsOff) {
 
 // The Layer menu's Stabilize... and Match Move...: on only while the current layer shows a clip,
 // the project has a tracker (with data or not) and the dialog is installed.
-CorvaxCompGraph* gShownComposition = nullptr;
-bool ShownTimeline(CorvaxCompGraph*& composition, std::vector<CompLayer*>& selected) {
-  composition = gShownComposition;
-  selected = composition->GetNodeGraph().GetSelectedLayers();
-  return true;
-}
-
 TEST_F(ApplyTrackerDialogTest, TheLayerMenuItemsNeedALayerWithAClipAndATracker) {
   AddClip("A", {});
   std::vector<ClipBinItem*> items;
@@ -287,8 +281,9 @@ TEST_F(ApplyTrackerDialogTest, TheLayerMenuItemsNeedALayerWithAClipAndATracker) 
   NodeGraph& graph = composition.GetNodeGraph();
   CompLayer& withClip = graph.AddLayer(std::make_unique<CompLayer>(&source));
   CompLayer& without = graph.AddLayer(std::make_unique<CompLayer>(nullptr));
-  gShownComposition = &composition;
-  SetFrontTimelineQuery(&ShownTimeline);
+  // The composition's window in front, its selected layers the menu's.
+  composition.SetBounds(Rect{0, 0, 20, 30});
+  std::unique_ptr<CompViewDoc> shown(new CompViewDoc(nullptr, composition));
   // The menu's status asks the dialogs lent up the application's chain.
   LayerDialogs dialogs;
   ServiceSet lent;
@@ -334,8 +329,6 @@ TEST_F(ApplyTrackerDialogTest, TheLayerMenuItemsNeedALayerWithAClipAndATracker) 
     EXPECT_EQ(status(8340), c.enabled);
     EXPECT_EQ(status(8341), c.enabled);
   }
-  SetFrontTimelineQuery(nullptr);
-  gShownComposition = nullptr;
 }
 
 // Moving recorded strokes: the AutoPaint form's title, captions and wider picture.

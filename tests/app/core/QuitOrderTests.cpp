@@ -141,7 +141,7 @@ TEST_F(QuitOrder, ACompositionWindowGoesBeforeItsCompositionAndThePortsShutDownA
   DeathWatch watch(*composition);
 
   // Windows > Composite's way: a document under the project's.
-  OpenCompositionWindow(*composition);
+  project.GetRootBin().OpenCompositionWindow(*composition);
   CompViewDoc* doc = FindCompViewDoc(*composition);
   ASSERT_NE(doc, nullptr);
   ASSERT_EQ(doc->GetSuperCommander(), ProjectDocument());

@@ -18,6 +18,7 @@
 #include "graphics/StLockPxls.h"
 #include "imageops/driver/ApplyChangeIter.h"
 #include "platform/classlib/LApplication.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/toolbox/Files.h"
 #include "tests/app/project/ProjectTestSupport.h"
 #include "tests/clip/ClipTestSupport.h"
@@ -63,9 +64,11 @@ class FootageActionsTest : public ClipTest {
     RegisterRawFrameImporter();
     SetClipViewerServices(&viewers);
     SetDocumentQuestions(&questions);
-    SetClipSaveServices(&questions);
     // The revert's progress, lent up the project document's chain as the application lends it.
     lent.Lend<FrameRangeProgress>(&progress);
+    // The project's clips save through the questions, as the application lends its own.
+    hooks.clipSaves = &questions;
+    lent.Lend(&hooks);
     app.LendServices(&lent);
     doc = new ProjectDoc(&app, "footage.cpj");
     LCommander::SwitchTarget(doc);
@@ -74,10 +77,8 @@ class FootageActionsTest : public ClipTest {
     LCommander::SwitchTarget(nullptr);
     delete doc;
     app.LendServices(nullptr);
-    SetClipSaveServices(nullptr);
     SetDocumentQuestions(nullptr);
     SetClipViewerServices(nullptr);
-    SetRevertScope(kRevertCurrentFrame);
     ClipTest::TearDown();
   }
   // A raw footage file of `frames` frames, frame n all of the colour {blue, green + n, red}.
@@ -125,6 +126,7 @@ class FootageActionsTest : public ClipTest {
     port->SetChangeCount(port->GetChangeCount() + 1);
   }
 
+  ProjectDocHooks hooks;
   ServiceSet lent;
   LDocApplication app;
   ProjectDoc* doc = nullptr;
@@ -329,7 +331,7 @@ TEST_F(FootageActionsTest, RevertReadsTheChangedFramesOfTheChosenScopeAgain) {
     ASSERT_EQ(questions.asked.size(), 1u);
     EXPECT_EQ(questions.asked[0], c.asked);
     EXPECT_EQ(painted(), c.painted) << c.asked;
-    EXPECT_EQ(GetRevertScope(), c.scopeAfter);
+    EXPECT_EQ(questions.GetRevertScope(), c.scopeAfter);
     std::string run;
     if (!progress.runs.empty())
       run = std::string(progress.runs[0].show ? "shown " : "hidden ") +

@@ -13,6 +13,7 @@
 #include "base/streams/MemoryWriter.h"
 #include "comp/CompGraph.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/ServiceSet.h"
 #include "tests/app/project/ProjectTestSupport.h"
 #include "tests/platform/toolbox/TempDir.h"
 
@@ -28,6 +29,9 @@ class ProjectDocTest : public ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
+    hooks.clipSaves = &questions;
+    lent.Lend(&hooks);
+    app.LendServices(&lent);
     doc = new ProjectDoc(&app, "test.cpj");
     project = doc->GetProject();
   }
@@ -43,7 +47,17 @@ class ProjectDocTest : public ProjectTest {
     return clip;
   }
   UndoStack& Stack() { return doc->GetUndoAttachment()->GetStack(); }
+  // The windows the application lends its project documents, and a new document under it that
+  // takes them.
+  void LendWindows(const ProjectWindows& windows) {
+    delete doc;
+    hooks.windows = windows;
+    doc = new ProjectDoc(&app, "test.cpj");
+    project = doc->GetProject();
+  }
 
+  ProjectDocHooks hooks;
+  ServiceSet lent;
   LDocApplication app;
   ProjectDoc* doc = nullptr;
   Project* project = nullptr;
@@ -296,11 +310,15 @@ TEST_F(ProjectDocTest, ClipWindowsOpenAtTheSaveOrTheQuitReopenWithTheProject) {
   OpenClipWindows windows;
   gWindows = &windows;
   SetClipViewerServices(&windows);
-  SetClipWindowCloser([](const ClipRef& clip) {
+  ProjectWindows lentWindows;
+  lentWindows.closeClip = [](const ClipRef& clip) {
     gWindows->open.erase(clip.GetClip());
     return SInt16(noErr);
-  });
-  SetClipWindowOpener([](const ClipRef& clip) { gReopened.push_back(clip.GetClip()->GetName()); });
+  };
+  lentWindows.openClip = [](const ClipRef& clip) {
+    gReopened.push_back(clip.GetClip()->GetName());
+  };
+  LendWindows(lentWindows);
   enum How { kSave, kQuit, kRefusedQuitThenSave };
   struct Case {
     const char* name;
@@ -345,8 +363,6 @@ TEST_F(ProjectDocTest, ClipWindowsOpenAtTheSaveOrTheQuitReopenWithTheProject) {
     delete ProjectDoc::OpenFile(file, &app);
     EXPECT_EQ(gReopened, c.reopened);
   }
-  SetClipWindowOpener(nullptr);
-  SetClipWindowCloser(nullptr);
   SetClipViewerServices(nullptr);
   gWindows = nullptr;
 }
@@ -433,7 +449,7 @@ TEST_F(ProjectDocTest, TheUndoneHookSeesTheProjectAfterEachUndoCommand) {
   static ObjectID id;
   seen = project;
   clipThere.clear();
-  SetProjectUndoneHook([] { clipThere.push_back(seen->FindClip(id) != nullptr); });
+  hooks.undone = [] { clipThere.push_back(seen->FindClip(id) != nullptr); };
   Clip* clip = AddClip("imported", "C:\\in.mov");
   id = clip->GetObjectID();
   PostUndoAction(new AddClipAction(*clip));
@@ -456,7 +472,7 @@ TEST_F(ProjectDocTest, TheUndoneHookSeesTheProjectAfterEachUndoCommand) {
   Str255 name;
   LCommander::GetCommandStatus(cmd_Undo, enabled, name);
   EXPECT_EQ(clipThere.size(), before);
-  SetProjectUndoneHook(nullptr);
+  hooks.undone = nullptr;
   LCommander::DispatchCommand(cmd_Undo);
   EXPECT_EQ(clipThere.size(), before);
   LCommander::SwitchTarget(nullptr);
@@ -495,8 +511,10 @@ TEST_F(ProjectDocTest, CompositionActionsActOnTheirOwnOfSeveral) {
   static std::vector<std::string> closed, opened;
   closed.clear();
   opened.clear();
-  SetCompositionWindowsCloser([](CorvaxCompGraph& c) { closed.push_back(c.GetName()); });
-  SetCompositionWindowOpener([](CorvaxCompGraph& c) { opened.push_back(c.GetName()); });
+  ProjectWindows windows;
+  windows.closeComposition = [](CorvaxCompGraph& c) { closed.push_back(c.GetName()); };
+  windows.openComposition = [](CorvaxCompGraph& c) { opened.push_back(c.GetName()); };
+  LendWindows(windows);
   auto names = [this] {
     std::vector<CompBinItem*> items;
     project->GetRootBin().CollectCompItems(items);
@@ -527,8 +545,6 @@ TEST_F(ProjectDocTest, CompositionActionsActOnTheirOwnOfSeveral) {
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "C"}));
   EXPECT_EQ(closed, (std::vector<std::string>{"B", "C", "B"}));
   EXPECT_EQ(opened, (std::vector<std::string>{"B", "C"})) << "the undone removal, the redone add";
-  SetCompositionWindowOpener(nullptr);
-  SetCompositionWindowsCloser(nullptr);
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ std::vector<uint8_t> Golden(const std::string& name) {
 // stores (an empty load range, and plate B with the empty ranges and 30 frames a
 // second of the clips of that time), so those files saved again give the same
 // bytes.
-ProjectDoc* MakeKnownProject() {
-  auto* doc = new ProjectDoc(nullptr, "known.cpj");
+ProjectDoc* MakeKnownProject(LCommander* super = nullptr) {
+  auto* doc = new ProjectDoc(super, "known.cpj");
   Project* project = doc->GetProject();
 
   auto* a = new Clip();
@@ -125,16 +125,26 @@ void ExpectKnownContent(ProjectDoc* doc, SInt32 currentFrameA) {
 
 class ProjectFile : public ProjectTest {
  protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    hooks.clipSaves = &questions;
+    lent.Lend(&hooks);
+    root.LendServices(&lent);
+  }
   void TearDown() override {
     delete ProjectDocument();
     SetFileStreamWriteLimitForTesting(-1);
     ProjectTest::TearDown();
   }
   TempDir dir;
+  // The viewers' hooks the documents made under `root` find up their chain.
+  ProjectDocHooks hooks;
+  ServiceSet lent;
+  LCommander root;
 };
 
 TEST_F(ProjectFile, KnownProjectWritesTheGoldenFile) {
-  ProjectDoc* doc = MakeKnownProject();
+  ProjectDoc* doc = MakeKnownProject(&root);
   doc->SetModified(true);
   doc->SetFileSpec(dir.Spec("known"));  // the extension is added
   doc->DoSave();
@@ -160,7 +170,7 @@ TEST_F(ProjectFile, VersionsTwoToFourReadAndWriteBackAsFour) {
     const char* name = file.name;
     SCOPED_TRACE(name);
     dir.Write(name, Golden(name));
-    ProjectDoc* doc = ProjectDoc::OpenFile(dir.Spec(name), nullptr);
+    ProjectDoc* doc = ProjectDoc::OpenFile(dir.Spec(name), &root);
     ASSERT_EQ(doc, ProjectDocument());
     ExpectKnownContent(doc, file.currentFrameA);
     EXPECT_TRUE(doc->IsSpecified());
@@ -240,25 +250,25 @@ std::vector<uint8_t> HandleBytes(Handle h) {
 TEST_F(ProjectFile, TheCompositionWindowsStatesAreSavedAndReadBack) {
   static const std::vector<uint8_t> kStored{1, 2, 3, 4, 5};
   static const std::vector<uint8_t> kOpen{9, 8, 7};
-  ProjectDoc* doc = MakeKnownProject();
+  ProjectDoc* doc = MakeKnownProject(&root);
   doc->SetCompositionViewState(HandleWith(kStored));
-  SetCompositionViewStateSource([](Handle stored) -> Handle {
+  hooks.compositionViewStates = [](Handle stored) -> Handle {
     EXPECT_EQ(HandleBytes(stored), kStored);
     return HandleWith(kOpen);
-  });
+  };
   doc->SetFileSpec(dir.Spec("open.cpj"));
   doc->DoSave();
   EXPECT_EQ(HandleBytes(doc->GetCompositionViewState()), kOpen) << "the save stored no state";
   EXPECT_FALSE(doc->IsModified());
-  SetCompositionViewStateSource([](Handle) -> Handle { return nullptr; });
+  hooks.compositionViewStates = [](Handle) -> Handle { return nullptr; };
   doc->SetFileSpec(dir.Spec("closed.cpj"));
   doc->DoSave();
   EXPECT_EQ(HandleBytes(doc->GetCompositionViewState()), kOpen);
 
   static const std::vector<uint8_t> kMoved{6, 6};
-  SetCompositionViewStateSource([](Handle stored) -> Handle {
+  hooks.compositionViewStates = [](Handle stored) -> Handle {
     return HandleWith(HandleBytes(stored) == kOpen ? kMoved : HandleBytes(stored));
-  });
+  };
   for (const char* copy : {"copy-moved", "copy-same"}) {
     SCOPED_TRACE(copy);
     std::filesystem::create_directories(dir.Path(copy));
@@ -268,7 +278,7 @@ TEST_F(ProjectFile, TheCompositionWindowsStatesAreSavedAndReadBack) {
     EXPECT_EQ(doc->IsModified(), std::string(copy) == "copy-moved");
     doc->SetModified(false);
   }
-  SetCompositionViewStateSource(nullptr);
+  hooks.compositionViewStates = nullptr;
   delete doc;
   const struct {
     const char* name;
@@ -279,7 +289,7 @@ TEST_F(ProjectFile, TheCompositionWindowsStatesAreSavedAndReadBack) {
                {"copy-same/copy-same.cpj", kMoved}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    doc = ProjectDoc::OpenFile(dir.Spec(c.name), nullptr);
+    doc = ProjectDoc::OpenFile(dir.Spec(c.name), &root);
     ASSERT_NE(doc->GetCompositionViewState(), nullptr);
     EXPECT_EQ(HandleBytes(doc->GetCompositionViewState()), c.state);
     EXPECT_FALSE(doc->IsModified());
@@ -288,7 +298,7 @@ TEST_F(ProjectFile, TheCompositionWindowsStatesAreSavedAndReadBack) {
   for (const char* old : {"known-v2.cpj", "known-v4-comp1-open.cpj"}) {
     SCOPED_TRACE(old);
     dir.Write(old, Golden(old));
-    doc = ProjectDoc::OpenFile(dir.Spec(old), nullptr);
+    doc = ProjectDoc::OpenFile(dir.Spec(old), &root);
     EXPECT_EQ(doc->GetCompositionViewState(), nullptr);
     delete doc;
   }
@@ -308,21 +318,21 @@ TEST_F(ProjectFile, ThePalettesStateIsSavedAndReadBack) {
     SCOPED_TRACE(c.name);
     given = PluginPaletteState(Rect{300, 40, 336, 340}, false, true);
     given.SetIDs(c.effect, c.layer);
-    SetPaletteStateSource([](PluginPaletteState& out) {
+    hooks.paletteState = [](PluginPaletteState& out) {
       out = given;
       return true;
-    });
-    ProjectDoc* doc = MakeKnownProject();
+    };
+    ProjectDoc* doc = MakeKnownProject(&root);
     const bool withEffect = c.effect.IsValid();
     doc->SetFileSpec(dir.Spec(c.name));
     doc->DoSave();
     delete doc;
-    SetPaletteStateSource(nullptr);
+    hooks.paletteState = nullptr;
     // Also a seed of the project file's fuzz target, its only one with the palette's ids.
     if (withEffect) {
       EXPECT_EQ(dir.Read(c.name), Golden("known-v4-palette.cpj"));
     }
-    doc = ProjectDoc::OpenFile(dir.Spec(c.name), nullptr);
+    doc = ProjectDoc::OpenFile(dir.Spec(c.name), &root);
     ASSERT_NE(doc->GetPaletteState(), nullptr);
     const PluginPaletteState& read = *doc->GetPaletteState();
     EXPECT_EQ(read.GetEffectID(), c.effect);
@@ -338,7 +348,7 @@ TEST_F(ProjectFile, ThePalettesStateIsSavedAndReadBack) {
     delete doc;
   }
   // Without a palette and without a state read, no state is written: the golden file's form.
-  ProjectDoc* doc = MakeKnownProject();
+  ProjectDoc* doc = MakeKnownProject(&root);
   doc->SetFileSpec(dir.Spec("known"));
   doc->DoSave();
   EXPECT_EQ(doc->GetPaletteState(), nullptr);
@@ -352,20 +362,21 @@ TEST_F(ProjectFile, ThePalettesStateIsSavedAndReadBack) {
 TEST_F(ProjectFile, AnOpenCurveEditorIsSavedAndReopened) {
   static std::vector<Rect> reopened;
   reopened.clear();
-  SetCurveEditorStateHooks(
-      [](ProjectWindowState& out) {
-        out = ProjectWindowState(Rect{400, 10, 730, 730}, false, true);
-        return true;
-      },
-      [](const ProjectWindowState& state) { reopened.push_back(state.GetBounds()); });
-  ProjectDoc* doc = MakeKnownProject();
+  hooks.curveEditorState = [](ProjectWindowState& out) {
+    out = ProjectWindowState(Rect{400, 10, 730, 730}, false, true);
+    return true;
+  };
+  hooks.reopenCurveEditor = [](const ProjectWindowState& state) {
+    reopened.push_back(state.GetBounds());
+  };
+  ProjectDoc* doc = MakeKnownProject(&root);
   doc->SetFileSpec(dir.Spec("curves.cpj"));
   doc->DoSave();
   delete doc;
   const std::vector<uint8_t> bytes = dir.Read("curves.cpj");
   const uint8_t tag[] = {'c', 'e', 'S', 't'};
   EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(tag), std::end(tag)), bytes.end());
-  doc = ProjectDoc::OpenFile(dir.Spec("curves.cpj"), nullptr);
+  doc = ProjectDoc::OpenFile(dir.Spec("curves.cpj"), &root);
   ASSERT_NE(doc->GetCurveEditorState(), nullptr);
   EXPECT_EQ(doc->GetCurveEditorState()->GetBounds().top, 400);
   EXPECT_EQ(doc->GetCurveEditorState()->GetBounds().right, 730);
@@ -373,19 +384,16 @@ TEST_F(ProjectFile, AnOpenCurveEditorIsSavedAndReopened) {
   EXPECT_EQ(reopened[0].left, 10);
   delete doc;
 
-  SetCurveEditorStateHooks(
-      [](ProjectWindowState&) { return false; },
-      [](const ProjectWindowState& state) { reopened.push_back(state.GetBounds()); });
-  doc = MakeKnownProject();
+  hooks.curveEditorState = [](ProjectWindowState&) { return false; };
+  doc = MakeKnownProject(&root);
   doc->SetFileSpec(dir.Spec("known"));
   doc->DoSave();
   delete doc;
   EXPECT_EQ(dir.Read("known.cpj"), Golden("known-v4.cpj"));
-  doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), nullptr);
+  doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), &root);
   EXPECT_EQ(doc->GetCurveEditorState(), nullptr);
   EXPECT_EQ(reopened.size(), 1u);
   delete doc;
-  SetCurveEditorStateHooks(nullptr, nullptr);
 }
 
 // A save while the timeline window exists writes its state after the composition view's (the
@@ -395,15 +403,14 @@ TEST_F(ProjectFile, AnOpenCurveEditorIsSavedAndReopened) {
 TEST_F(ProjectFile, TheTimelinesStateIsSavedAndAppliedAgain) {
   static std::vector<TimelineWindowState> applied;
   applied.clear();
-  SetTimelineStateHooks(
-      [](TimelineWindowState& out) {
-        out = TimelineWindowState(Rect{440, 20, 740, 1020}, false, true);
-        out.SetSpan(30, 90);
-        out.SetCurrentFrame(12);
-        return true;
-      },
-      [](const TimelineWindowState& state) { applied.push_back(state); });
-  ProjectDoc* doc = MakeKnownProject();
+  hooks.timelineState = [](TimelineWindowState& out) {
+    out = TimelineWindowState(Rect{440, 20, 740, 1020}, false, true);
+    out.SetSpan(30, 90);
+    out.SetCurrentFrame(12);
+    return true;
+  };
+  hooks.applyTimelineState = [](const TimelineWindowState& state) { applied.push_back(state); };
+  ProjectDoc* doc = MakeKnownProject(&root);
   doc->SetFileSpec(dir.Spec("known.cpj"));
   doc->DoSave();
   delete doc;
@@ -414,7 +421,7 @@ TEST_F(ProjectFile, TheTimelinesStateIsSavedAndAppliedAgain) {
   ASSERT_NE(at, bytes.end());
   // The presence byte 1 just before the frame's header ('ohbg', the empty name).
   EXPECT_EQ(*(at - 9), 1);
-  doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), nullptr);
+  doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), &root);
   ASSERT_NE(doc->GetTimelineState(), nullptr);
   EXPECT_EQ(doc->GetTimelineState()->GetBounds().top, 440);
   ASSERT_EQ(applied.size(), 1u);
@@ -424,9 +431,8 @@ TEST_F(ProjectFile, TheTimelinesStateIsSavedAndAppliedAgain) {
   EXPECT_EQ(applied[0].GetCurrentFrame(), 12);
   delete doc;
 
-  SetTimelineStateHooks([](TimelineWindowState&) { return false; },
-                        [](const TimelineWindowState& state) { applied.push_back(state); });
-  doc = MakeKnownProject();
+  hooks.timelineState = [](TimelineWindowState&) { return false; };
+  doc = MakeKnownProject(&root);
   doc->SetFileSpec(dir.Spec("known"));
   doc->DoSave();
   delete doc;
@@ -435,18 +441,17 @@ TEST_F(ProjectFile, TheTimelinesStateIsSavedAndAppliedAgain) {
   dir.Write("v2.cpj", Golden("known-v2.cpj"));
   dir.Write("v3.cpj", Golden("known-v3.cpj"));
   for (const char* name : {"known.cpj", "v2.cpj", "v3.cpj"}) {
-    doc = ProjectDoc::OpenFile(dir.Spec(name), nullptr);
+    doc = ProjectDoc::OpenFile(dir.Spec(name), &root);
     EXPECT_EQ(doc->GetTimelineState(), nullptr);
     delete doc;
   }
   EXPECT_EQ(applied.size(), 1u);
-  SetTimelineStateHooks(nullptr, nullptr);
 }
 
 TEST_F(ProjectFile, VersionsOutsideTwoToFourAreRefusedForANewEmptyProject) {
   dir.Write("v5.cpj", Golden("known-v5.cpj"));
   dir.Write("v1.cpj", Golden("known-v1.cpj"));
-  EXPECT_THROW(ProjectDoc::OpenFile(dir.Spec("v5.cpj"), nullptr), ProjectFileTooNew);
+  EXPECT_THROW(ProjectDoc::OpenFile(dir.Spec("v5.cpj"), &root), ProjectFileTooNew);
   ProjectDoc* empty = ProjectDocument();
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->GetProject()->GetRootBin().CountItems(), 0);
@@ -454,7 +459,7 @@ TEST_F(ProjectFile, VersionsOutsideTwoToFourAreRefusedForANewEmptyProject) {
   EXPECT_FALSE(empty->IsSpecified());
   EXPECT_EQ(empty->GetProject()->GetName().rfind("Untitled Project-", 0), 0u);
   delete empty;
-  EXPECT_THROW(ProjectDoc::OpenFile(dir.Spec("v1.cpj"), nullptr), ProjectFileTooOld);
+  EXPECT_THROW(ProjectDoc::OpenFile(dir.Spec("v1.cpj"), &root), ProjectFileTooOld);
   ASSERT_NE(ProjectDocument(), nullptr);
   EXPECT_EQ(ProjectDocument()->GetProject()->GetRootBin().CountItems(), 0);
 }
@@ -462,7 +467,7 @@ TEST_F(ProjectFile, VersionsOutsideTwoToFourAreRefusedForANewEmptyProject) {
 // The settings the short clip form had no room for come back from a saved
 // project.
 TEST_F(ProjectFile, ClipSettingsBeyondTheShortFormSurviveASave) {
-  auto* doc = new ProjectDoc(nullptr, "settings.cpj");
+  auto* doc = new ProjectDoc(&root, "settings.cpj");
   auto* clip = new Clip();
   clip->SetName("Plate");
   clip->SetPixelAspect(0.9);
@@ -473,7 +478,7 @@ TEST_F(ProjectFile, ClipSettingsBeyondTheShortFormSurviveASave) {
   doc->SetFileSpec(dir.Spec("settings.cpj"));
   doc->DoSave();
   delete doc;
-  doc = ProjectDoc::OpenFile(dir.Spec("settings.cpj"), nullptr);
+  doc = ProjectDoc::OpenFile(dir.Spec("settings.cpj"), &root);
   ASSERT_EQ(doc->GetProject()->GetRootBin().CountItems(), 1);
   auto* item = dynamic_cast<ClipBinItem*>(doc->GetProject()->GetRootBin().GetItemAt(0));
   ASSERT_NE(item, nullptr);
@@ -498,7 +503,7 @@ TEST_F(ProjectFile, DamagedFilesLeaveANewEmptyProject) {
     dir.Write("bad.cpj", bytes);
     bool failed = false;
     try {
-      delete ProjectDoc::OpenFile(dir.Spec("bad.cpj"), nullptr);
+      delete ProjectDoc::OpenFile(dir.Spec("bad.cpj"), &root);
     } catch (const LException&) {
       failed = true;
     } catch (const OrvaneException&) {
@@ -532,7 +537,7 @@ TEST_F(ProjectFile, DamagedFilesLeaveANewEmptyProject) {
 // is allowed to finish replaces it.
 TEST_F(ProjectFile, WriteFailureAtEveryOffsetLeavesTheOldFile) {
   const std::vector<uint8_t> golden = Golden("known-v4.cpj");
-  ProjectDoc* doc = MakeKnownProject();
+  ProjectDoc* doc = MakeKnownProject(&root);
   doc->SetFileSpec(dir.Spec("known.cpj"));
   doc->DoSave();
   ASSERT_EQ(dir.Read("known.cpj"), golden);
@@ -573,7 +578,7 @@ TEST_F(ProjectFile, WriteFailureAtEveryOffsetLeavesTheOldFile) {
 // old file and no temporary file, and the next save goes through.
 TEST_F(ProjectFile, FailedCloseOrReplaceIsReportedAndLeavesTheOldFile) {
   const std::vector<uint8_t> golden = Golden("known-v4.cpj");
-  ProjectDoc* doc = MakeKnownProject();
+  ProjectDoc* doc = MakeKnownProject(&root);
   doc->SetFileSpec(dir.Spec("known.cpj"));
   doc->DoSave();
   ASSERT_EQ(dir.Read("known.cpj"), golden);
@@ -622,7 +627,7 @@ TEST_F(ProjectFile, ABigProjectSavesAndOpensQuicklyInBlocks) {
   double firstSave = 0, firstOpen = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.clips);
-    auto* doc = new ProjectDoc(nullptr, "big.cpj");
+    auto* doc = new ProjectDoc(&root, "big.cpj");
     for (int i = 0; i < c.clips; ++i) {
       auto* clip = new Clip();
       clip->SetName(("Shot " + std::to_string(i)).c_str());
@@ -644,7 +649,7 @@ TEST_F(ProjectFile, ABigProjectSavesAndOpensQuicklyInBlocks) {
     delete doc;
 
     start = std::chrono::steady_clock::now();
-    doc = ProjectDoc::OpenFile(dir.Spec("big.cpj"), nullptr);
+    doc = ProjectDoc::OpenFile(dir.Spec("big.cpj"), &root);
     const double openSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(doc, ProjectDocument());
@@ -728,7 +733,7 @@ ChildSave RunInChild(Body body) {
 // read-only folder, a folder where the file should be. The error reaches the message with its
 // cause, the old file stays as it was, no temporary file is left, and the document stays modified.
 TEST_F(ProjectFile, RefusedSavesKeepTheCauseAndTheOldFile) {
-  ProjectDoc* doc = MakeKnownProject();
+  ProjectDoc* doc = MakeKnownProject(&root);
   std::vector<uint8_t> first;  // the file the first save made, in the child
   auto modify = [doc] {
     auto* more = new Clip();
@@ -841,7 +846,7 @@ TEST_F(ProjectFile, RefusedSavesKeepTheCauseAndTheOldFile) {
 #ifndef _WIN32
 // A project kept private stays private: the save's new file takes the old one's mode.
 TEST_F(ProjectFile, ASaveKeepsTheProjectFilesMode) {
-  ProjectDoc* doc = MakeKnownProject();
+  ProjectDoc* doc = MakeKnownProject(&root);
   doc->SetFileSpec(dir.Spec("private.cpj"));
   doc->DoSave();
   for (const mode_t mode : {0600, 0640, 0664}) {
@@ -859,7 +864,7 @@ TEST_F(ProjectFile, ASaveKeepsTheProjectFilesMode) {
 // document on its old file, under its old name: the next Save goes there, not to the failed target.
 TEST_F(ProjectFile, AFailedSaveAsLeavesTheDocumentOnItsOldFile) {
   const std::vector<uint8_t> golden = Golden("known-v4.cpj");
-  ProjectDoc* doc = MakeKnownProject();
+  ProjectDoc* doc = MakeKnownProject(&root);
   doc->SetFileSpec(dir.Spec("known.cpj"));
   doc->DoSave();
   ASSERT_EQ(dir.Read("known.cpj"), golden);
@@ -914,20 +919,20 @@ TEST_F(ProjectFile, ATemporaryFileLeftByAKilledSaveIsHarmless) {
   std::vector<uint8_t> partial = Golden("known-v4.cpj");
   partial.resize(100);
   dir.Write("known.cpj.tmp~", partial);
-  ProjectDoc* doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), nullptr);
+  ProjectDoc* doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), &root);
   ExpectKnownContent(doc, 1);
   doc->SetModified(true);
   doc->DoSave();
   EXPECT_FALSE(std::filesystem::exists(dir.Path("known.cpj.tmp~")));
   delete doc;
-  doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), nullptr);
+  doc = ProjectDoc::OpenFile(dir.Spec("known.cpj"), &root);
   EXPECT_EQ(doc->GetProject()->GetSaveCount(), 2);
 }
 
 // A copy keeps the save count, so its ids carry the same seed: ids issued after
 // reopening it within the same hour must still be new, on every reopening.
 TEST_F(ProjectFile, IdsIssuedAfterReopeningACopyAreFresh) {
-  ProjectDoc* doc = MakeKnownProject();
+  ProjectDoc* doc = MakeKnownProject(&root);
   questions.saveFiles.push_back(dir.Spec("copy.cpj"));
   ASSERT_TRUE(doc->SaveProjectCopyAs());
   std::vector<ObjectID> stored;
@@ -937,7 +942,7 @@ TEST_F(ProjectFile, IdsIssuedAfterReopeningACopyAreFresh) {
   delete doc;
   std::vector<ObjectID> issued;
   for (int open = 0; open < 3; ++open) {
-    doc = ProjectDoc::OpenFile(dir.Spec("copy.cpj"), nullptr);
+    doc = ProjectDoc::OpenFile(dir.Spec("copy.cpj"), &root);
     EXPECT_EQ(doc->GetProject()->GetSaveCount(), 0);
     for (int i = 0; i < 3; ++i) {
       ObjectID id;

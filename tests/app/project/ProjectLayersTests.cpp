@@ -37,6 +37,7 @@ class ProjectLayers : public ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
+    mHooks.clipSaves = &questions;
     mLent.Lend(&mHooks);
     mRoot.LendServices(&mLent);
     doc = new ProjectDoc(&mRoot, "layers.cpj");

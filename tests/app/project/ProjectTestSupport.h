@@ -64,11 +64,14 @@ class ScriptedQuestions : public LDocumentQuestions, public ClipSaveServices {
     revertScopes.pop_front();
     return true;
   }
+  SInt16 GetRevertScope() const override { return revertScope; }
+  void SetRevertScope(SInt16 scope) override { revertScope = scope; }
 
   std::deque<SInt16> saveAnswers;
   std::deque<FSSpec> saveFiles;
   std::deque<SInt16> revertScopes;
   bool revertAnswer = false;
+  SInt16 revertScope = kRevertCurrentFrame;
   bool clipSaveResult = true;
   int fileDialogs = 0;
   std::vector<std::string> asked;
@@ -92,16 +95,15 @@ class ProjectTest : public ::testing::Test {
     SetToolboxClockSource(&clock);
     RegisterAppClasses();
     SetDocumentQuestions(&questions);
-    SetClipSaveServices(&questions);
   }
   void TearDown() override {
-    SetClipSaveServices(nullptr);
     SetDocumentQuestions(nullptr);
     ClearStreamClassRegistry();
     SetToolboxClockSource(nullptr);
   }
 
   FixedClock clock;
+  // Also the clip saves a fixture hands the projects it makes (ProjectDocHooks::clipSaves).
   ScriptedQuestions questions;
   static SInt16 sResources;
 };
