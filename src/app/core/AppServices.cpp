@@ -378,8 +378,11 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, Co
     return palette != nullptr && palette->CaptureState(out);
   };
   // A clip's Save, Save As and Save A Copy As run as save jobs; its Revert asks with its dialog.
+  // Made before the application lends this set, so the save dialog's "Settings..." is handed here.
+  SaveDialogQuestions clipSaveQuestions = ProgramSaveQuestions();
+  clipSaveQuestions.compressionSettings = mOwned->compressionSettings;
   mOwned->clipSaves = MakeClipSaveJobs(
-      ProgramSaveQuestions(),
+      clipSaveQuestions,
       [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
   mOwned->projectDoc.clipSaves = mOwned->clipSaves.get();
   mOwned->projectDoc.untitledProjects = &mOwned->untitledProjects;

@@ -1497,6 +1497,14 @@ class RecordedStrokeTest : public ToolRegistryTest {
     std::copy(bytes.begin(), bytes.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
   }
   std::vector<Point> StrokeDrag() { return {Local(20, 20), Local(30, 20), Local(40, 24)}; }
+  // Undoes the live stroke's pixels and leaves the list as it is: while recording, the undo of a
+  // recorded stroke takes it out of the list too.
+  bool UndoKeepingTheList() {
+    SetStrokeRecording(false);
+    const bool undone = mFilm->ObeyCommand(cmd_Undo, nullptr);
+    SetStrokeRecording(true);
+    return undone;
+  }
 };
 
 TEST_F(RecordedStrokeTest, ARecordedStrokeReplaysAsTheLiveStrokePaintedItAsOneUndoStep) {
@@ -1578,7 +1586,7 @@ TEST_F(RecordedStrokeTest, CloneBucketLineAndWireRemovalReplayAsTheirLiveClickPa
     EXPECT_EQ(stroke.frame, 2);
     EXPECT_EQ(stroke.points.size(), c.points);
     EXPECT_EQ(stroke.wireMode, c.tool == kToolWireRemoval ? c.wireSeam : 0);
-    ASSERT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+    ASSERT_TRUE(UndoKeepingTheList());
     ASSERT_EQ(Frame(), before);
     // The user's own clone offset and wire mode afterwards do not change the replay.
     CloneBrush::Reset();
@@ -1630,7 +1638,7 @@ TEST_F(RecordedStrokeTest, ASuperCloneStrokeReplaysFromItsSourceRow) {
   EXPECT_EQ(stroke.superCloneSource, 2);
   EXPECT_EQ(stroke.sourceX, 7.0f);
   EXPECT_EQ(stroke.sourceY, 5.0f);
-  ASSERT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+  ASSERT_TRUE(UndoKeepingTheList());
   ASSERT_EQ(Frame(), before);
 
   s.master = 0;  // a row with no clip
