@@ -20,6 +20,12 @@
 #include "ui/rows/RowTable.h"
 #include "ui/sliders/RangeIndicator.h"
 
+// Where a layer table finds the clips dropped on it from the bin, up the commander chain of its
+// window; none lent: no clip drops.
+struct TimelineClipDrops {
+  ClipFrameSource* (*find)(const ObjectID& clip) = nullptr;
+};
+
 class CLayerTimelineTable;
 class CParameterItem;
 class CEffectItem;
@@ -641,7 +647,6 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   // layer of it at the drop row's place (as for layers). Null without the clip.
   std::unique_ptr<UndoAction> DropClip(const ObjectID& clip, SInt32 dropRow) const;
   using ClipFinder = ClipFrameSource* (*)(const ObjectID& clip);
-  static void SetClipFinder(ClipFinder finder);
 
   // The selected layer rows' layers in composition order, and the topmost of them.
   std::vector<CompLayer*> GetSelectedLayers() const;

@@ -868,7 +868,8 @@ TEST_F(CompWindowTest, ADamagedKeptStateIsSaidAndTheWindowOpensAsNew) {
 TEST_F(CompWindowTest, HideScreenHidesTheStripButKeepsTheOverlayPopup) {
   AWindow& window = *mDoc->GetWindow();
   const RGBColor before = mView->GetCanvasColor();
-  SetHideScreenCanvasColor(RGBColor{0x1111, 0x2222, 0x3333});
+  HideScreenCanvas canvas{RGBColor{0x1111, 0x2222, 0x3333}};
+  mLent.Lend(&canvas);
   EXPECT_TRUE(mDoc->ObeyCommand(cmd_HideScreen, nullptr));
   EXPECT_TRUE(mView->IsScreenHidden());
   for (PaneIDT id :
@@ -883,7 +884,7 @@ TEST_F(CompWindowTest, HideScreenHidesTheStripButKeepsTheOverlayPopup) {
   EXPECT_TRUE(window.FindPaneByID(kViewModeButton)->IsVisible());
   EXPECT_EQ(mView->GetCanvasColor().green, before.green);
   EXPECT_EQ(mView->GetWidth(), window.GetWidth() - 16);
-  SetHideScreenCanvasColor(RGBColor{0, 0, 0});
+  mLent.Lend<HideScreenCanvas>(nullptr);
 }
 
 void Blue(SInt32, SInt32, SInt32, UInt8* p) {
@@ -1061,7 +1062,8 @@ TEST_F(CompWindowResolutionTest, TheInfoPaletteReadsTheReducedFramesPixelUnderTh
     captions.push_back(new FastCaption(c, kZero));
   }
   palette.FinishCreateSelf();
-  InfoView::SetInfoView(&palette);
+  InfoPaletteLink link{&palette};
+  mLent.Lend(&link);
   auto shown = [&](double x, double y) {
     mView->ShowPixelInInfo(PortOf(x, y));
     std::string all;
@@ -1077,7 +1079,7 @@ TEST_F(CompWindowResolutionTest, TheInfoPaletteReadsTheReducedFramesPixelUnderTh
   mView->RenderFrame();
   EXPECT_EQ(shown(50, 20), "50 20 0 0 0 255 ");
   EXPECT_EQ(shown(100, 40), "100 40 0 0 255 255 ");
-  InfoView::SetInfoView(nullptr);
+  mLent.Lend<InfoPaletteLink>(nullptr);
 }
 
 // A 40 x 20 shot of three frames behind a layer at composition (60, 40), its centre anchored

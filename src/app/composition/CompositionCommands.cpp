@@ -121,7 +121,6 @@ Handle StoreOpenCompViewStates(Handle stored) {
 
 void InstallCompositionServices(const CompositionContext& context) {
   // The graph, parameter and clip finders come with the open project (ProjectLinks).
-  CLayerTimelineTable::SetClipFinder(FindLayerClip);
   SetCompositionWindowOpener(OpenUnderProject);
   SetCompositionViewStateSource(StoreOpenCompViewStates);
 }
@@ -134,6 +133,10 @@ std::shared_ptr<LayerDialogs> CompositionLayerDialogs(const CompositionContext& 
   };
   LendCompositionWindowDialogs(*dialogs, context);
   return dialogs;
+}
+
+std::shared_ptr<TimelineClipDrops> TimelineClipFinder() {
+  return std::make_shared<TimelineClipDrops>(TimelineClipDrops{FindLayerClip});
 }
 
 std::shared_ptr<CompViewDocServices> CompositionViewServices(const CompositionContext& context) {

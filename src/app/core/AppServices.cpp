@@ -17,6 +17,7 @@
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/CompositionFamily.h"
+#include "app/core/RotosplineFamily.h"
 #include "app/core/StartupServices.h"
 #include "app/filmimage/FilmImageFamily.h"
 #include "app/prefs/CineonDialogs.h"
@@ -61,6 +62,7 @@
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/clip/FilmDoc.h"
+#include "viewers/clip/InfoView.h"
 
 namespace {
 
@@ -121,15 +123,6 @@ void InstallAppServices() {
   // Composition undo steps and clip drops find their objects in the open project.
   InstallCompositionServices(ProgramCompositionContext());
   InstallCompositionWindows(ProgramCompositionContext());
-  // "Cursor matches brush": the paint tools' brush outline follows the pointer over the canvas.
-  FilmClass::SetBrushOutlineServices(FilmClass::BrushOutlineServices{
-      [] {
-        const ToolRegistry& tools = ToolRegistry::Get();
-        const ToolId tool = tools.GetCurrentTool();
-        return LiveDisplaySettings().cursorMatchesBrush && tools.IsPaintTool() &&
-               tool != kToolFXBrush && !(tool == kToolWireRemoval && GetWireRemovalOptions().seam);
-      },
-      [] { return GetBrushSize(); }});
   InstallNewClipServices();
   ToolRegistryServices toolServices{IsControlKeyDown, IsAltKeyDown, PressToolButton};
   toolServices.shiftKeyDown = IsShiftKeyDown;
@@ -243,11 +236,18 @@ struct AppServices::Owned {
   ClipDocServices clipDoc;
   FilmDocServices film;
   CanvasServices canvas;
+  OnionSkinSource onionSkin;
+  HideScreenCanvas hideScreen;
+  InfoPaletteLink infoPalette;
+  FilmClass::BrushOutlineServices brushOutline;
+  FilmClass::LayerLinkServices layerLinks;
+  std::shared_ptr<TimelineClipDrops> timelineClips;
   BinTableServices binTable;
   BinWindowServices binWindow;
   FilmKeyRoutes filmKeys;
   FilmImageCommands filmImage;
   ProjectDocHooks projectDoc;
+  RotosplineContext rotosplines;
   std::shared_ptr<CompViewDocServices> compView;
   std::shared_ptr<LayerDialogs> layerDialogs;
   ServiceSet lent;
@@ -329,6 +329,31 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
   mOwned->lent.Lend(&mOwned->clipDoc);
   mOwned->lent.Lend(&mOwned->film);
   mOwned->lent.Lend(&mOwned->canvas);
+  // The views' onion skin is the display preferences' as they stand.
+  mOwned->onionSkin.settings = [] {
+    const DisplaySettings& d = LiveDisplaySettings();
+    return OnionSkinSettings{d.onionSkinWeight, d.onionSkinBefore, d.onionSkinAfter};
+  };
+  mOwned->lent.Lend(&mOwned->onionSkin);
+  mOwned->lent.Lend(&mOwned->hideScreen);
+  // The Info palette links its view in when the application builds it.
+  mOwned->lent.Lend(&mOwned->infoPalette);
+  // "Cursor matches brush": the paint tools' brush outline follows the pointer over the canvas.
+  mOwned->brushOutline = FilmClass::BrushOutlineServices{
+      [] {
+        const ToolRegistry& tools = ToolRegistry::Get();
+        const ToolId tool = tools.GetCurrentTool();
+        return LiveDisplaySettings().cursorMatchesBrush && tools.IsPaintTool() &&
+               tool != kToolFXBrush && !(tool == kToolWireRemoval && GetWireRemovalOptions().seam);
+      },
+      [] { return GetBrushSize(); }};
+  mOwned->lent.Lend(&mOwned->brushOutline);
+  // A canvas reaches its composition layer through the rotospline tool's links.
+  mOwned->layerLinks = CanvasLayerLinks();
+  mOwned->lent.Lend(&mOwned->layerLinks);
+  // Clips dropped on a timeline's rows become layers over the open project's sources.
+  mOwned->timelineClips = TimelineClipFinder();
+  mOwned->lent.Lend(mOwned->timelineClips.get());
   // Files dropped on the bin import as File > Import Footage does; closing the bin window makes a
   // new project.
   mOwned->binTable = BinTableServices{NewFootageClipOrSay, IsProjectFileSpec};
@@ -351,6 +376,9 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
   mOwned->projectDoc.keys = TakeProjectKey;
   LendCompositionWindowHooks(mOwned->projectDoc);
   mOwned->lent.Lend(&mOwned->projectDoc);
+  // The rotospline palette's Stroke, Fill, Render and Apply Tracker run over the program's.
+  mOwned->rotosplines = ProgramRotosplineContext();
+  mOwned->lent.Lend(&mOwned->rotosplines);
   platform.LendServices(mOwned->lent);
 }
 

@@ -82,7 +82,6 @@ using ::SetRevertClipQuestion;          // a clip's Revert asks its dialog
 using ::SetShiftKeySource;              // Shift for the paint tools
 using ::SetToolOptionReader;            // a tool's option fields by pane
 using ::SetToolRegistryServices;        // the keys, pen and tool buttons the tools read
-// FilmClass::SetBrushOutlineServices   // whether and how big the brush outline follows the pointer
 
 // The application's start-up modules.
 using ::InstallOperationProgress;       // the progress windows (CZoetropeApp)
@@ -106,8 +105,6 @@ using ::SetTimelineStateHooks;          // the timeline's state in the project (
 using ::SetWindowStateCapture;          // the windows' states for the preferences at shut-down
 using ::SetFXBrushesListSource;         // where the FX brush dialog saves its patterns
 using ::SetProgressDiskSpaceSource;     // the disk space a progress window checks
-// CLayerTimelineTable::SetClipFinder   // the timeline's clips by id (CompositionCommands)
-// ClipView::SetLayerLinkServices       // a canvas reaches its composition layer
 
 // The open project and the compositing engine.
 using ::SetLayerRefRegistryFinder;      // a composition's layer references

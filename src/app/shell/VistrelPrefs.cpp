@@ -250,8 +250,6 @@ void VistrelDisplayPrefs::ApplyToProgram() {
   SetCurveEditorUsesOpenGL(mData.curveEditorUsesOpenGL);
   SetToolTipsShown(mShowToolTips);
   SetOverlayOpacity(mOverlayPercent);
-  ClipView::SetOnionSkinSettings(
-      OnionSkinSettings{mData.onionSkinWeight, mData.onionSkinBefore, mData.onionSkinAfter});
 }
 
 void VistrelDisplayPrefs::FillFromProgram() {

@@ -66,6 +66,8 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical, 
   LPane* GetDropPane() override { return this; }
   bool ItemIsAcceptable(const SDragItem& item) override;
   bool ReceiveDragItems(const SDragData& drag) override;
+  // A tracker row's drag is running: the list takes only drags that began in its own rows.
+  void SetRowDragRunning(bool running) { mRowDragRunning = running; }
 
   CColorIconToggleButton* GetExpandToggle() const { return mExpandToggle; }
   // The row at the list's top, from 0; the rows it leaves out of the list's frame are hidden.
@@ -83,6 +85,7 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical, 
   void HandleScroll(MessageT message, void* ioParam);
 
   FilmClass* mCanvas = nullptr;
+  bool mRowDragRunning = false;
   CColorIconToggleButton* mExpandToggle = nullptr;
   LView* mScroller = nullptr;
   LScrollBar* mScrollBar = nullptr;

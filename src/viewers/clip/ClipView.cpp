@@ -30,7 +30,6 @@ std::vector<ClipView*>& ViewList() {
 }
 
 LBroadcaster* gFrontmostBroadcaster = nullptr;
-OnionSkinSettings gOnionSkin;
 
 void TellFrontmostChanged() {
   if (gFrontmostBroadcaster) gFrontmostBroadcaster->BroadcastMessage(msg_FrontmostClipViewChanged);
@@ -352,8 +351,12 @@ void ClipView::SetFieldMode(SInt32 mode, bool refresh) {
   if (refresh) DrawNow();
 }
 
-void ClipView::SetOnionSkinSettings(const OnionSkinSettings& settings) { gOnionSkin = settings; }
-const OnionSkinSettings& ClipView::GetOnionSkinSettings() { return gOnionSkin; }
+OnionSkinSettings ClipView::GetOnionSkinSettings() const {
+  const LWindow* window = GetWindow();
+  const OnionSkinSource* lent =
+      window != nullptr ? window->FindService<OnionSkinSource>() : nullptr;
+  return lent != nullptr && lent->settings != nullptr ? lent->settings() : OnionSkinSettings{};
+}
 
 void ClipView::SetOverlay(const RGBColor& color, SInt32 opacity) {
   mDisplay.overlayColor = color;
@@ -575,7 +578,8 @@ void ClipView::DrawVisible() {
   GrPortPtr frame =
       IsOnionSkinShown() && !inOut.empty && PixelFormatDepth(clip.GetPixelFormat()) == 32
           ? BuildOnionSkinPort([&clip](SInt32 f) { return clip.GetFrame(f); },
-                               clip.GetCurrentFrame(), inOut.first, inOut.last, gOnionSkin)
+                               clip.GetCurrentFrame(), inOut.first, inOut.last,
+                               GetOnionSkinSettings())
           : clip.GetFrame(clip.GetCurrentFrame());
   frame = PrepareShownFrame(frame);
   GrPortPtr shown = BuildDisplayPort(frame, EmptyGrPortPtr(), mDisplay);

@@ -111,9 +111,8 @@ class ClipView : public LView, public LListener {
   void SetOverlay(const RGBColor& color, SInt32 opacity);
   // Whether the neighbouring frames show under the current one; the paint canvas's switch.
   virtual bool IsOnionSkinShown() const { return false; }
-  // The display preferences' onion skin, for every view.
-  static void SetOnionSkinSettings(const OnionSkinSettings& settings);
-  static const OnionSkinSettings& GetOnionSkinSettings();
+  // The display preferences' onion skin, as the view's window finds it (OnionSkinSource).
+  OnionSkinSettings GetOnionSkinSettings() const;
 
   // --- Viewer region (the Viewer tool's): an area of the view, in view coordinates, that a
   // change of frame redraws while the rest keeps the frame shown before, so that the artist
@@ -323,7 +322,7 @@ class FilmClass : public ClipView, public LBroadcaster, public LDropArea {
     // After a layer (or none) was linked: the palette shows it, its composition selects it.
     void (*linked)(FilmClass& canvas, CompLayer* layer) = nullptr;
   };
-  static void SetLayerLinkServices(const LayerLinkServices& services);
+  // The services are found up the commander chain of the canvas's window.
   bool IsLayerLinkChosen() const { return mLinkChosen; }
   // The layer in use: the chosen one (null for "None" or when it is gone), else the followed.
   CompLayer* GetLinkedLayer() const;
@@ -505,11 +504,11 @@ class FilmClass : public ClipView, public LBroadcaster, public LDropArea {
   // paint tool current, not the wire removal's Seam or the FX brush), the outline of the brush
   // tip at the view's zoom follows the pointer over the canvas of the active window, inverted on
   // the screen so that a second inversion takes it off; a redraw of the view puts it back.
+  // Found up the commander chain of the canvas's window; none lent: no outline.
   struct BrushOutlineServices {
     bool (*wanted)() = nullptr;
     SInt32 (*diameter)() = nullptr;  // the tip's size in image pixels
   };
-  static void SetBrushOutlineServices(const BrushOutlineServices& services);
   // Takes the brush outline off the screen (`force`: also while the window is inactive);
   // `rebuild` has its shape made afresh at its next use.
   void DrawSelectionOutline(bool rebuild, bool force);
