@@ -1091,7 +1091,8 @@ class CompPaintTest : public CompWindowTest {
     SetMessageBoxService(&mBoxes);
     ToolRegistry::Get().Clear();
     ToolRegistry::Get().CreateTools();
-    InstallCanvasToolDispatch();
+    InstallCanvasToolDispatch(mHooks);
+    mLent.Lend(&mHooks);
     SetPaintColorSource([] { return PaintColors{RGBColor{0xFFFF, 0, 0}, RGBColor{0, 0, 0}}; });
     // At the composition's rate: a clip frame a composition frame.
     mShotClip = new Clip("shot", Rect{0, 0, 20, 40}, ClipFrameRange{false, 1, 3}, kPixelFormatBGRA,
@@ -1105,9 +1106,7 @@ class CompPaintTest : public CompWindowTest {
     Graph().SetPaintLayer(mPainted);
   }
   void TearDown() override {
-    FilmClass::SetClickHandler(nullptr);
-    FilmClass::SetCursorHandler(nullptr);
-    FilmClass::SetCanvasToolQuery(nullptr);
+    mLent.Lend<FilmClass::CanvasHooks>(nullptr);
     SetPaintColorSource(nullptr);
     ToolRegistry::Get().Clear();
     SetMessageBoxService(nullptr);
@@ -1155,6 +1154,7 @@ class CompPaintTest : public CompWindowTest {
   Clip* mShotClip = nullptr;  // the project's
   std::unique_ptr<ClipLayerSource> mShotSource;
   CompLayer* mPainted = nullptr;
+  FilmClass::CanvasHooks mHooks;
 };
 
 // A point of the view finds the shot's pixel back through the layer's place at the current time

@@ -239,6 +239,7 @@ struct AppServices::Owned {
   OnionSkinSource onionSkin;
   HideScreenCanvas hideScreen;
   InfoPaletteLink infoPalette;
+  FilmClass::CanvasHooks canvasHooks;
   FilmClass::BrushOutlineServices brushOutline;
   FilmClass::LayerLinkServices layerLinks;
   std::shared_ptr<TimelineClipDrops> timelineClips;
@@ -336,6 +337,13 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands)
   };
   mOwned->lent.Lend(&mOwned->onionSkin);
   mOwned->lent.Lend(&mOwned->hideScreen);
+  // Every canvas's presses, cursor and tool test go to the tool registry; the super clone's
+  // source, the trackers and the curves are drawn over it, and take their keys there.
+  InstallCanvasToolDispatch(mOwned->canvasHooks);
+  InstallSuperCloneHooks(mOwned->canvasHooks);
+  InstallMotionTrackingHooks(mOwned->canvasHooks);
+  InstallRotosplineHooks(mOwned->canvasHooks);
+  mOwned->lent.Lend(&mOwned->canvasHooks);
   // The Info palette links its view in when the application builds it.
   mOwned->lent.Lend(&mOwned->infoPalette);
   // "Cursor matches brush": the paint tools' brush outline follows the pointer over the canvas.

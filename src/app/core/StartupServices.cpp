@@ -130,7 +130,6 @@ bool IsMovieToolboxReady() { return gServices.movieToolboxReady; }
 
 void CreatePaintTools() {
   ToolRegistry::Get().CreateTools();
-  InstallCanvasToolDispatch();
   InstallMotionTracking(ProgramTrackingContext());
   InstallRotosplineTool();
   SetSelectionToolClick(RunSelectionTool);

@@ -1114,15 +1114,18 @@ bool SelectAllRotosplinePoints(FilmClass& canvas) {
   return true;
 }
 
+void InstallRotosplineHooks(FilmClass::CanvasHooks& hooks) {
+  hooks.overlays[FilmClass::kRotosplineOverlay] =
+      FilmClass::OverlayHook{CanvasDrawsCurves, DrawCanvasCurves};
+  hooks.curveKey = CurveKeys;
+}
+
 void InstallRotosplineTool() {
   SetSplineKeyFinder(FindCanvasSplineKey);
   // An undone curve leaves every canvas that drew it.
   SetRotosplineUndoListener([] {
     for (ClipView* view : ClipView::GetViewList()) view->Refresh();
   });
-  FilmClass::SetOverlayHook(FilmClass::OverlayHook{CanvasDrawsCurves, DrawCanvasCurves},
-                            FilmClass::kRotosplineOverlay);
-  FilmClass::SetCurveKeyHook(CurveKeys);
   // The registry only refers to its tools; this one lives for the run.
   static RotosplineTool tool;
   ToolRegistry::Get().AddTool(&tool);

@@ -106,5 +106,7 @@ void CanvasPenState(const FilmClass& canvas, Point local, CanvasCursorQuery* que
 // current frame selected (keys made where missing); false with another tool or no rotosplines.
 bool SelectAllRotosplinePoints(FilmClass& canvas);
 
-// Registers the tool and the canvas overlay.
+// Registers the tool.
 void InstallRotosplineTool();
+// The curves drawn over every canvas and the tool's keys there.
+void InstallRotosplineHooks(FilmClass::CanvasHooks& hooks);

@@ -16,6 +16,7 @@
 #include "paint/tools/CanvasCursor.h"
 #include "paint/tools/ToolTable.h"
 #include "platform/classlib/LPane.h"
+#include "viewers/clip/ClipView.h"
 
 class FilmClass;
 
@@ -133,5 +134,5 @@ bool IsPaintTargetReady(FilmClass& canvas);
 using SelectionToolClick = void (*)(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event);
 void SetSelectionToolClick(SelectionToolClick handler);
 
-// Installs the registry as the canvas's click dispatch.
-void InstallCanvasToolDispatch();
+// The registry as the canvases' click dispatch, cursor and tool test, in the hooks lent to them.
+void InstallCanvasToolDispatch(FilmClass::CanvasHooks& hooks);

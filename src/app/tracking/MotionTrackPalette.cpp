@@ -1316,9 +1316,13 @@ void RegisterMotionTrackClasses() {
                                 });
 }
 
+void InstallMotionTrackingHooks(FilmClass::CanvasHooks& hooks) {
+  hooks.overlays[FilmClass::kTrackerOverlay] =
+      FilmClass::OverlayHook{CanvasDrawsTrackers, DrawCanvasTrackers};
+  hooks.key = NudgeSelectedTrackers;
+}
+
 void InstallMotionTracking(const TrackingContext& context) {
-  FilmClass::SetOverlayHook(FilmClass::OverlayHook{CanvasDrawsTrackers, DrawCanvasTrackers});
-  FilmClass::SetKeyHook(NudgeSelectedTrackers);
   // The registry only refers to its tools; this one lives for the run.
   static MotionTrackTool tool(context);
   ToolRegistry::Get().AddTool(&tool);

@@ -10,6 +10,7 @@
 #include "platform/classlib/LDragAndDrop.h"
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/LView.h"
+#include "viewers/clip/ClipView.h"
 
 class CColorIconToggleButton;
 class FilmClass;
@@ -126,3 +127,5 @@ void RegisterMotionTrackClasses();
 // The canvas hooks: the trackers' drawing, the motion-track tool's clicks, and the list following
 // the front canvas; the palette and its dialogs keep the context for the run.
 void InstallMotionTracking(const TrackingContext& context);
+// The trackers drawn over every canvas and the arrows that nudge them.
+void InstallMotionTrackingHooks(FilmClass::CanvasHooks& hooks);
