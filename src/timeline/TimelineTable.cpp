@@ -1777,9 +1777,11 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::DropMatte(const ObjectID& dragg
 
 std::unique_ptr<UndoAction> CLayerTimelineTable::DropClip(const ObjectID& clip,
                                                           SInt32 dropRow) const {
-  const LWindow* window = GetWindow();
+  // Found as the dialogs are: up the chain of the commander the window's keys go under, else up
+  // the class-library window's.
+  const LCommander* commander = mDialogCommander ? mDialogCommander() : GetWindow();
   const TimelineClipDrops* lent =
-      window != nullptr ? window->FindService<TimelineClipDrops>() : nullptr;
+      commander != nullptr ? commander->FindService<TimelineClipDrops>() : nullptr;
   ClipFrameSource* source = lent != nullptr && lent->find != nullptr ? lent->find(clip) : nullptr;
   if (source == nullptr) return nullptr;
   const ObjectID after = GetLayerDropTarget(dropRow);
