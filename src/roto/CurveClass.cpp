@@ -11,12 +11,12 @@
 
 namespace {
 
-SInt32 gLineWidth = 7;
-SInt32 gOutlineMargin = 6;
-SInt32 gHalfMarkerSize = 4;
-SInt32 gMarkerSize = 7;
-SInt32 gHandleDotSize = 7;
-SInt32 gNewSplineType = kSplineBezier;
+// The program's display sizes of outlines and markers, in screen pixels.
+constexpr SInt32 kLineWidth = 7;
+constexpr SInt32 kOutlineMargin = 6;
+constexpr SInt32 kHalfMarkerSize = 4;
+constexpr SInt32 kMarkerSize = 7;
+constexpr SInt32 kHandleDotSize = 7;
 
 // Point arrays as the class library makes them: a refused allocation is 'nilP'.
 CurvePointList* NewPoints(const CurvePointList* from = nullptr) {
@@ -136,23 +136,13 @@ bool FindBracketingKeys(const std::vector<CurveKeyFrame>& keys, float t, CurveKe
   return true;
 }
 
-void CurveClass::SetLineWidth(SInt32 width) {
-  const SInt32 w = std::max<SInt32>(width, 1);
-  gLineWidth = w;
-  gOutlineMargin = w;
-  gHalfMarkerSize = w < 4 ? 1 : w / 2;
-  gMarkerSize = w;
-  gHandleDotSize = w;
-}
-SInt32 CurveClass::GetLineWidth() { return gLineWidth; }
-SInt32 CurveClass::GetOutlineMargin() { return gOutlineMargin; }
-SInt32 CurveClass::GetHalfMarkerSize() { return gHalfMarkerSize; }
-SInt32 CurveClass::GetMarkerSize() { return gMarkerSize; }
-SInt32 CurveClass::GetHandleDotSize() { return gHandleDotSize; }
-void CurveClass::SetNewSplineType(SInt32 type) { gNewSplineType = type; }
-SInt32 CurveClass::GetNewSplineType() { return gNewSplineType; }
+SInt32 CurveClass::GetLineWidth() { return kLineWidth; }
+SInt32 CurveClass::GetOutlineMargin() { return kOutlineMargin; }
+SInt32 CurveClass::GetHalfMarkerSize() { return kHalfMarkerSize; }
+SInt32 CurveClass::GetMarkerSize() { return kMarkerSize; }
+SInt32 CurveClass::GetHandleDotSize() { return kHandleDotSize; }
 
-CurveClass::CurveClass() : mSplineType(gNewSplineType) {}
+CurveClass::CurveClass() : mSplineType(kSplineBezier) {}
 
 CurveClass::CurveClass(const CurveClass& other)
     : mColor(other.mColor),

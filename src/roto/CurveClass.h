@@ -98,16 +98,12 @@ class CurveClass {
   CurveClass& operator=(const CurveClass&) = delete;
   virtual ~CurveClass();
 
-  // Program-wide display sizes, set together from the display preferences.
-  static void SetLineWidth(SInt32 width);
+  // Program-wide display sizes (screen pixels); new curves are Bezier curves.
   static SInt32 GetLineWidth();
   static SInt32 GetOutlineMargin();
   static SInt32 GetHalfMarkerSize();
   static SInt32 GetMarkerSize();
   static SInt32 GetHandleDotSize();
-  // The type new curves take (kSplineBezier or kSplineBSpline).
-  static void SetNewSplineType(SInt32 type);
-  static SInt32 GetNewSplineType();
 
   bool IsSelected() const { return mSelected != 0; }
   void SetSelected(bool selected) { mSelected = selected; }

@@ -103,8 +103,8 @@ class MultiCurves : public LBroadcaster {
   void SelectAllPointsAt(UInt32 filter, SInt32 frame);
   // An arrow key (28 left, 29 right, 30 up, 31 down) with its amount in clip pixels, on the
   // selected points of the curves the drag modes edit at the current frame (SelectedCurveEdits.h);
-  // false when no curve qualifies.
-  bool NudgeSelected(SInt32 key, float h, float v, NudgeKind kind);
+  // Rotate and Scale turn about the pivot (whole clip pixels). False when no curve qualifies.
+  bool NudgeSelected(SInt32 key, float h, float v, NudgeKind kind, Point pivot);
 
   // Appends the curve (the set takes it), makes it current and broadcasts 'mcCA'.
   virtual void AddCurve(CurveClass* curve);

@@ -5,13 +5,9 @@
 #include "platform/classlib/LException.h"
 
 namespace {
-Point gPivot{0, 0};
 // The program's own degree factor, which the nudge's turn of one degree depends on.
 constexpr float kRadiansPerDegree = 0.0174532f;
 }  // namespace
-
-Point GetRotosplinePivot() { return gPivot; }
-void SetRotosplinePivot(Point pivot) { gPivot = pivot; }
 
 CollectedPoints::CollectedPoints(MultiCurves& set, SInt32 frame) : mFrame(frame) {
   const SInt32 expected = set.CountCurves(kEditedCurves);
@@ -77,7 +73,7 @@ void CollectedPoints::Scale(float cx, float cy, float sx, float sy) {
   }
 }
 
-bool MultiCurves::NudgeSelected(SInt32 key, float h, float v, NudgeKind kind) {
+bool MultiCurves::NudgeSelected(SInt32 key, float h, float v, NudgeKind kind, Point pivot) {
   if (key < 28 || key > 31)
     ThrowLException(kGenericError, "rotospline nudge: key {}, 28 to 31", key);
   if (CountCurves(kEditedCurves) == 0) return false;
@@ -88,7 +84,6 @@ bool MultiCurves::NudgeSelected(SInt32 key, float h, float v, NudgeKind kind) {
     ThrowLException(kGenericError, "rotospline nudge: the clip's in/out range is empty");
   const bool sideways = key == 28 || key == 29;
   const float dx = sideways ? h : 0.0f, dy = sideways ? 0.0f : v;
-  const Point pivot = gPivot;
   CurveIterator it(this, kEditedCurves);
   for (CurveClass* c = nullptr; it.Next(c);) {
     if (kind == NudgeKind::AllKeys) {

@@ -8,11 +8,6 @@
 
 #include "roto/MultiCurves.h"
 
-// The last pivot either drag mode placed, in whole clip pixels, for the run; the arrow keys turn
-// and scale about it too.
-Point GetRotosplinePivot();
-void SetRotosplinePivot(Point pivot);
-
 // The curves of the drag modes: visible, selected, keyed, shown at the frame and unlocked.
 constexpr UInt32 kEditedCurves = Visible | Selected | Keyed | ShownAtCurrentFrame | Unlocked;
 

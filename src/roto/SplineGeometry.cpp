@@ -6,19 +6,37 @@
 
 namespace {
 
-float gB0[32], gB1[32], gB2[32], gB3[32];
-
 constexpr float kStep = 0.032258064f;  // 1/31 in single precision
 
+// The four Bernstein weights at 32 steps, summed in single precision as the samples always were.
+struct BezierWeights {
+  float b0[32], b1[32], b2[32], b3[32];
+};
+
+BezierWeights MakeBezierWeights() {
+  BezierWeights w{};
+  float t = 0.0f;
+  for (int i = 0; i < 32; ++i, t += kStep) {
+    const float u = 1.0f - t;
+    const float mixed = 3.0f * t * u;
+    w.b0[i] = u * u * u;
+    w.b1[i] = mixed * u;
+    w.b2[i] = mixed * t;
+    w.b3[i] = t * t * t;
+  }
+  return w;
+}
+
+const BezierWeights kWeights = MakeBezierWeights();
+
 CurveFloatPoint Sample(const CurveFloatPoint (&p)[4], int i) {
-  return {gB0[i] * p[0].x + gB1[i] * p[1].x + gB2[i] * p[2].x + gB3[i] * p[3].x,
-          gB0[i] * p[0].y + gB1[i] * p[1].y + gB2[i] * p[2].y + gB3[i] * p[3].y};
+  const BezierWeights& w = kWeights;
+  return {w.b0[i] * p[0].x + w.b1[i] * p[1].x + w.b2[i] * p[2].x + w.b3[i] * p[3].x,
+          w.b0[i] * p[0].y + w.b1[i] * p[1].y + w.b2[i] * p[2].y + w.b3[i] * p[3].y};
 }
 
 bool SegmentHit(const CurveFloatPoint (&p)[4], float tolerance, float& t,
                 const CurveFloatPoint& point) {
-  const float *b0, *b1, *b2, *b3;
-  BezierTable32::Build(32, b0, b1, b2, b3);
   CurveFloatPoint previous = p[0];
   for (int i = 1; i < 32; ++i) {
     const CurveFloatPoint s = Sample(p, i);
@@ -41,16 +59,7 @@ CurveFloatPoint Lerp(const CurveFloatPoint& a, const CurveFloatPoint& b, float u
 void BezierTable32::Build(SInt32 count, const float*& b0, const float*& b1, const float*& b2,
                           const float*& b3) {
   if (count != 32) ThrowLException(kGenericError, "Bezier table: {} samples, 32 allowed", count);
-  float t = 0.0f;
-  for (int i = 0; i < 32; ++i, t += kStep) {
-    const float u = 1.0f - t;
-    const float mixed = 3.0f * t * u;
-    gB0[i] = u * u * u;
-    gB1[i] = mixed * u;
-    gB2[i] = mixed * t;
-    gB3[i] = t * t * t;
-  }
-  b0 = gB0, b1 = gB1, b2 = gB2, b3 = gB3;
+  b0 = kWeights.b0, b1 = kWeights.b1, b2 = kWeights.b2, b3 = kWeights.b3;
 }
 
 bool ChordHitTest(const CurveFloatPoint& a, const CurveFloatPoint& b, const CurveFloatPoint& p,

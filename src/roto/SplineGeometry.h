@@ -9,7 +9,7 @@
 
 // The four program-wide tables of 32 samples, t = i x 1/31 accumulated in single precision.
 struct BezierTable32 {
-  // Fills the tables (count must be 32, else -1 thrown) and answers them.
+  // Answers the tables (count must be 32, else -1 thrown).
   static void Build(SInt32 count, const float*& b0, const float*& b1, const float*& b2,
                     const float*& b3);
 };

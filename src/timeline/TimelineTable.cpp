@@ -15,6 +15,7 @@
 #include "comp/LayerSwitchActions.h"
 #include "pixel/resample/ResampleBlit.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/LWindow.h"
 #include "platform/toolbox/MacMemory.h"
 #include "timeline/KeyframeTextExport.h"
 #include "timeline/LayerCommands.h"
@@ -1631,8 +1632,6 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::DropLayers(const ObjectID& drag
 
 namespace {
 
-CLayerTimelineTable::ClipFinder gClipFinder = nullptr;
-
 // The effect row a row belongs to: itself or its ancestor; null for none.
 CEffectItem* EffectRowOf(CRowItem* row) {
   while (row != nullptr && row->GetKind() != CEffectItem::kKind) row = row->GetParent();
@@ -1649,8 +1648,6 @@ SInt32 HalfBlockDropRow(const CRowItem& row, SInt16 v) {
 }
 
 }  // namespace
-
-void CLayerTimelineTable::SetClipFinder(ClipFinder finder) { gClipFinder = finder; }
 
 SInt32 CLayerTimelineTable::GetEffectDropRow(SInt16 v) const {
   if (v < 0) return -1;
@@ -1780,7 +1777,12 @@ std::unique_ptr<UndoAction> CLayerTimelineTable::DropMatte(const ObjectID& dragg
 
 std::unique_ptr<UndoAction> CLayerTimelineTable::DropClip(const ObjectID& clip,
                                                           SInt32 dropRow) const {
-  ClipFrameSource* source = gClipFinder ? gClipFinder(clip) : nullptr;
+  // Found as the dialogs are: up the chain of the commander the window's keys go under, else up
+  // the class-library window's.
+  const LCommander* commander = mDialogCommander ? mDialogCommander() : GetWindow();
+  const TimelineClipDrops* lent =
+      commander != nullptr ? commander->FindService<TimelineClipDrops>() : nullptr;
+  ClipFrameSource* source = lent != nullptr && lent->find != nullptr ? lent->find(clip) : nullptr;
   if (source == nullptr) return nullptr;
   const ObjectID after = GetLayerDropTarget(dropRow);
   const SInt32 index = after.IsValid() ? mGraph->GetLayerIndex(after) + 1 : 0;

@@ -20,6 +20,12 @@
 #include "ui/rows/RowTable.h"
 #include "ui/sliders/RangeIndicator.h"
 
+// Where a layer table finds the clips dropped on it from the bin, up the commander chain its
+// dialogs are found on (SetDialogCommander, else its window's); none lent: no clip drops.
+struct TimelineClipDrops {
+  ClipFrameSource* (*find)(const ObjectID& clip) = nullptr;
+};
+
 class CLayerTimelineTable;
 class CParameterItem;
 class CEffectItem;
@@ -577,8 +583,9 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   explicit CLayerTimelineTable(const SPaneInfo& info);
   ~CLayerTimelineTable() override;
 
-  // The dialogs of its rows and context menu: those lent up the chain of the commander that
-  // `commander` answers (the one its window's keys go under), else up its class-library window's.
+  // The dialogs of its rows and context menu, and its clip drops' finder: those lent up the chain
+  // of the commander that `commander` answers (the one its window's keys go under), else up its
+  // class-library window's.
   void SetDialogCommander(std::function<LCommander*()> commander) {
     mDialogCommander = std::move(commander);
   }
@@ -641,7 +648,6 @@ class CLayerTimelineTable : public CRowTable, public CRangeIndicator {
   // layer of it at the drop row's place (as for layers). Null without the clip.
   std::unique_ptr<UndoAction> DropClip(const ObjectID& clip, SInt32 dropRow) const;
   using ClipFinder = ClipFrameSource* (*)(const ObjectID& clip);
-  static void SetClipFinder(ClipFinder finder);
 
   // The selected layer rows' layers in composition order, and the topmost of them.
   std::vector<CompLayer*> GetSelectedLayers() const;

@@ -216,16 +216,6 @@ TEST(CurveAttributesTest, CopyIsDeep) {
   EXPECT_EQ(c.XAt(0), 1.0f);
 }
 
-TEST(CurveAttributesTest, LineWidthSetsTheMarkerSizes) {
-  CurveClass::SetLineWidth(0);
-  EXPECT_EQ(CurveClass::GetLineWidth(), 1);
-  EXPECT_EQ(CurveClass::GetHalfMarkerSize(), 1);
-  CurveClass::SetLineWidth(9);
-  EXPECT_EQ(CurveClass::GetHalfMarkerSize(), 4);
-  EXPECT_EQ(CurveClass::GetMarkerSize(), 9);
-  CurveClass::SetLineWidth(7);
-}
-
 TEST(CurveAttributesTest, AddPointBuildsOneKey) {
   CurveClass c;
   c.AddPoint(0, 1, 1);

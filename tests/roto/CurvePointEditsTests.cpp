@@ -80,7 +80,6 @@ TEST(CurvePointEditsTest, DeletingDownToOnePointOpensTheCurve) {
 TEST(CurvePointEditsTest, FindPointNearTakesTheFirstOfEqualsAndKeysTheFrame) {
   Square s;
   SInt32 index = -1;
-  CurveClass::SetLineWidth(7);
   // (10, 0) is 10 from both (0, 0) and (20, 0): too far at zoom 1, in reach at zoom 0.5.
   EXPECT_EQ(s.c.FindPointNear(0, 1.0f, 10, 0, index), nullptr);
   EXPECT_EQ(index, 0);
@@ -94,7 +93,6 @@ TEST(CurvePointEditsTest, FindPointNearTakesTheFirstOfEqualsAndKeysTheFrame) {
 
 TEST(CurvePointEditsTest, FirstPointAndNearTests) {
   Square open(kSplineBezier, false);
-  CurveClass::SetLineWidth(7);  // half side 3 at zoom 1, strictly inside
   EXPECT_TRUE(open.c.HitTestFirstPoint({2.9f, 0}, 0, 1.0f));
   EXPECT_FALSE(open.c.HitTestFirstPoint({3.0f, 0}, 0, 1.0f));
   EXPECT_TRUE(open.c.HitTestFirstPoint({5.9f, 0}, 0, 0.5f));

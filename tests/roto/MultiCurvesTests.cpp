@@ -169,7 +169,6 @@ TEST_F(MultiCurvesTest, AdjacentKeys) {
 }
 
 TEST_F(MultiCurvesTest, ClickOnTheFirstPointOfTheCurrentOpenCurve) {
-  CurveClass::SetLineWidth(7);
   CurveClass* open = Square('A', 10, 10, 20, 20, false);
   set.AddCurve(open);
   set.AddCurve(Square('B', 10, 10, 20, 20, true));

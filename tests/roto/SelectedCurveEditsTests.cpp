@@ -24,15 +24,14 @@ struct FakeLayer : RotoLayer, RotoLayerResolver {
   RotoLayer* FindLayer(const ObjectID&, const ObjectID&) override { return this; }
 };
 
+// The pivot the Rotate and Scale nudges turn about: the rectangle's centre.
+constexpr Point kPivot{15, 20};
+
 // A 20 x 10 rectangle (10, 10) to (30, 20), centre (20, 15), keyed at frame 1 and, moved 100
 // to the right, at frame 11; a handle beside the first point shows that handles follow.
 class SelectedCurveEditsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    SetRotosplinePivot(Point{15, 20});
-    set.AddCurve(Rectangle(0));
-  }
-  void TearDown() override { SetRotosplinePivot(Point{0, 0}); }
+  void SetUp() override { set.AddCurve(Rectangle(0)); }
   static CurvePointList& Key(CurveClass& c, SInt32 frame) {
     return *c.GetKey(c.FindKeyIndex(frame))->points;
   }
@@ -91,38 +90,39 @@ TEST_F(SelectedCurveEditsTest, WorkedValuesOfEachEdit) {
        [](CurveFloatPoint p) {
          return CurveFloatPoint{10 + 1.5f * (p.x - 10), 10 + 0.5f * (p.y - 10)};
        }},
-      {"nudge right 1", [](MultiCurves& s) { s.NudgeSelected(29, 1, 0, NudgeKind::Move); },
+      {"nudge right 1", [](MultiCurves& s) { s.NudgeSelected(29, 1, 0, NudgeKind::Move, kPivot); },
        [](CurveFloatPoint p) {
          return CurveFloatPoint{p.x + 1, p.y};
        }},
-      {"nudge left 10", [](MultiCurves& s) { s.NudgeSelected(28, -10, 0, NudgeKind::Move); },
+      {"nudge left 10",
+       [](MultiCurves& s) { s.NudgeSelected(28, -10, 0, NudgeKind::Move, kPivot); },
        [](CurveFloatPoint p) {
          return CurveFloatPoint{p.x - 10, p.y};
        }},
       {"nudge up 1 at zoom 2",
-       [](MultiCurves& s) { s.NudgeSelected(30, 0, -0.5f, NudgeKind::Move); },
+       [](MultiCurves& s) { s.NudgeSelected(30, 0, -0.5f, NudgeKind::Move, kPivot); },
        [](CurveFloatPoint p) {
          return CurveFloatPoint{p.x, p.y - 0.5f};
        }},
       {"nudge down 10 in Rotate mode",
-       [](MultiCurves& s) { s.NudgeSelected(31, 0, 10, NudgeKind::Rotate); },
+       [](MultiCurves& s) { s.NudgeSelected(31, 0, 10, NudgeKind::Rotate, kPivot); },
        [](CurveFloatPoint p) {
          return CurveFloatPoint{p.x, p.y + 10};
        }},
       {"left in Rotate mode: 1 degree counter-clockwise about the pivot",
-       [](MultiCurves& s) { s.NudgeSelected(28, -1, 0, NudgeKind::Rotate); },
+       [](MultiCurves& s) { s.NudgeSelected(28, -1, 0, NudgeKind::Rotate, kPivot); },
        [](CurveFloatPoint p) {
          const double a = 0.0174532, dx = p.x - 20, dy = p.y - 15;
          return CurveFloatPoint{float(20 + dx * std::cos(a) + dy * std::sin(a)),
                                 float(15 + dy * std::cos(a) - dx * std::sin(a))};
        }},
       {"Shift-left in Scale mode: 90%",
-       [](MultiCurves& s) { s.NudgeSelected(28, -10, 0, NudgeKind::Scale); },
+       [](MultiCurves& s) { s.NudgeSelected(28, -10, 0, NudgeKind::Scale, kPivot); },
        [](CurveFloatPoint p) {
          return CurveFloatPoint{20 + 0.9f * (p.x - 20), 15 + 0.9f * (p.y - 15)};
        }},
       {"right at zoom 2 in Scale mode: 100.5%",
-       [](MultiCurves& s) { s.NudgeSelected(29, 0.5f, 0, NudgeKind::Scale); },
+       [](MultiCurves& s) { s.NudgeSelected(29, 0.5f, 0, NudgeKind::Scale, kPivot); },
        [](CurveFloatPoint p) {
          return CurveFloatPoint{20 + 1.005f * (p.x - 20), 15 + 1.005f * (p.y - 15)};
        }},
@@ -159,7 +159,7 @@ TEST_F(SelectedCurveEditsTest, OnlyTheSelectedPointsOfEditedCurvesMove) {
   CollectedPoints(set, 1).Scale(20, 15, 2, 2);
   EXPECT_EQ(Points(1)[1].anchor.x, 40.0f);
   EXPECT_EQ(Points(1)[0].anchor.x, 10.0f);
-  EXPECT_TRUE(set.NudgeSelected(29, 10, 0, NudgeKind::Move));
+  EXPECT_TRUE(set.NudgeSelected(29, 10, 0, NudgeKind::Move, kPivot));
   EXPECT_EQ(Points(1)[1].anchor.x, 50.0f);
   for (SInt32 c : {2, 3, 4})
     EXPECT_EQ(Points(1, c)[1].anchor.x, 200.0f * float(c - 1) + 30) << "curve " << c;
@@ -187,7 +187,7 @@ TEST_F(SelectedCurveEditsTest, BetweenKeysAKeyIsMadeAtTheFirstChangeOnly) {
   ASSERT_EQ(set.GetCurve(1)->CountKeys(), 3);
   EXPECT_TRUE(set.GetCurve(1)->HasKeyAt(6));
   EXPECT_NEAR(Points(6)[0].anchor.x, 60.0f, 1e-4);  // half-way between the keys, back in place
-  EXPECT_TRUE(set.NudgeSelected(31, 0, 1, NudgeKind::Move));
+  EXPECT_TRUE(set.NudgeSelected(31, 0, 1, NudgeKind::Move, kPivot));
   EXPECT_NEAR(Points(6)[0].anchor.y, 11.0f, 1e-4);
   EXPECT_EQ(Points(1)[0].anchor.y, 10.0f);
   EXPECT_EQ(Points(11)[0].anchor.y, 10.0f);
@@ -198,21 +198,21 @@ TEST_F(SelectedCurveEditsTest, GlobalModeMovesEveryKeyOfTheRangeAndMakesNoKey) {
   layer.last = 10;  // frame 11 lies outside the in/out range
   set.GetCurve(1)->SelectAllPoints(1);
   set.GetCurve(1)->SelectAllPoints(11);
-  EXPECT_TRUE(set.NudgeSelected(29, 10, 0, NudgeKind::AllKeys));
+  EXPECT_TRUE(set.NudgeSelected(29, 10, 0, NudgeKind::AllKeys, kPivot));
   EXPECT_EQ(set.GetCurve(1)->CountKeys(), 2);
   EXPECT_EQ(Points(1)[0].anchor.x, 20.0f);
   EXPECT_EQ(Points(11)[0].anchor.x, 110.0f);
   layer.first = 2, layer.last = 1;
-  EXPECT_THROW(set.NudgeSelected(29, 10, 0, NudgeKind::AllKeys), LException);
+  EXPECT_THROW(set.NudgeSelected(29, 10, 0, NudgeKind::AllKeys, kPivot), LException);
 }
 
 TEST_F(SelectedCurveEditsTest, NoQualifyingCurveChangesNothing) {
   set.GetCurve(1)->SetVisible(false);
   set.GetCurve(1)->SelectAllPoints(1);
-  EXPECT_FALSE(set.NudgeSelected(29, 1, 0, NudgeKind::Move));
+  EXPECT_FALSE(set.NudgeSelected(29, 1, 0, NudgeKind::Move, kPivot));
   EXPECT_TRUE(CollectedPoints(set, 1).IsEmpty());
   EXPECT_EQ(Points(1)[0].anchor.x, 10.0f);
-  EXPECT_THROW(set.NudgeSelected(13, 1, 0, NudgeKind::Move), LException);
+  EXPECT_THROW(set.NudgeSelected(13, 1, 0, NudgeKind::Move, kPivot), LException);
 }
 
 }  // namespace

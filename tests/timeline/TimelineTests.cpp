@@ -1949,9 +1949,10 @@ TEST_F(Timeline, ADroppedClipBecomesALayerAtTheDropRowOneUndoStep) {
   EXPECT_EQ(table->DropClip(d.GetClipID(), 0), nullptr);  // no finder
   static PatternClip* dropped = nullptr;
   dropped = &d;
-  CLayerTimelineTable::SetClipFinder([](const ObjectID& id) -> ClipFrameSource* {
+  TimelineClipDrops finder{[](const ObjectID& id) -> ClipFrameSource* {
     return id == dropped->GetClipID() ? dropped : nullptr;
-  });
+  }};
+  lent.Lend(&finder);
   const struct {
     SInt16 v;
     const char* rows;
@@ -1965,7 +1966,7 @@ TEST_F(Timeline, ADroppedClipBecomesALayerAtTheDropRowOneUndoStep) {
     EXPECT_EQ(Rows(), "C B A");
   }
   EXPECT_EQ(table->DropClip(ObjectID{1, 9}, 0), nullptr);  // no such clip
-  CLayerTimelineTable::SetClipFinder(nullptr);
+  lent.Lend<TimelineClipDrops>(nullptr);
 }
 
 // "Opacity..." asks the installed dialog for the value at the current time, shown in percent

@@ -79,9 +79,10 @@ class CanvasLayerLinkTest : public ClipTest {
     gListed = {mAltLayer, mMainLayers[3], mMainLayers[2], mMainLayers[0]};
     gFollowed = nullptr;
     gLinked.clear();
-    FilmClass::SetLayerLinkServices(FilmClass::LayerLinkServices{
+    mLinks = FilmClass::LayerLinkServices{
         [](const FilmClass&) { return gListed; }, [](const FilmClass&) { return gFollowed; },
-        [](FilmClass&, CompLayer* layer) { gLinked.push_back(layer); }});
+        [](FilmClass&, CompLayer* layer) { gLinked.push_back(layer); }};
+    mLent.Lend(&mLinks);
     mLent.Lend(&mClipDoc);
     // The canvas finds the compositions up its window's chain, as under a project's document.
     mLent.Lend<NodeGraphFinder>(&mFinder);
@@ -94,7 +95,6 @@ class CanvasLayerLinkTest : public ClipTest {
   }
   void TearDown() override {
     delete mDoc;
-    FilmClass::SetLayerLinkServices(FilmClass::LayerLinkServices{});
     mMainGraph.reset();
     mAltGraph.reset();
     mClip.reset();
@@ -121,6 +121,7 @@ class CanvasLayerLinkTest : public ClipTest {
   Finder mFinder;
   // The document's chain: its root lends what the application would.
   ClipDocServices mClipDoc;
+  FilmClass::LayerLinkServices mLinks;
   ServiceSet mLent;
   LCommander mRoot;
   ClipDoc* mDoc = nullptr;

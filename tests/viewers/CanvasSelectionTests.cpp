@@ -1131,8 +1131,10 @@ TEST_F(CanvasSelectionTest, TheBrushOutlineFollowsThePointerAndGoesWhenItLeaves)
   canvas.GetWindow()->Activate();
   ASSERT_TRUE(canvas.IsActive() && canvas.IsVisible());
   gOutlineWanted = true;
-  FilmClass::SetBrushOutlineServices(
-      FilmClass::BrushOutlineServices{[] { return gOutlineWanted; }, [] { return SInt32(9); }});
+  FilmClass::BrushOutlineServices outline{[] { return gOutlineWanted; }, [] { return SInt32(9); }};
+  ServiceSet lent;
+  lent.Lend(&outline);
+  mApp.LendServices(&lent);
   const Rect frame = canvas.GetFrameRect();
   GrPortPtr screen;
   GraphicPort::NewOffscreen(screen, frame, kPixelFormatBGRA, 0, 0);
@@ -1187,5 +1189,5 @@ TEST_F(CanvasSelectionTest, TheBrushOutlineFollowsThePointerAndGoesWhenItLeaves)
   canvas.TrackBrushOutline(at, false);
   EXPECT_FALSE(canvas.IsBrushOutlineShown());
   EXPECT_EQ(pixels(), plain) << "a tool that wants none";
-  FilmClass::SetBrushOutlineServices(FilmClass::BrushOutlineServices{});
+  mApp.LendServices(nullptr);
 }

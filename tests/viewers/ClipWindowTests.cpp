@@ -383,7 +383,8 @@ struct HideScreenCalls {
 TEST_F(ClipWindowTest, HideScreenShowsTheImageAloneAndComesBackAsItWas) {
   HideScreenCalls::calls.clear();
   mPlatform.hideScreen = HideScreenCalls::Place;
-  SetHideScreenCanvasColor(RGBColor{0, 0, 0x8000});
+  HideScreenCanvas canvas{RGBColor{0, 0, 0x8000}};
+  mLent.Lend(&canvas);
   ClipDoc& doc = Open();
   AWindow& window = *doc.GetWindow();
   ClipView& view = *doc.GetView();
@@ -423,7 +424,7 @@ TEST_F(ClipWindowTest, HideScreenShowsTheImageAloneAndComesBackAsItWas) {
   delete mDoc;
   mDoc = nullptr;
   EXPECT_EQ(HideScreenCalls::calls, (std::vector<bool>{true, false, true, false}));
-  SetHideScreenCanvasColor(RGBColor{0, 0, 0});
+  mLent.Lend<HideScreenCanvas>(nullptr);
 }
 
 }  // namespace

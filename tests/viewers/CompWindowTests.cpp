@@ -867,7 +867,8 @@ TEST_F(CompWindowTest, ADamagedKeptStateIsSaidAndTheWindowOpensAsNew) {
 TEST_F(CompWindowTest, HideScreenHidesTheStripButKeepsTheOverlayPopup) {
   AWindow& window = *mDoc->GetWindow();
   const RGBColor before = mView->GetCanvasColor();
-  SetHideScreenCanvasColor(RGBColor{0x1111, 0x2222, 0x3333});
+  HideScreenCanvas canvas{RGBColor{0x1111, 0x2222, 0x3333}};
+  mLent.Lend(&canvas);
   EXPECT_TRUE(mDoc->ObeyCommand(cmd_HideScreen, nullptr));
   EXPECT_TRUE(mView->IsScreenHidden());
   for (PaneIDT id :
@@ -882,7 +883,7 @@ TEST_F(CompWindowTest, HideScreenHidesTheStripButKeepsTheOverlayPopup) {
   EXPECT_TRUE(window.FindPaneByID(kViewModeButton)->IsVisible());
   EXPECT_EQ(mView->GetCanvasColor().green, before.green);
   EXPECT_EQ(mView->GetWidth(), window.GetWidth() - 16);
-  SetHideScreenCanvasColor(RGBColor{0, 0, 0});
+  mLent.Lend<HideScreenCanvas>(nullptr);
 }
 
 void Blue(SInt32, SInt32, SInt32, UInt8* p) {
@@ -1060,7 +1061,8 @@ TEST_F(CompWindowResolutionTest, TheInfoPaletteReadsTheReducedFramesPixelUnderTh
     captions.push_back(new FastCaption(c, kZero));
   }
   palette.FinishCreateSelf();
-  InfoView::SetInfoView(&palette);
+  InfoPaletteLink link{&palette};
+  mLent.Lend(&link);
   auto shown = [&](double x, double y) {
     mView->ShowPixelInInfo(PortOf(x, y));
     std::string all;
@@ -1076,7 +1078,7 @@ TEST_F(CompWindowResolutionTest, TheInfoPaletteReadsTheReducedFramesPixelUnderTh
   mView->RenderFrame();
   EXPECT_EQ(shown(50, 20), "50 20 0 0 0 255 ");
   EXPECT_EQ(shown(100, 40), "100 40 0 0 255 255 ");
-  InfoView::SetInfoView(nullptr);
+  mLent.Lend<InfoPaletteLink>(nullptr);
 }
 
 // A 40 x 20 shot of three frames behind a layer at composition (60, 40), its centre anchored
@@ -1088,7 +1090,8 @@ class CompPaintTest : public CompWindowTest {
     SetMessageBoxService(&mBoxes);
     ToolRegistry::Get().Clear();
     ToolRegistry::Get().CreateTools();
-    InstallCanvasToolDispatch();
+    InstallCanvasToolDispatch(mHooks);
+    mLent.Lend(&mHooks);
     SetPaintColorSource([] { return PaintColors{RGBColor{0xFFFF, 0, 0}, RGBColor{0, 0, 0}}; });
     // At the composition's rate: a clip frame a composition frame.
     mShotClip = new Clip("shot", Rect{0, 0, 20, 40}, ClipFrameRange{false, 1, 3}, kPixelFormatBGRA,
@@ -1102,9 +1105,7 @@ class CompPaintTest : public CompWindowTest {
     Graph().SetPaintLayer(mPainted);
   }
   void TearDown() override {
-    FilmClass::SetClickHandler(nullptr);
-    FilmClass::SetCursorHandler(nullptr);
-    FilmClass::SetCanvasToolQuery(nullptr);
+    mLent.Lend<FilmClass::CanvasHooks>(nullptr);
     SetPaintColorSource(nullptr);
     ToolRegistry::Get().Clear();
     SetMessageBoxService(nullptr);
@@ -1152,6 +1153,7 @@ class CompPaintTest : public CompWindowTest {
   Clip* mShotClip = nullptr;  // the project's
   std::unique_ptr<ClipLayerSource> mShotSource;
   CompLayer* mPainted = nullptr;
+  FilmClass::CanvasHooks mHooks;
 };
 
 // A point of the view finds the shot's pixel back through the layer's place at the current time

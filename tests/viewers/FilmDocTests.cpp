@@ -932,11 +932,13 @@ TEST_F(FilmDocTest, TheCloneAndRotosplineKeysComeBeforeTheSelection) {
     return sCloneTool;
   };
   mFilm = services;
-  FilmClass::SetCurveKeyHook([](FilmClass&, UInt8 character, bool) {
+  FilmClass::CanvasHooks hooks;
+  hooks.curveKey = [](FilmClass&, UInt8 character, bool) {
     if (character != 8 && (character < 28 || character > 31)) return false;
     sLog.push_back("curves " + std::to_string(character));
     return sCurvesTake;
-  });
+  };
+  mLent.Lend(&hooks);
   mImage = FilmImageCommands{[](FilmClass&, CommandT command) {
                                sLog.push_back("image " + std::to_string(command));
                                return true;
@@ -991,7 +993,7 @@ TEST_F(FilmDocTest, TheCloneAndRotosplineKeysComeBeforeTheSelection) {
   EXPECT_TRUE(StatusOf(doc, cmd_SavePaths).enabled);
   EXPECT_TRUE(doc.ObeyCommand(cmd_SavePaths, nullptr));
   EXPECT_EQ(sLog, std::vector<std::string>{"save paths"});
-  FilmClass::SetCurveKeyHook(nullptr);
+  mLent.Lend<FilmClass::CanvasHooks>(nullptr);
   mImage = FilmImageCommands{};
 }
 

@@ -149,11 +149,19 @@ CloneView::~CloneView() {
   if (gView == this) {
     gView = nullptr;
     SetSuperCloneObserver(nullptr);
-    FilmClass::SetOverlayHook(FilmClass::OverlayHook{}, FilmClass::kSuperCloneOverlay);
   }
 }
 
 CloneView* CloneView::Get() { return gView; }
+
+void InstallSuperCloneHooks(FilmClass::CanvasHooks& hooks) {
+  // Drawn while the palette is built, as it shows whether the source overlay is on.
+  hooks.overlays[FilmClass::kSuperCloneOverlay] = FilmClass::OverlayHook{
+      [](const FilmClass& canvas) {
+        return gView != nullptr && gView->IsBuilt() && IsSuperCloneOverlayShown(canvas);
+      },
+      DrawSuperCloneOverlay};
+}
 
 void CloneView::FinishCreateSelf() {
   LWindow* window = GetWindow();
@@ -201,11 +209,7 @@ void CloneView::FinishCreateSelf() {
       if (LWindow* window = gView->GetWindow()) DrawWindowAndControlsNow(*window);
     }
   });
-  FilmClass::SetOverlayHook(FilmClass::OverlayHook{[](const FilmClass& canvas) {
-                                                     return IsSuperCloneOverlayShown(canvas);
-                                                   },
-                                                   DrawSuperCloneOverlay},
-                            FilmClass::kSuperCloneOverlay);
+  mBuilt = true;
   ShowTarget();
   StartIdling();
 }

@@ -10,6 +10,7 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/LView.h"
+#include "viewers/clip/ClipView.h"
 
 class Clip;
 class CompLayer;
@@ -30,6 +31,8 @@ class CloneView : public LView, public LListener, public LPeriodical {
 
   // The palette's view; null before the palette is built.
   static CloneView* Get();
+  // Its panes are found (FinishCreateSelf has run).
+  bool IsBuilt() const { return mBuilt; }
 
   void FinishCreateSelf() override;
   void ListenToMessage(MessageT message, void* ioParam) override;
@@ -83,9 +86,12 @@ class CloneView : public LView, public LListener, public LPeriodical {
   // box follows without counting as a click, and the front canvas is redrawn.
   void SetSuperCloneOverlayShown(bool shown);
   friend void SetSuperCloneOverlayShown(bool shown);
+  bool mBuilt = false;
 };
 
 void RegisterSuperCloneClasses();
+// The super clone's source drawn over every canvas while its palette is built and shows it.
+void InstallSuperCloneHooks(FilmClass::CanvasHooks& hooks);
 
 // The source row (0 to 3) a function key (its Mac key code) chooses: F1 to F4; -1 for any other.
 SInt32 CloneSourceKeyRow(UInt8 keyCode);

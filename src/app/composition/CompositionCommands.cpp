@@ -118,8 +118,8 @@ Handle StoreOpenCompViewStates(Handle stored) {
 }  // namespace
 
 void InstallCompositionServices(const CompositionContext& context) {
-  // The graph, parameter and clip finders come with the open project.
-  CLayerTimelineTable::SetClipFinder(FindLayerClip);
+  // The graph, parameter and clip finders come with the open project; the timeline's clips are
+  // found through what the application lends.
 }
 
 void LendCompositionProjectHooks(ProjectDocHooks& hooks) {
@@ -141,6 +141,10 @@ std::shared_ptr<LayerDialogs> CompositionLayerDialogs(const CompositionContext& 
   };
   LendCompositionWindowDialogs(*dialogs, context);
   return dialogs;
+}
+
+std::shared_ptr<TimelineClipDrops> TimelineClipFinder() {
+  return std::make_shared<TimelineClipDrops>(TimelineClipDrops{FindLayerClip});
 }
 
 std::shared_ptr<CompViewDocServices> CompositionViewServices(const CompositionContext& context) {

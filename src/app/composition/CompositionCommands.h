@@ -20,6 +20,7 @@ class CorvaxCompGraph;
 class ClipRef;
 class CompLayer;
 class ClipFrameSource;
+struct TimelineClipDrops;
 class Project;
 
 enum : CommandT {
@@ -46,6 +47,9 @@ void LendCompositionProjectHooks(ProjectDocHooks& hooks);
 // states, the dragged clips' finder and the effects' on-screen controls. Shared, so that who holds
 // it (the application's services) need not see the compositing engine's headers.
 std::shared_ptr<CompViewDocServices> CompositionViewServices(const CompositionContext& context);
+// The clips dropped on the timelines' rows: layers over the frame sources the open project
+// presents for them. Shared, as CompositionViewServices is.
+std::shared_ptr<TimelineClipDrops> TimelineClipFinder();
 // The layer and key commands' dialogs the composition windows and timelines find up their chain.
 std::shared_ptr<LayerDialogs> CompositionLayerDialogs(const CompositionContext& context);
 // The composition the composition commands act on: that of the window in front when it is a

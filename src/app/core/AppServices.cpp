@@ -20,6 +20,7 @@
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
 #include "app/core/CompositionFamily.h"
+#include "app/core/RotosplineFamily.h"
 #include "app/core/StartupServices.h"
 #include "app/filmimage/FilmImageFamily.h"
 #include "app/prefs/CineonDialogs.h"
@@ -67,6 +68,7 @@
 #include "viewers/clip/ClipView.h"
 #include "viewers/clip/ClipWindow.h"
 #include "viewers/clip/FilmDoc.h"
+#include "viewers/clip/InfoView.h"
 
 namespace {
 
@@ -114,15 +116,6 @@ void InstallAppServices() {
   // Composition undo steps and clip drops find their objects in the open project.
   InstallCompositionServices(ProgramCompositionContext());
   InstallCompositionWindows(ProgramCompositionContext());
-  // "Cursor matches brush": the paint tools' brush outline follows the pointer over the canvas.
-  FilmClass::SetBrushOutlineServices(FilmClass::BrushOutlineServices{
-      [] {
-        const ToolRegistry& tools = ToolRegistry::Get();
-        const ToolId tool = tools.GetCurrentTool();
-        return LiveDisplaySettings().cursorMatchesBrush && tools.IsPaintTool() &&
-               tool != kToolFXBrush && !(tool == kToolWireRemoval && GetWireRemovalOptions().seam);
-      },
-      [] { return GetBrushSize(); }});
   SetPaintColorSource([] {
     PaintColors colors;
     if (GetZoetropeApp() != nullptr && GetZoetropeApp()->GetColorSettings() != nullptr) {
@@ -206,6 +199,13 @@ struct AppServices::Owned {
   ToolRegistryServices tools;
   FilmDocServices film;
   CanvasServices canvas;
+  OnionSkinSource onionSkin;
+  HideScreenCanvas hideScreen;
+  InfoPaletteLink infoPalette;
+  FilmClass::CanvasHooks canvasHooks;
+  FilmClass::BrushOutlineServices brushOutline;
+  FilmClass::LayerLinkServices layerLinks;
+  std::shared_ptr<TimelineClipDrops> timelineClips;
   BinTableServices binTable;
   BinWindowServices binWindow;
   FilmKeyRoutes filmKeys;
@@ -213,6 +213,7 @@ struct AppServices::Owned {
   ProjectDocHooks projectDoc;
   PreferredClipCompression newClips;
   std::shared_ptr<EffectNodeMaker> effects = MakeProgramEffectNodeMaker();
+  RotosplineContext rotosplines;
   std::shared_ptr<CompViewDocServices> compView;
   std::shared_ptr<LayerDialogs> layerDialogs;
   PlayerDialogs playerDialogs;
@@ -326,6 +327,38 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, Co
   mOwned->lent.Lend(&mOwned->clipDoc);
   mOwned->lent.Lend(&mOwned->film);
   mOwned->lent.Lend(&mOwned->canvas);
+  // The views' onion skin is the display preferences' as they stand.
+  mOwned->onionSkin.settings = [] {
+    const DisplaySettings& d = LiveDisplaySettings();
+    return OnionSkinSettings{d.onionSkinWeight, d.onionSkinBefore, d.onionSkinAfter};
+  };
+  mOwned->lent.Lend(&mOwned->onionSkin);
+  mOwned->lent.Lend(&mOwned->hideScreen);
+  // Every canvas's presses, cursor and tool test go to the tool registry; the super clone's
+  // source, the trackers and the curves are drawn over it, and take their keys there.
+  InstallCanvasToolDispatch(mOwned->canvasHooks);
+  InstallSuperCloneHooks(mOwned->canvasHooks);
+  InstallMotionTrackingHooks(mOwned->canvasHooks);
+  InstallRotosplineHooks(mOwned->canvasHooks);
+  mOwned->lent.Lend(&mOwned->canvasHooks);
+  // The Info palette links its view in when the application builds it.
+  mOwned->lent.Lend(&mOwned->infoPalette);
+  // "Cursor matches brush": the paint tools' brush outline follows the pointer over the canvas.
+  mOwned->brushOutline = FilmClass::BrushOutlineServices{
+      [] {
+        const ToolRegistry& tools = ToolRegistry::Get();
+        const ToolId tool = tools.GetCurrentTool();
+        return LiveDisplaySettings().cursorMatchesBrush && tools.IsPaintTool() &&
+               tool != kToolFXBrush && !(tool == kToolWireRemoval && GetWireRemovalOptions().seam);
+      },
+      [] { return GetBrushSize(); }};
+  mOwned->lent.Lend(&mOwned->brushOutline);
+  // A canvas reaches its composition layer through the rotospline tool's links.
+  mOwned->layerLinks = CanvasLayerLinks();
+  mOwned->lent.Lend(&mOwned->layerLinks);
+  // Clips dropped on a timeline's rows become layers over the open project's sources.
+  mOwned->timelineClips = TimelineClipFinder();
+  mOwned->lent.Lend(mOwned->timelineClips.get());
   // Files dropped on the bin import as File > Import Footage does; closing the bin window makes a
   // new project.
   mOwned->binTable = BinTableServices{NewFootageClipOrSay, IsProjectFileSpec};
@@ -381,9 +414,9 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, Co
   // Made before the application lends this set, so the save dialog's "Settings..." is handed here.
   SaveDialogQuestions clipSaveQuestions = ProgramSaveQuestions();
   clipSaveQuestions.compressionSettings = mOwned->compressionSettings;
-  mOwned->clipSaves = MakeClipSaveJobs(
-      clipSaveQuestions,
-      [](ConstStr255Param name, SInt16& scope) { return RunRevertClipDialog(name, scope); });
+  mOwned->clipSaves = MakeClipSaveJobs(clipSaveQuestions, [](ConstStr255Param name, SInt16& scope) {
+    return RunRevertClipDialog(name, scope);
+  });
   mOwned->projectDoc.clipSaves = mOwned->clipSaves.get();
   mOwned->projectDoc.untitledProjects = &mOwned->untitledProjects;
   mOwned->lent.Lend(&mOwned->projectDoc);
@@ -421,6 +454,9 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, Co
   mOwned->lent.Lend(&mOwned->colorPalette);
   // The save dialog's "Settings..." and the render preferences' compression buttons.
   mOwned->lent.Lend(&mOwned->compressionSettings);
+  // The rotospline palette's Stroke, Fill, Render and Apply Tracker run over the program's.
+  mOwned->rotosplines = ProgramRotosplineContext();
+  mOwned->lent.Lend(&mOwned->rotosplines);
   platform.LendServices(mOwned->lent);
 }
 

@@ -9,7 +9,6 @@
 
 #include "app/brushes/MasterOptionHView.h"
 #include "app/core/CZoetropeApp.h"
-#include "app/core/RotosplineFamily.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/tools/ToolOptions.h"
 #include "base/Alerts.h"
@@ -149,7 +148,7 @@ void RegisterPaletteViewClasses() {
   RegisterColorPaletteClasses();
   RegisterMotionTrackClasses();
   RegisterSuperCloneClasses();
-  RegisterRotosplinePaletteClasses(ProgramRotosplineContext());
+  RegisterRotosplinePaletteClasses();
   RegisterPluginCustomUIClasses();
   RegisterControlClasses();
   RegisterTicksPaneClass();
@@ -193,7 +192,9 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       break;
     }
     case Palette::Info:
-      InfoView::SetInfoView(&Find<InfoView>(window, 7));  // what the canvases feed
+      // What the canvases feed, through the application's link.
+      if (InfoPaletteLink* link = window.FindService<InfoPaletteLink>())
+        link->view = &Find<InfoView>(window, 7);
       break;
     case Palette::Player:
       Find<PlayerPane>(window, 590);

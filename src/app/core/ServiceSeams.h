@@ -68,7 +68,6 @@ using ::SetPreserveTransparencySource;  // the Tool Options "Preserve Transparen
 using ::SetRecordedStrokesListener;     // the stroke list changed: the palettes follow
 using ::SetShiftKeySource;              // Shift for the paint tools
 using ::SetToolOptionReader;            // a tool's option fields by pane
-// FilmClass::SetBrushOutlineServices   // whether and how big the brush outline follows the pointer
 
 // The application's start-up modules.
 using ::InstallOperationProgress;       // the progress windows (CZoetropeApp)
@@ -76,8 +75,6 @@ using ::SetStdCompressionDialog;        // the compression dialog (CompressionSe
 using ::SetCurveEditorParameterFinder;  // a dragged parameter row by id (CurveEditorWindows)
 using ::SetWindowStateCapture;          // the windows' states for the preferences at shut-down
 using ::SetFXBrushesListSource;         // where the FX brush dialog saves its patterns
-// CLayerTimelineTable::SetClipFinder   // the timeline's clips by id (CompositionCommands)
-// ClipView::SetLayerLinkServices       // a canvas reaches its composition layer
 
 // The open project and the compositing engine.
 using ::SetLayerRefRegistryFinder;      // a composition's layer references

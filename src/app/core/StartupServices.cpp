@@ -144,7 +144,6 @@ bool IsMovieToolboxReady() { return gServices.movieToolboxReady; }
 
 void CreatePaintTools() {
   ToolRegistry::Get().CreateTools();
-  InstallCanvasToolDispatch();
   InstallMotionTracking(ProgramTrackingContext());
   InstallRotosplineTool();
   gServices.toolsCreated = true;

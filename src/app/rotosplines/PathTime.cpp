@@ -358,9 +358,6 @@ bool GetStripAxis(const LPane& strip, KeyStripAxis& axis, CurveClass*& curve) {
   return true;
 }
 
-// The last frame 'Frm#' showed, for the run; none at first.
-SInt32 gFrameShown = std::numeric_limits<SInt32>::min();
-
 // One undo step of the shown layer's current curve, before it changes.
 void PostShownCurveUndo(CurveClass* curve) {
   PathListView* list = PathListView::GetInstance();
@@ -950,8 +947,10 @@ void KeyFrameTimeView::AdjustMouse(Point portPoint, const EventRecord& event) {
     ThrowLException(kGenericError, "rotospline palette: no frame readout 'Frm#'");
   PortToLocalPoint(portPoint);
   const SInt32 frame = axis.ViewToFrame(portPoint.h);
-  if (frame == gFrameShown) return;
-  gFrameShown = frame;
+  PathTime* time = nullptr;
+  for (LView* v = GetSuperView(); v != nullptr && time == nullptr; v = v->GetSuperView())
+    time = dynamic_cast<PathTime*>(v);
+  if (time != nullptr && !time->TakeShownFrame(frame)) return;
   Str255 text;
   FrameReadoutText(axis, portPoint.h, text);
   readout->SetDescriptor(text);

@@ -21,6 +21,7 @@
 //   '-- KeyFrameTimeShowHideView 'ShHd' (the show/hide strip)
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -205,6 +206,12 @@ class PathTime : public LView, public LListener {
   bool IsExpanded() const { return mExpanded; }
   // The zoom of the path time a strip is in; null outside one.
   static const PathTimeZoom* ZoomOf(const LPane& strip);
+  // The frame its 'Frm#' is to show: false when it shows that one already.
+  bool TakeShownFrame(SInt32 frame) {
+    if (frame == mFrameShown) return false;
+    mFrameShown = frame;
+    return true;
+  }
 
  private:
   SInt16 StripWidth() const;
@@ -215,6 +222,7 @@ class PathTime : public LView, public LListener {
   std::vector<LPane*> mStrips;
   std::vector<LPane*> mBesideScroller;
   bool mExpanded = false;
+  SInt32 mFrameShown = std::numeric_limits<SInt32>::min();  // none at first
 };
 
 // The selected keys of a curve take the easing code; true when any did (nothing when locked).

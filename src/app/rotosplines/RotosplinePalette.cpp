@@ -61,17 +61,9 @@
 #include "viewers/clip/FilmDoc.h"
 #include "viewers/comp/CompView.h"
 
-bool gShowRubberbanding = false;
-RotoRenderOptions gRotoPreviewOptions;
-RotoRenderOptions gRotoRenderOptions;
-SInt32 gRotoRenderDestination = kRotoRenderToNewClip;
-bool gRotoRenderMotionBlur = false;
-
 namespace {
 
 PathListView* gList = nullptr;
-// The program's, from the registration on.
-RotosplineContext gContext;
 constexpr OSType kSplineFileType = 'spl ', kSplineFileCreator = 'ZTRP';
 
 const UInt8 kSplineExtension[] = "\x04.spl";
@@ -364,8 +356,6 @@ constexpr SInt32 kMsgScaledProxyPaint = 1083;  // "Painting a scaled proxy is no
 constexpr SInt32 kMsgPathsOtherSize = 406;     // "Paths were saved for a different size film clip."
 constexpr SInt32 kMsgHideHandles = 866;        // "Hide Handles\tF1"
 constexpr SInt32 kMsgShowHandles = 867;        // "Show Handles\tF1"
-// The Path Resize dialog's last answer, for the run.
-SInt32 gPathResizeChoice = kResizeScaleKeepRatio;
 constexpr UInt32 kChosenCurves = CurrentFirst | Visible | Selected;
 
 // The clip windows that show the layer's clip, the frontmost first.
@@ -417,7 +407,7 @@ bool RotosplineFunctionKey(UInt8 keyCode) {
       return true;
     case kKeyF4:
       if (auto* canvas = dynamic_cast<FilmClass*>(ClipView::GetFrontmost()))
-        CloseCurrentRotospline(*canvas);
+        if (RotosplineTool* tool = RotosplineTool::Find()) tool->CloseCurrentCurve(*canvas);
       return true;
     case kKeyF9:
     case kKeyF15:
@@ -448,6 +438,14 @@ PathListView::~PathListView() {
 
 PathListView* PathListView::GetInstance() { return gList; }
 
+const RotosplineContext& PathListView::Context() const {
+  static const RotosplineContext kNone;
+  const LWindow* window = GetWindow();
+  const RotosplineContext* lent =
+      window != nullptr ? window->FindService<RotosplineContext>() : nullptr;
+  return lent != nullptr ? *lent : kNone;
+}
+
 void PathListView::FinishCreateSelf() {
   LWindow* window = GetWindow();
   ThrowIfNil(window);
@@ -458,7 +456,8 @@ void PathListView::FinishCreateSelf() {
     button->AddListener(this);
   }
   if (auto* box = dynamic_cast<LControl*>(window->FindPaneByID(kContinuousBox))) {
-    box->SetValue(IsContinuousCurveDrawing() ? 1 : 0);
+    const RotosplineTool* tool = RotosplineTool::Find();
+    box->SetValue(tool != nullptr && tool->IsContinuousDrawing() ? 1 : 0);
     box->AddListener(this);
   }
   mMenu = dynamic_cast<LPopupButton*>(window->FindPaneByID(10));
@@ -755,14 +754,15 @@ void PathListView::ListenToMessage(MessageT message, void* ioParam) {
       PreviewMattes(LApplication::GetCurrentEvent().modifiers);
       break;
     case kContinuousBox:
-      if (ioParam != nullptr) SetContinuousCurveDrawing(*static_cast<const SInt32*>(ioParam) != 0);
+      if (RotosplineTool* tool = RotosplineTool::Find(); tool != nullptr && ioParam != nullptr)
+        tool->SetContinuousDrawing(*static_cast<const SInt32*>(ioParam) != 0);
       ToolRegistry::Get().SelectTool(kToolCurve, GetWindow());
       break;
     case 'pmtP':
       if (set == nullptr) break;
       if (FilmClass* canvas = GetLayerCanvas()) {
         const SInt16 code =
-            gContext.burnCurrentIntoAlpha ? gContext.burnCurrentIntoAlpha(*canvas, *set) : 0;
+            Context().burnCurrentIntoAlpha ? Context().burnCurrentIntoAlpha(*canvas, *set) : 0;
         if (code != 0) ReportOSErr(code);
       }
       break;
@@ -802,7 +802,7 @@ void PathListView::ChooseMenuItem(SInt32 item) {
   MultiCurves* set = GetSet();
   switch (item) {
     case kPathMenuPreviewOptions:
-      RunRotosplinePreviewOptionsDialog(&gRotoPreviewOptions);
+      RunRotosplinePreviewOptionsDialog(&mPreviewOptions);
       break;
     case kPathMenuMotionBlur:
       EditMotionBlurSettings();
@@ -830,7 +830,7 @@ void PathListView::ChooseMenuItem(SInt32 item) {
       NotifyChanged();
       break;
     case kPathMenuRubberbanding:
-      gShowRubberbanding = !gShowRubberbanding;
+      mShowRubberbanding = !mShowRubberbanding;
       break;
     case kPathMenuDuplicate:
       if (set == nullptr || set->GetCurrentCurve() == nullptr) break;
@@ -989,8 +989,8 @@ SInt16 PathListView::LoadPaths(bool append) {
       clip->GetFrameSize(&width, &height);
     const Rect frame{0, 0, SInt16(height), SInt16(width)};
     if (width > 0 && height > 0 && !MacEqualRect(&header.frame, &frame)) {
-      RunPathResizeDialog(gPathResizeChoice, GetAppString(kMsgPathsOtherSize));
-      for (CurveClass* c : loaded) FitCurveToFrameSize(*c, gPathResizeChoice, header.frame, frame);
+      RunPathResizeDialog(mPathResizeChoice, GetAppString(kMsgPathsOtherSize));
+      for (CurveClass* c : loaded) FitCurveToFrameSize(*c, mPathResizeChoice, header.frame, frame);
     }
   }
   Rebuild();
@@ -998,8 +998,7 @@ SInt16 PathListView::LoadPaths(bool append) {
   return 0;
 }
 
-void RegisterRotosplinePaletteClasses(const RotosplineContext& context) {
-  gContext = context;
+void RegisterRotosplinePaletteClasses() {
   RegisterPathTimeClasses();
   URegistrar::RegisterPaneClass(PathListView::class_ID,
                                 [](const SViewRecord& r, const SViewContext& c) -> LPane* {
@@ -1021,7 +1020,7 @@ void PathListView::StrokeChosenCurves() {
     return;
   }
   const SInt16 code =
-      gContext.strokeOverRange ? gContext.strokeOverRange(*canvas, *GetSet(), kChosenCurves) : 0;
+      Context().strokeOverRange ? Context().strokeOverRange(*canvas, *GetSet(), kChosenCurves) : 0;
   if (code != 0) ReportOSErr(code);
 }
 
@@ -1049,7 +1048,7 @@ void PathListView::ApplyTrackerToSelectedCurves() {
   }
   AppliedTrackerSettings settings;
   bool currentPoints = false, onlyExistingKeys = false;
-  if (!RunRotosplineTrackerDialog(settings, currentPoints, onlyExistingKeys, gContext.tracking))
+  if (!RunRotosplineTrackerDialog(settings, currentPoints, onlyExistingKeys, Context().tracking))
     return;
   // The dialog may have let the canvas or the layer go.
   canvas = GetLayerCanvas();
@@ -1081,8 +1080,9 @@ void PathListView::FillChosenCurves() {
   }
   RGBColor colour;
   GetPaintColor(colour);
-  const SInt16 code =
-      gContext.fillOverClip ? gContext.fillOverClip(*canvas, *GetSet(), kChosenCurves, colour) : 0;
+  const SInt16 code = Context().fillOverClip
+                          ? Context().fillOverClip(*canvas, *GetSet(), kChosenCurves, colour)
+                          : 0;
   if (code != 0) ReportOSErr(code);
 }
 
@@ -1090,25 +1090,24 @@ void PathListView::RenderMattes() {
   ToolRegistry::Get().SelectTool(kToolCurve, GetWindow());
   FilmClass* canvas = GetLayerCanvas();
   if (canvas == nullptr) return;
-  if (!RunRotosplineRenderOptionsDialog(gRotoRenderDestination, gRotoRenderOptions,
-                                        gRotoRenderMotionBlur))
+  if (!RunRotosplineRenderOptionsDialog(mRenderDestination, mRenderOptions, mRenderMotionBlur))
     return;
   // The dialog may have let the canvas or the layer go.
   canvas = GetLayerCanvas();
   MultiCurves* set = GetSet();
   if (canvas == nullptr || set == nullptr) return;
   SInt16 code = 0;
-  switch (gRotoRenderDestination) {
+  switch (mRenderDestination) {
     case kRotoRenderToNewClip:
-      if (gContext.renderIntoNewClip)
-        code = gContext.renderIntoNewClip(*canvas, *set, gRotoRenderOptions.motionBlur);
+      if (Context().renderIntoNewClip)
+        code = Context().renderIntoNewClip(*canvas, *set, mRenderOptions.motionBlur);
       break;
     case kRotoRenderToAlpha:
-      if (gContext.renderIntoAlpha)
-        code = gContext.renderIntoAlpha(*canvas, *set, gRotoRenderMotionBlur);
+      if (Context().renderIntoAlpha)
+        code = Context().renderIntoAlpha(*canvas, *set, mRenderMotionBlur);
       break;
     case kRotoRenderToDisk:
-      if (gContext.saveMattes) code = gContext.saveMattes(*canvas, *set, gRotoRenderOptions);
+      if (Context().saveMattes) code = Context().saveMattes(*canvas, *set, mRenderOptions);
       break;
     default:
       break;
@@ -1135,7 +1134,7 @@ void PathListView::EditMotionBlurSettings() {
       if (NodeGraph* graph = FindGraph(list.mGraphID)) graph->MarkDirty();
     }
   } keep{*this, settings, before};
-  RunRotosplineMotionBlurDialog(settings, gContext.SuperCommander());
+  RunRotosplineMotionBlurDialog(settings, Context().SuperCommander());
 }
 
 void PathListView::PreviewMattes(UInt16 clickModifiers) {
@@ -1145,7 +1144,7 @@ void PathListView::PreviewMattes(UInt16 clickModifiers) {
   ToolRegistry::Get().SelectTool(kToolCurve, GetWindow());
   if (GetLayer() == nullptr) return;
   if (shift) {
-    RunRotosplinePreviewOptionsDialog(&gRotoPreviewOptions);
+    RunRotosplinePreviewOptionsDialog(&mPreviewOptions);
     return;
   }
   if (alt) {
@@ -1156,9 +1155,9 @@ void PathListView::PreviewMattes(UInt16 clickModifiers) {
   if (canvas == nullptr) return;
   Clip& clip = canvas->GetClip();
   const SInt32 frame = canvas->GetCurrentFrame();
-  const bool blur = gRotoPreviewOptions.motionBlur;
+  const bool blur = mPreviewOptions.motionBlur;
   const GrPortPtr shown =
-      gRotoPreviewOptions.previewMode == kRotoPreviewMaskOverlay
+      mPreviewOptions.previewMode == kRotoPreviewMaskOverlay
           ? RotosplineMattePreview(*GetSet(), clip, frame, clip.GetFrame(frame),
                                    LiveDisplaySettings().matteOverlay, GetOverlayOpacity(), blur)
           : RotosplineHiconPreview(*GetSet(), clip, frame, clip.GetFrame(frame), blur);

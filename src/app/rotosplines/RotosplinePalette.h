@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "base/streams/ObjectID.h"
+#include "imageops/mattes/RotosplineMattes.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/classlib/LDragAndDrop.h"
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/LView.h"
+#include "roto/RotosplineFile.h"
 
 struct RotosplineContext;
 class CompLayer;
@@ -40,15 +42,8 @@ enum : SInt32 {
   kPathMenuAppendAll = 15,
 };
 
-extern bool gShowRubberbanding;
-// The options of Preview and of Render, and where Render puts the matte (kRotoRenderToNewClip,
-// kRotoRenderToDisk, kRotoRenderToAlpha); kept for the run.
-struct RotoRenderOptions;
-extern RotoRenderOptions gRotoPreviewOptions;
-extern RotoRenderOptions gRotoRenderOptions;
+// Where Render puts the matte.
 enum : SInt32 { kRotoRenderToNewClip = 0, kRotoRenderToDisk = 1, kRotoRenderToAlpha = 2 };
-extern SInt32 gRotoRenderDestination;
-extern bool gRotoRenderMotionBlur;
 
 // The buttons under the list: the chosen curves stroked, filled, made the clip window's selection
 // ("Path to selection"), the matte previewed, rendered.
@@ -153,7 +148,13 @@ class PathListView : public LView, public LListener, public LPeriodical, public 
   void PostCurveUndo(SInt32 position);
   void NotifyChanged();
 
+  // The Path menu's "Show Rubberbanding".
+  bool IsRubberbandingShown() const { return mShowRubberbanding; }
+
  private:
+  // What the palette's buttons and dialogs work through: the program's, lent up the window's
+  // commander chain; an empty one (every step undone) without.
+  const RotosplineContext& Context() const;
   void UpdateControls();
   void ChooseMenuItem(SInt32 item);
   void PostSetUndo();
@@ -171,7 +172,15 @@ class PathListView : public LView, public LListener, public LPeriodical, public 
   bool mInMenu = false;
   // What item 7 reads: -1 not yet set, else whether it offers to hide.
   int mHandlesShown = -1;
+  // What the user chose, kept for the run as the palette is: the options of Preview and of
+  // Render, where Render puts the matte and with what blur, the Path Resize dialog's last answer.
+  bool mShowRubberbanding = false;
+  RotoRenderOptions mPreviewOptions;
+  RotoRenderOptions mRenderOptions;
+  SInt32 mRenderDestination = kRotoRenderToNewClip;
+  bool mRenderMotionBlur = false;
+  SInt32 mPathResizeChoice = kResizeScaleKeepRatio;
 };
 
-// The palette's classes, and the context its buttons and dialogs work through for the run.
-void RegisterRotosplinePaletteClasses(const RotosplineContext& context);
+// The palette's classes; the context its buttons and dialogs work through is lent to its window.
+void RegisterRotosplinePaletteClasses();

@@ -33,16 +33,6 @@
 
 namespace {
 
-SInt32 gToolMode = kRotoDrawPath;
-bool gContinuousDrawing = false;
-
-// The rubber band of a press beside every outline, drawn with the curves.
-bool gBandShown = false;
-Rect gBand{0, 0, 0, 0};  // the canvas's local coordinates
-// The pivot's mark while the Rotate and Scale modes place it and use it.
-bool gPivotShown = false;
-CurveFloatPoint gPivotMark{0, 0};  // clip pixels
-
 // Clip pixels (full size) and the canvas's local coordinates.
 struct CanvasMap {
   const FilmClass& canvas;
@@ -155,16 +145,19 @@ void DrawCanvasCurves(FilmClass& canvas, const GrPortPtr& local) {
     DrawOutline(map, *c, *shape.Get());
     if (c->IsSelected() && !c->IsLocked()) DrawMarkers(map, *shape.Get());
   }
+  const RotosplineTool* tool = RotosplineTool::Find();
+  if (tool == nullptr) return;
+  const RotosplineTool::Marks& marks = tool->GetMarks();
   const RGBColor black{0, 0, 0};
   RGBForeColor(&black);
-  if (gBandShown) {
+  if (marks.bandShown) {
     Pattern gray;
     PenPat(GetQDGlobalsGray(&gray));
-    MacFrameRect(&gBand);
+    MacFrameRect(&marks.band);
     PenNormal();
   }
-  if (gPivotShown) {
-    const CurveFloatPoint c = map.ToLocal(gPivotMark);
+  if (marks.pivotShown) {
+    const CurveFloatPoint c = map.ToLocal(marks.pivot);
     const SInt16 h = ToShort(c.x), v = ToShort(c.y);
     MoveTo(SInt16(h - 1), SInt16(v - 1));
     MacLineTo(SInt16(h + 1), SInt16(v + 1));
@@ -221,8 +214,8 @@ void PullTangentWhileDown(FilmClass& canvas, CurveClass& curve, CurvePointList& 
   }
 }
 
-void DrawPathClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
-                   CurveFloatPoint at) {
+void DrawPathClick(RotosplineTool& tool, FilmClass& canvas, CompLayer& layer, MultiCurves& set,
+                   SInt32 frame, CurveFloatPoint at) {
   NodeGraph* graph = layer.GetGraph();
   CurveClass* curve = set.GetCurrentCurve();
   if (!OpenForDrawing(curve, frame)) {
@@ -236,7 +229,7 @@ void DrawPathClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32
           new RotosplineCurveAction(graph, layer.GetObjectID(), set.GetCurveIndex(curve)));
       curve->SetClosed(true);
       curve->BumpChangeCount();
-      SetRotosplineToolMode(kRotoMovePoint);
+      tool.SetMode(kRotoMovePoint);
       Changed(layer, canvas);
       return;
     }
@@ -271,8 +264,8 @@ Point MouseToLocal(const FilmClass& canvas, MouseSource& mouse) {
 // between presses a last point follows the mouse so the coming segment shows. A press on the
 // first point closes the curve; Escape, or a press outside the canvas, ends the run with the
 // points placed so far. The whole run is one undo step.
-void DrawPathContinuously(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
-                          Point local) {
+void DrawPathContinuously(RotosplineTool& tool, FilmClass& canvas, CompLayer& layer,
+                          MultiCurves& set, SInt32 frame, Point local) {
   NodeGraph* graph = layer.GetGraph();
   CurveClass* curve = set.GetCurrentCurve();
   CurveFloatPoint at = ImagePixelToClip(canvas, local);
@@ -294,7 +287,7 @@ void DrawPathContinuously(FilmClass& canvas, CompLayer& layer, MultiCurves& set,
     if (count > 2 && curve->HitTestFirstPoint(at, frame, zoom)) {
       curve->SetClosed(true);
       curve->BumpChangeCount();
-      SetRotosplineToolMode(kRotoMovePoint);
+      tool.SetMode(kRotoMovePoint);
       break;
     }
     // A press on the first point of a curve too short to close adds nothing.
@@ -546,8 +539,9 @@ bool ClickPoints(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 f
   return true;
 }
 
-void MovePointClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
-                    CurveFloatPoint at, const SMouseDownEvent& event, bool allKeysMode) {
+void MovePointClick(RotosplineTool& tool, FilmClass& canvas, CompLayer& layer, MultiCurves& set,
+                    SInt32 frame, CurveFloatPoint at, const SMouseDownEvent& event,
+                    bool allKeysMode) {
   if (set.CountCurves(Visible | ShownAtCurrentFrame | Unlocked) == 0) return;
   const UInt16 modifiers = event.macEvent.modifiers;
   const bool shift = (modifiers & shiftKey) != 0;
@@ -585,19 +579,20 @@ void MovePointClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt3
   MouseSource& mouse = GetMouseSource();
   const Rect frameRect = canvas.GetFrameRect();
   Point end = event.whereLocal;
+  RotosplineTool::Marks& marks = tool.GetMarks();
   while (mouse.StillDown()) {
     const Point port = mouse.GetMouse(canvas.GetWindow());
     const Point now{SInt16(port.v - frameRect.top), SInt16(port.h - frameRect.left)};
-    if (!gBandShown || now.h != end.h || now.v != end.v) {
+    if (!marks.bandShown || now.h != end.h || now.v != end.v) {
       end = now;
-      gBand = Rect{std::min(event.whereLocal.v, end.v), std::min(event.whereLocal.h, end.h),
-                   std::max(event.whereLocal.v, end.v), std::max(event.whereLocal.h, end.h)};
-      gBandShown = true;
+      marks.band = Rect{std::min(event.whereLocal.v, end.v), std::min(event.whereLocal.h, end.h),
+                        std::max(event.whereLocal.v, end.v), std::max(event.whereLocal.h, end.h)};
+      marks.bandShown = true;
       canvas.DrawNowInWindow();
     }
     mouse.Pause();
   }
-  gBandShown = false;
+  marks.bandShown = false;
   const CanvasMap map{canvas};
   const CurveFloatPoint a = map.ToClip(event.whereLocal), b = map.ToClip(end);
   const float left = std::min(a.x, b.x), right = std::max(a.x, b.x);
@@ -789,8 +784,8 @@ void SplitterClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32
 // Rotate and Scale: a first press dragged to where the pivot goes; unless Alt was held, a second
 // press turns or stretches the selected points about it until the button comes up. An arrow key
 // before the second press ends the mode.
-void RotateScaleClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SInt32 frame,
-                      const SMouseDownEvent& event, bool rotate) {
+void RotateScaleClick(RotosplineTool& tool, FilmClass& canvas, CompLayer& layer, MultiCurves& set,
+                      SInt32 frame, const SMouseDownEvent& event, bool rotate) {
   if (set.CountCurves(kEditedCurves) == 0) {
     Str255 message;
     StdStringToPStr(rotate ? "You must select one or more curves to rotate."
@@ -803,26 +798,28 @@ void RotateScaleClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SIn
   CollectedPoints collected(set, frame);
   MouseSource& mouse = GetMouseSource();
   const CanvasMap map{canvas};
+  RotosplineTool::Marks& marks = tool.GetMarks();
   struct MarkShown {
-    ~MarkShown() { gPivotShown = false; }
-  } unmark;
-  gPivotShown = true;
-  gPivotMark = map.ToClip(event.whereLocal);
+    RotosplineTool::Marks& marks;
+    ~MarkShown() { marks.pivotShown = false; }
+  } unmark{marks};
+  marks.pivotShown = true;
+  marks.pivot = map.ToClip(event.whereLocal);
   canvas.DrawNowInWindow();
   while (mouse.StillDown()) {
     const CurveFloatPoint now = map.MouseToClip(mouse);
-    if (now.x != gPivotMark.x || now.y != gPivotMark.y) {
-      gPivotMark = now;
+    if (now.x != marks.pivot.x || now.y != marks.pivot.y) {
+      marks.pivot = now;
       canvas.DrawNowInWindow();
     }
     mouse.Pause();
   }
-  const Point pivot{ToShort(gPivotMark.y), ToShort(gPivotMark.x)};
-  SetRotosplinePivot(pivot);
-  gPivotMark = {float(pivot.h), float(pivot.v)};
+  const Point pivot{ToShort(marks.pivot.y), ToShort(marks.pivot.x)};
+  tool.SetPivot(pivot);
+  marks.pivot = {float(pivot.h), float(pivot.v)};
   canvas.DrawNowInWindow();
   if ((event.macEvent.modifiers & optionKey) != 0) {
-    gPivotShown = false;  // the mark stays until the next redraw
+    marks.pivotShown = false;  // the mark stays until the next redraw
     return;
   }
   // The first click's release is still queued: it would hide the next press.
@@ -861,7 +858,7 @@ void RotateScaleClick(FilmClass& canvas, CompLayer& layer, MultiCurves& set, SIn
     mouse.Pause();
   }
   mouse.DiscardClicks();
-  gPivotShown = false;
+  marks.pivotShown = false;
   if (changed) Changed(layer, canvas);
   canvas.DrawNowInWindow();
 }
@@ -889,11 +886,12 @@ bool DeleteSelectedCurvePoints(FilmClass& canvas) {
 }
 
 bool CurveKeys(FilmClass& canvas, UInt8 character, bool shift) {
+  RotosplineTool* pen = RotosplineTool::Find();
   const ToolId tool = ToolRegistry::Get().GetCurrentTool();
   if (tool == kToolCurve && character >= '1' && character <= '9' && !IsAltKeyDown()) {
     const SInt32 mode = kDigitModes[character - '1'];
-    if (mode == 0) return false;
-    SetRotosplineToolMode(mode);
+    if (mode == 0 || pen == nullptr) return false;
+    pen->SetMode(mode);
     return true;
   }
   if (character == 8 && tool == kToolCurve) return DeleteSelectedCurvePoints(canvas);
@@ -903,32 +901,26 @@ bool CurveKeys(FilmClass& canvas, UInt8 character, bool shift) {
   if (set == nullptr || set->CountCurves(kEditedCurves) == 0) return false;
   PostUndoAction(new RotosplineCurvesAction(layer->GetGraph(), layer->GetObjectID(),
                                             PositionsOf(*set, CurvesOf(*set, kEditedCurves))));
+  const SInt32 penMode = pen != nullptr ? pen->GetMode() : SInt32(kRotoDrawPath);
   NudgeKind kind = NudgeKind::Move;
-  if (gToolMode == kRotoAllKeys)
+  if (penMode == kRotoAllKeys)
     kind = NudgeKind::AllKeys;
-  else if (tool == kToolCurve && gToolMode == kRotoRotate)
+  else if (tool == kToolCurve && penMode == kRotoRotate)
     kind = NudgeKind::Rotate;
-  else if (tool == kToolCurve && gToolMode == kRotoScale)
+  else if (tool == kToolCurve && penMode == kRotoScale)
     kind = NudgeKind::Scale;
   const float zoom = canvas.GetZoom() > 0 ? canvas.GetZoom() : 1.0f;
   const float step = float(character == 28 || character == 30 ? -1 : 1) * (shift ? 10 : 1) / zoom;
   const bool sideways = character == 28 || character == 29;
-  set->NudgeSelected(character, sideways ? step : 0, sideways ? 0 : step, kind);
+  set->NudgeSelected(character, sideways ? step : 0, sideways ? 0 : step, kind,
+                     pen != nullptr ? pen->GetPivot() : Point{0, 0});
   Changed(*layer, canvas);
   return true;
 }
 
-class RotosplineTool : public Tool {
- public:
-  RotosplineTool() : Tool(kToolCurve, 0) {}
-  void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
-    RotosplineToolClick(canvas, event);
-  }
-};
-
 }  // namespace
 
-void RotosplineToolClick(FilmClass& canvas, const SMouseDownEvent& event) {
+void RotosplineTool::Click(FilmClass& canvas, const SMouseDownEvent& event) {
   // A composition's picture holds no rotosplines (its cursor says the Pen is not allowed there):
   // the user is told where they are drawn.
   if (canvas.IsCompositionCanvas()) {
@@ -953,24 +945,24 @@ void RotosplineToolClick(FilmClass& canvas, const SMouseDownEvent& event) {
   q.alt = (event.macEvent.modifiers & optionKey) != 0;
   q.controlFlag = (event.macEvent.modifiers & controlKey) != 0;
   q.capsLock = (event.macEvent.modifiers & alphaLock) != 0;
-  q.penMode = gToolMode;
+  q.penMode = mMode;
   q.hasCurrentCurve = set.GetCurrentCurve() != nullptr;
   if (q.hasCurrentCurve) q.penHits = PenHitsAt(canvas, set, frame, at);
   // Without a current curve a click starts one.
   switch (q.hasCurrentCurve ? ChoosePen(q).mode : SInt32(kRotoDrawPath)) {
     case kRotoMovePoint:
     case kRotoAllKeys:
-      MovePointClick(canvas, *layer, set, frame, at, event, gToolMode == kRotoAllKeys);
+      MovePointClick(*this, canvas, *layer, set, frame, at, event, mMode == kRotoAllKeys);
       break;
     case kRotoRotate:
     case kRotoScale:
-      RotateScaleClick(canvas, *layer, set, frame, event, gToolMode == kRotoRotate);
+      RotateScaleClick(*this, canvas, *layer, set, frame, event, mMode == kRotoRotate);
       break;
     case kRotoDrawPath:
-      if (gContinuousDrawing)
-        DrawPathContinuously(canvas, *layer, set, frame, event.whereLocal);
+      if (mContinuousDrawing)
+        DrawPathContinuously(*this, canvas, *layer, set, frame, event.whereLocal);
       else
-        DrawPathClick(canvas, *layer, set, frame, at);
+        DrawPathClick(*this, canvas, *layer, set, frame, at);
       break;
     case kRotoAddPoint:
       AddPointClick(canvas, *layer, set, frame, at);
@@ -986,13 +978,11 @@ void RotosplineToolClick(FilmClass& canvas, const SMouseDownEvent& event) {
   }
 }
 
-bool IsContinuousCurveDrawing() { return gContinuousDrawing; }
-void SetContinuousCurveDrawing(bool on) { gContinuousDrawing = on; }
+RotosplineTool* RotosplineTool::Find() {
+  return dynamic_cast<RotosplineTool*>(ToolRegistry::Get().FindTool(kToolCurve));
+}
 
-SInt32 GetRotosplineToolMode() { return gToolMode; }
-void SetRotosplineToolMode(SInt32 mode) { gToolMode = mode; }
-
-bool CloseCurrentRotospline(FilmClass& canvas) {
+bool RotosplineTool::CloseCurrentCurve(FilmClass& canvas) {
   CompLayer* layer = FindCanvasRotoLayer(canvas);
   MultiCurves* set = layer ? layer->GetRotoMatteNode().PeekMultiCurves() : nullptr;
   CurveClass* curve = set != nullptr ? set->GetCurrentCurve() : nullptr;
@@ -1002,7 +992,7 @@ bool CloseCurrentRotospline(FilmClass& canvas) {
     PostUndoAction(new RotosplineCurveAction(layer->GetGraph(), layer->GetObjectID(),
                                              set->GetCurveIndex(curve)));
   curve->SetClosed(true);
-  SetRotosplineToolMode(kRotoMovePoint);
+  mMode = kRotoMovePoint;
   if (wasOpen) {
     curve->BumpChangeCount();
     if (PathListView* list = PathListView::GetInstance()) list->Rebuild();
@@ -1077,13 +1067,18 @@ void CanvasLinkedLayer(FilmClass&, CompLayer* layer) {
 
 }  // namespace
 
+FilmClass::LayerLinkServices CanvasLayerLinks() {
+  return FilmClass::LayerLinkServices{LayersOfCanvasClip, FollowedRotoLayer, CanvasLinkedLayer};
+}
+
 CompLayer* FindCanvasRotoLayer(const FilmClass& canvas) {
   if (canvas.IsLayerLinkChosen()) return canvas.GetLinkedLayer();
   return FollowedRotoLayer(canvas);
 }
 
 void CanvasPenState(const FilmClass& canvas, Point local, CanvasCursorQuery* query) {
-  query->penMode = GetRotosplineToolMode();
+  const RotosplineTool* tool = RotosplineTool::Find();
+  query->penMode = tool != nullptr ? tool->GetMode() : SInt32(kRotoDrawPath);
   CompLayer* layer = FindCanvasRotoLayer(canvas);
   MultiCurves* set = layer ? layer->GetRotoMatteNode().PeekMultiCurves() : nullptr;
   query->hasRotosplines = layer != nullptr;
@@ -1113,16 +1108,17 @@ bool SelectAllRotosplinePoints(FilmClass& canvas) {
   return true;
 }
 
+void InstallRotosplineHooks(FilmClass::CanvasHooks& hooks) {
+  hooks.overlays[FilmClass::kRotosplineOverlay] =
+      FilmClass::OverlayHook{CanvasDrawsCurves, DrawCanvasCurves};
+  hooks.curveKey = CurveKeys;
+}
+
 void InstallRotosplineTool() {
   // An undone curve leaves every canvas that drew it.
   SetRotosplineUndoListener([] {
     for (ClipView* view : ClipView::GetViewList()) view->Refresh();
   });
-  FilmClass::SetOverlayHook(FilmClass::OverlayHook{CanvasDrawsCurves, DrawCanvasCurves},
-                            FilmClass::kRotosplineOverlay);
-  FilmClass::SetCurveKeyHook(CurveKeys);
-  FilmClass::SetLayerLinkServices(
-      FilmClass::LayerLinkServices{LayersOfCanvasClip, FollowedRotoLayer, CanvasLinkedLayer});
   // The registry only refers to its tools; this one lives for the run.
   static RotosplineTool tool;
   ToolRegistry::Get().AddTool(&tool);

@@ -26,8 +26,11 @@
 // with Shift), and left and right turn or scale them in the Rotate and Scale modes.
 #pragma once
 
+#include "app/tools/ToolRegistry.h"
 #include "paint/tools/CanvasCursor.h"
 #include "platform/toolbox/MacTypes.h"
+#include "roto/CurveClass.h"
+#include "viewers/clip/ClipView.h"
 
 class ClipView;
 class FilmClass;
@@ -44,10 +47,54 @@ enum RotosplineToolMode : SInt32 {
   kRotoScale = 7,
   kRotoAllKeys = 8,  // Move Point carried to every key of the clip's in/out range
 };
-bool IsContinuousCurveDrawing();
-void SetContinuousCurveDrawing(bool on);
-SInt32 GetRotosplineToolMode();
-void SetRotosplineToolMode(SInt32 mode);
+
+// The Pen of the tools palette. What the user chose of it (its mode, "Continuous") lasts for the
+// run in the one tool the registry holds, whichever canvas it is used on; the marks it draws
+// over the canvas live while its drags run.
+class RotosplineTool : public Tool {
+ public:
+  RotosplineTool() : Tool(kToolCurve, 0) {}
+  // The tool's press on the canvas, in the mode chosen.
+  void Click(FilmClass& canvas, const SMouseDownEvent& event) override;
+
+  SInt32 GetMode() const { return mMode; }
+  void SetMode(SInt32 mode) { mMode = mode; }
+  bool IsContinuousDrawing() const { return mContinuousDrawing; }
+  void SetContinuousDrawing(bool on) { mContinuousDrawing = on; }
+  // The last pivot either drag mode placed, in whole clip pixels; the arrow keys turn and scale
+  // about it too.
+  Point GetPivot() const { return mPivot; }
+  void SetPivot(Point pivot) { mPivot = pivot; }
+
+  // F4: the canvas's current curve closed, when it is shown, and the tool turned to Move Point;
+  // an open curve closing is one undo step. False when nothing was closed.
+  bool CloseCurrentCurve(FilmClass& canvas);
+
+  // What the tool marks over the canvas while a drag runs: the rubber band of a press beside
+  // every outline (the canvas's local coordinates) and the pivot (clip pixels).
+  struct Marks {
+    bool bandShown = false;
+    Rect band{0, 0, 0, 0};
+    bool pivotShown = false;
+    CurveFloatPoint pivot{0, 0};
+  };
+  Marks& GetMarks() { return mMarks; }
+  const Marks& GetMarks() const { return mMarks; }
+
+  // The one the tool registry holds under the Pen's id; null before InstallRotosplineTool.
+  static RotosplineTool* Find();
+
+ private:
+  SInt32 mMode = kRotoDrawPath;
+  bool mContinuousDrawing = false;
+  Point mPivot{0, 0};
+  Marks mMarks;
+};
+
+// The canvas's layer link as the program has it: the layers of its clip in the project (the last
+// first), the one the rotospline palette shows (else the clip's top layer) followed, and a linked
+// one shown in the palette and selected in its composition. The application lends it.
+FilmClass::LayerLinkServices CanvasLayerLinks();
 
 // Null when no composition of the current project has a layer of the canvas's clip.
 CompLayer* FindCanvasRotoLayer(const FilmClass& canvas);
@@ -71,5 +118,7 @@ void RotosplineToolClick(FilmClass& canvas, const SMouseDownEvent& event);
 // current curve of the canvas's layer, only while the Curve tool is current.
 bool FindCanvasSplineKey(ClipView& view, bool forward, SInt32& frame);
 
-// Registers the tool and the canvas overlay.
+// Registers the tool.
 void InstallRotosplineTool();
+// The curves drawn over every canvas and the tool's keys there.
+void InstallRotosplineHooks(FilmClass::CanvasHooks& hooks);

@@ -250,8 +250,6 @@ void VistrelDisplayPrefs::ApplyToProgram(const PrefsProgramParts& program) {
   SetCurveEditorUsesOpenGL(mData.curveEditorUsesOpenGL);
   if (program.hints != nullptr) program.hints->SetToolTipsShown(mShowToolTips);
   SetOverlayOpacity(mOverlayPercent);
-  ClipView::SetOnionSkinSettings(
-      OnionSkinSettings{mData.onionSkinWeight, mData.onionSkinBefore, mData.onionSkinAfter});
 }
 
 void VistrelDisplayPrefs::FillFromProgram(const PrefsProgramParts& program) {

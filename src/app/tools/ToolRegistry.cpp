@@ -83,13 +83,14 @@ const ToolRegistryServices& ToolServicesOf(const FilmClass& canvas) {
 
 bool IsToolAltKeyDown(const FilmClass& canvas) { return Ask(ToolServicesOf(canvas).altKeyDown); }
 
-void InstallCanvasToolDispatch() {
-  FilmClass::SetClickHandler(CanvasClick);
+void InstallCanvasToolDispatch(FilmClass::CanvasHooks& hooks) {
+  hooks.click = CanvasClick;
   // The Pen too: a press with it in a composition is told where rotosplines are drawn, and moves
   // no layer.
-  FilmClass::SetCanvasToolQuery(
-      [] { return ToolRegistry::Get().IsPaintTool() || ToolRegistry::Get().IsCurveTool(); });
-  FilmClass::SetCursorHandler(CanvasCursor);
+  hooks.toolQuery = [] {
+    return ToolRegistry::Get().IsPaintTool() || ToolRegistry::Get().IsCurveTool();
+  };
+  hooks.cursor = CanvasCursor;
 }
 
 void RunSelectionToolClick(FilmClass& canvas, ToolId tool, const SMouseDownEvent& event) {

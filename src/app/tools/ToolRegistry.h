@@ -16,6 +16,7 @@
 #include "paint/tools/CanvasCursor.h"
 #include "paint/tools/ToolTable.h"
 #include "platform/classlib/LPane.h"
+#include "viewers/clip/ClipView.h"
 
 class FilmClass;
 class LCommander;
@@ -136,5 +137,5 @@ bool CheckPaintTarget(FilmClass& canvas);
 // The same question asked without a word to the user: the canvas's frame can be painted.
 bool IsPaintTargetReady(FilmClass& canvas);
 
-// Installs the registry as the canvas's click dispatch.
-void InstallCanvasToolDispatch();
+// The registry as the canvases' click dispatch, cursor and tool test, in the hooks lent to them.
+void InstallCanvasToolDispatch(FilmClass::CanvasHooks& hooks);

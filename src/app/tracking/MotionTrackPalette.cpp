@@ -65,26 +65,22 @@ Point CanvasMouse(FilmClass& canvas, MouseSource& mouse) {
 constexpr SInt16 kRowHeight = 20;
 constexpr SInt16 kSwatchWidth = 18;
 MotionTrackListView* gList = nullptr;
-// A tracker row's drag is running: the list takes only drags that began in its own palette.
-bool gRowDragRunning = false;
 // The expand toggle's top left in the palette as the layout has it (grown); it moves with the
 // panes below the list.
 constexpr SInt16 kExpandToggleLeft = 202, kExpandToggleTop = 346;
 // A row of the rotospline palette, as its list takes drops: 'SBPv' with the row's pane id.
 constexpr FlavorType kRotosplineRowFlavor = 'SBPv';
 constexpr SInt32 kFirstRotosplineRowID = 10000;
-// The rubber band of a press beside every tracker, in the canvas's local coordinates, while the
-// button is down.
-bool gBandShown = false;
-Rect gBand{0, 0, 0, 0};
-
-// What the palette and its dialogs take from the program, handed over at start-up.
-TrackingContext gContext;
+// What the palette and its dialogs take from the program: the motion-track tool's, handed to it
+// at start-up; an empty one before.
+const TrackingContext& Context();
+// The tool's rubber band while its press runs, else null.
+const Rect* ShownBand();
 
 // The trackers are saved with the project: a change the project does not hear of leaves Save
 // disabled and is lost at a quit that asks nothing.
 void NoteTrackersChanged() {
-  if (gContext.markProjectModified) gContext.markProjectModified();
+  if (Context().markProjectModified) Context().markProjectModified();
 }
 
 bool MotionToolCurrent() { return ToolRegistry::Get().GetCurrentTool() == kToolMotionTrack; }
@@ -261,10 +257,10 @@ void DrawCanvasTrackers(FilmClass& canvas, const GrPortPtr& local) {
   for (SInt32 i = 1; i <= set->GetCount(); ++i) DrawTracker(map, *set->FetchItemAt(i), frame);
   const RGBColor black{0, 0, 0};
   RGBForeColor(&black);
-  if (gBandShown) {
+  if (const Rect* band = ShownBand()) {
     Pattern gray;
     PenPat(GetQDGlobalsGray(&gray));
-    MacFrameRect(&gBand);
+    MacFrameRect(band);
     PenNormal();
   }
 }
@@ -291,7 +287,18 @@ void PostPathUndo(FilmClass& canvas, MultiTrackers& set) {
 // elsewhere it deselects every tracker.
 class MotionTrackTool : public Tool {
  public:
-  MotionTrackTool() : Tool(kToolMotionTrack, 0) {}
+  explicit MotionTrackTool(const TrackingContext& context)
+      : Tool(kToolMotionTrack, 0), mContext(context) {}
+  // The one the tool registry holds under the tool's id; null before InstallMotionTracking.
+  static MotionTrackTool* Find() {
+    return dynamic_cast<MotionTrackTool*>(ToolRegistry::Get().FindTool(kToolMotionTrack));
+  }
+  const TrackingContext& GetContext() const { return mContext; }
+  bool IsBandShown() const { return mBandShown; }
+  const Rect& GetBand() const { return mBand; }
+  // The "Tracker Behavior" triangle of the Motion Tracking dialog as it was left, for the next
+  // opening; closed at start.
+  bool& BehaviourOpen() { return mBehaviourOpen; }
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
     MultiTrackers& set = GetClipTrackers(canvas.GetClip());
     const CanvasMapping map{canvas};
@@ -342,8 +349,26 @@ class MotionTrackTool : public Tool {
 
  private:
   static bool ClickPaths(FilmClass& canvas, MultiTrackers& set, const SMouseDownEvent& event);
-  static void RubberBand(FilmClass& canvas, MultiTrackers& set, Point start, bool shift);
+  void RubberBand(FilmClass& canvas, MultiTrackers& set, Point start, bool shift);
+
+  TrackingContext mContext;
+  bool mBehaviourOpen = false;
+  // The rubber band of a press beside every tracker, in the canvas's local coordinates, while
+  // the button is down.
+  bool mBandShown = false;
+  Rect mBand{0, 0, 0, 0};
 };
+
+const TrackingContext& Context() {
+  static const TrackingContext kNone;
+  const MotionTrackTool* tool = MotionTrackTool::Find();
+  return tool != nullptr ? tool->GetContext() : kNone;
+}
+
+const Rect* ShownBand() {
+  const MotionTrackTool* tool = MotionTrackTool::Find();
+  return tool != nullptr && tool->IsBandShown() ? &tool->GetBand() : nullptr;
+}
 
 // A press on a path point selects it (option: all of the path's points, shift: toggles it) and
 // drags the selected points of every selected tracker; a press on a path's line selects that
@@ -415,14 +440,14 @@ void MotionTrackTool::RubberBand(FilmClass& canvas, MultiTrackers& set, Point st
     if (now.h != end.h || now.v != end.v) {
       end = now;
       moved = true;
-      gBand = Rect{std::min(start.v, end.v), std::min(start.h, end.h), std::max(start.v, end.v),
+      mBand = Rect{std::min(start.v, end.v), std::min(start.h, end.h), std::max(start.v, end.v),
                    std::max(start.h, end.h)};
-      gBandShown = true;
+      mBandShown = true;
       canvas.DrawNowInWindow();
     }
     mouse.Pause();
   }
-  gBandShown = false;
+  mBandShown = false;
   if (!moved) return;
   const CanvasMapping map{canvas};
   const RoundedFloatPoint a = map.ToClip(start), b = map.ToClip(end);
@@ -557,8 +582,8 @@ bool SaveTrackers(FilmClass& canvas, MultiTrackers& set) {
       return true;
     }
     AppliedTracker applied;
-    applied.framesPerSecond = gContext.exportFrameRate ? *gContext.exportFrameRate : 24.0f;
-    if (!RunTrackerExportDialog(applied, set, row->dialogTitle, row->dialogKind, gContext))
+    applied.framesPerSecond = Context().exportFrameRate ? *Context().exportFrameRate : 24.0f;
+    if (!RunTrackerExportDialog(applied, set, row->dialogTitle, row->dialogKind, Context()))
       return true;
     if (type == kTrackerAfterEffectsType)
       ExportAfterEffectsText(spec, inOut.first, inOut.last, applied);
@@ -570,7 +595,7 @@ bool SaveTrackers(FilmClass& canvas, MultiTrackers& set) {
       ExportFlameText(spec, inOut.first, inOut.last, applied);
     else if (type == kTrackerSphereType)
       ExportSphereText(spec, inOut.first, inOut.last, applied);
-    else if (type == kTracker3DType && Run3DExportDialog(Last3DFieldOfView(), gContext))
+    else if (type == kTracker3DType && Run3DExportDialog(Last3DFieldOfView(), Context()))
       Export3DMotionText(spec, inOut.first, inOut.last, applied, Last3DFieldOfView());
   } catch (const LException& e) {
     ReportExportError(e);
@@ -582,9 +607,9 @@ bool SaveTrackers(FilmClass& canvas, MultiTrackers& set) {
 void CopyKeyframesToClipboard(FilmClass& canvas, MultiTrackers& set) {
   try {
     AppliedTracker applied;
-    applied.framesPerSecond = gContext.exportFrameRate ? *gContext.exportFrameRate : 24.0f;
+    applied.framesPerSecond = Context().exportFrameRate ? *Context().exportFrameRate : 24.0f;
     if (!RunTrackerExportDialog(applied, set, "Export tracker data", kAppliedKeyframeExport,
-                                gContext))
+                                Context()))
       return;
     const ClipFrameRange& inOut = canvas.GetClip().GetInOutRange();
     if (inOut.empty)
@@ -610,7 +635,7 @@ void LoadAllTrackers(FilmClass& canvas, MultiTrackers& set) {
     if (!MacEqualRect(&saved, &clip)) {
       static const UInt8 kQuestion[] = "\x33Trackers were saved for a different size film clip.";
       SInt32 choice = 0;  // "Keep same size"
-      if (gContext.askPathResize) gContext.askPathResize(choice, kQuestion);
+      if (Context().askPathResize) Context().askPathResize(choice, kQuestion);
       AdjustLoadedTrackers(TrackerResizeChoice(choice + 1), saved, clip, set);
     }
   } catch (const LException& e) {
@@ -624,8 +649,6 @@ void LoadAllTrackers(FilmClass& canvas, MultiTrackers& set) {
 
 namespace {
 constexpr SInt16 kBehaviourPanelHeight = 168;
-// The "Tracker Behavior" triangle as it was left, for the next opening; closed at start.
-bool gBehaviourOpen = false;
 }  // namespace
 
 bool RunMotionTrackingDialog(bool hasData, const TrackingContext& context) {
@@ -660,16 +683,20 @@ bool RunMotionTrackingDialog(bool hasData, const TrackingContext& context) {
     for (LPane* b : buttons) b->MoveBy(0, d);
     dialog.ResizeWindowTo(dialog.GetWidth(), SInt16(dialog.GetHeight() + d));
   };
-  triangle.SetOpen(gBehaviourOpen);
-  showPanel(gBehaviourOpen);
+  // Without the tool (before start-up) the triangle opens closed each time.
+  MotionTrackTool* tool = MotionTrackTool::Find();
+  bool closed = false;
+  bool& behaviourOpen = tool != nullptr ? tool->BehaviourOpen() : closed;
+  triangle.SetOpen(behaviourOpen);
+  showPanel(behaviourOpen);
   dialog.Show();
   for (;;) {
     const MessageT message = handler.DoDialog();
     if (message == msg_Cancel) return false;
     if (message == msg_OK) break;
     if (message == OptionTitleView::kDropMessage) {
-      gBehaviourOpen = triangle.IsOpen();
-      showPanel(gBehaviourOpen);
+      behaviourOpen = triangle.IsOpen();
+      showPanel(behaviourOpen);
       // The window's new size repaints only what it uncovered; the strip shows its new look.
       triangle.Refresh();
     }
@@ -834,9 +861,14 @@ class TrackerRowView : public LView, public LListener {
     drag.AddFlavor(kTrackerDragFlavor, bytes.data(), bytes.size());
     drag.AddFlavor(kTrackerRowFlavor, place.data(), place.size());
     struct Running {
-      Running() { gRowDragRunning = true; }
-      ~Running() { gRowDragRunning = false; }
-    } running;
+      MotionTrackListView* list;
+      explicit Running(MotionTrackListView* l) : list(l) {
+        if (list != nullptr) list->SetRowDragRunning(true);
+      }
+      ~Running() {
+        if (list != nullptr) list->SetRowDragRunning(false);
+      }
+    } running{MotionTrackListView::Get()};
     drag.DoDrag();
   }
 
@@ -1132,7 +1164,7 @@ void MotionTrackListView::ListenToMessage(MessageT message, void* ioParam) {
       break;
     case 'Tmat': {
       TrackerMathDialog math{ClipRef(&mCanvas->GetClip())};
-      math.Run(*set, gContext);
+      math.Run(*set, Context());
       NoteTrackersChanged();
       RebuildRows();
       UpdateButtons();
@@ -1154,7 +1186,7 @@ void MotionTrackListView::ClickSelf(const SMouseDownEvent& event) {
     return;
   }
   MultiCurves* curves =
-      mCanvas != nullptr && gContext.canvasCurves ? gContext.canvasCurves(*mCanvas) : nullptr;
+      mCanvas != nullptr && Context().canvasCurves ? Context().canvasCurves(*mCanvas) : nullptr;
   CurveClass* current = curves != nullptr ? curves->GetCurrentCurve() : nullptr;
   if (curves == nullptr || curves->GetCount() <= 1 || current == nullptr) return;
   // The current curve's row, as the rotospline palette's list takes it.
@@ -1171,7 +1203,7 @@ bool MotionTrackListView::ItemIsAcceptable(const SDragItem& item) {
 
 bool MotionTrackListView::ReceiveDragItems(const SDragData& drag) {
   MultiTrackers* set = Set();
-  if (!gRowDragRunning || !drag.fromThisProgram || set == nullptr) return false;
+  if (!mRowDragRunning || !drag.fromThisProgram || set == nullptr) return false;
   for (const SDragItem& item : drag.items) {
     if (!ItemIsAcceptable(item)) continue;
     SInt32 from = 0;
@@ -1209,7 +1241,7 @@ void MotionTrackListView::DoPaletteMenu(SInt32 item) {
   if (set != nullptr) {
     switch (item) {
       case kPaletteMenuTrackOptions:
-        RunTrackerSettingsDialog(gContext);
+        RunTrackerSettingsDialog(Context());
         break;
       case kPaletteMenuSaveAll:
         SaveTrackers(*mCanvas, *set);
@@ -1245,10 +1277,10 @@ void MotionTrackListView::DoPaletteMenu(SInt32 item) {
 
 void MotionTrackListView::Stabilize() {
   AppliedTrackerSettings settings;
-  if (!RunApplyTrackerDialog(settings, 1, false, gContext)) return;
+  if (!RunApplyTrackerDialog(settings, 1, false, Context())) return;
   // Relative to the clip's in point, where the stabilised feature stays.
   const AppliedTracker applied(settings, ClipRef(&mCanvas->GetClip()));
-  if (gContext.stabilizeFrames) gContext.stabilizeFrames(*mCanvas, applied);
+  if (Context().stabilizeFrames) Context().stabilizeFrames(*mCanvas, applied);
   mCanvas->DrawNowInWindow();
 }
 
@@ -1266,12 +1298,12 @@ void MotionTrackListView::Track() {
     return;
   }
   TrackerIterator withData(set, kTrackerSelected | kTrackerHasData);
-  if (!RunMotionTrackingDialog(withData.Count() > 0, gContext)) return;
+  if (!RunMotionTrackingDialog(withData.Count() > 0, Context())) return;
   const bool reverse = GetTrackerOptions().trackReverse;
   TrackRunRange range = ChooseTrackRunRange(clip.GetInOutRange(), clip.GetLoadRange(),
                                             mCanvas->GetCurrentFrame(), reverse);
   if (range.mustAsk) {
-    if (!RunTrackerAlertDialog(reverse, gContext)) return;
+    if (!RunTrackerAlertDialog(reverse, Context())) return;
     clip.SetInOutRange(range.adjusted);
     range.from = clip.GetInOutRange().first;
     range.to = clip.GetInOutRange().last;
@@ -1294,11 +1326,14 @@ void RegisterMotionTrackClasses() {
                                 });
 }
 
+void InstallMotionTrackingHooks(FilmClass::CanvasHooks& hooks) {
+  hooks.overlays[FilmClass::kTrackerOverlay] =
+      FilmClass::OverlayHook{CanvasDrawsTrackers, DrawCanvasTrackers};
+  hooks.key = NudgeSelectedTrackers;
+}
+
 void InstallMotionTracking(const TrackingContext& context) {
-  gContext = context;
-  FilmClass::SetOverlayHook(FilmClass::OverlayHook{CanvasDrawsTrackers, DrawCanvasTrackers});
-  FilmClass::SetKeyHook(NudgeSelectedTrackers);
   // The registry only refers to its tools; this one lives for the run.
-  static MotionTrackTool tool;
+  static MotionTrackTool tool(context);
   ToolRegistry::Get().AddTool(&tool);
 }

@@ -10,6 +10,7 @@
 #include "platform/classlib/LDragAndDrop.h"
 #include "platform/classlib/LPeriodical.h"
 #include "platform/classlib/LView.h"
+#include "viewers/clip/ClipView.h"
 
 class CColorIconToggleButton;
 class FilmClass;
@@ -66,6 +67,8 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical, 
   LPane* GetDropPane() override { return this; }
   bool ItemIsAcceptable(const SDragItem& item) override;
   bool ReceiveDragItems(const SDragData& drag) override;
+  // A tracker row's drag is running: the list takes only drags that began in its own rows.
+  void SetRowDragRunning(bool running) { mRowDragRunning = running; }
 
   CColorIconToggleButton* GetExpandToggle() const { return mExpandToggle; }
   // The row at the list's top, from 0; the rows it leaves out of the list's frame are hidden.
@@ -83,6 +86,7 @@ class MotionTrackListView : public LView, public LListener, public LPeriodical, 
   void HandleScroll(MessageT message, void* ioParam);
 
   FilmClass* mCanvas = nullptr;
+  bool mRowDragRunning = false;
   CColorIconToggleButton* mExpandToggle = nullptr;
   LView* mScroller = nullptr;
   LScrollBar* mScrollBar = nullptr;
@@ -123,3 +127,5 @@ void RegisterMotionTrackClasses();
 // The canvas hooks: the trackers' drawing, the motion-track tool's clicks, and the list following
 // the front canvas; the palette and its dialogs keep the context for the run.
 void InstallMotionTracking(const TrackingContext& context);
+// The trackers drawn over every canvas and the arrows that nudge them.
+void InstallMotionTrackingHooks(FilmClass::CanvasHooks& hooks);

@@ -8,19 +8,14 @@
 #include "ui/UIControls.h"
 #include "viewers/clip/ClipView.h"
 
-namespace {
-FilmClass::BrushOutlineServices gBrushOutline;
-}  // namespace
-
-void FilmClass::SetBrushOutlineServices(const BrushOutlineServices& services) {
-  gBrushOutline = services;
-}
-
 SInt32 FilmClass::WantedBrushOutlineSize() const {
-  if (IsCompositionCanvas() || gBrushOutline.wanted == nullptr ||
-      gBrushOutline.diameter == nullptr || !gBrushOutline.wanted())
+  const LWindow* window = GetWindow();
+  const BrushOutlineServices* lent =
+      window != nullptr ? window->FindService<BrushOutlineServices>() : nullptr;
+  if (IsCompositionCanvas() || lent == nullptr || lent->wanted == nullptr ||
+      lent->diameter == nullptr || !lent->wanted())
     return 0;
-  const double size = double(gBrushOutline.diameter()) * GetZoom();
+  const double size = double(lent->diameter()) * GetZoom();
   return size < 1 ? 1 : SInt32(std::min(std::lround(size), 4000L));
 }
 

@@ -14,7 +14,14 @@
 
 namespace {
 
-FilmClass::LayerLinkServices gLinkServices;
+// The program's, up the commander chain of the canvas's window; none: no layers, none followed.
+const FilmClass::LayerLinkServices& LinkServices(const FilmClass& canvas) {
+  static const FilmClass::LayerLinkServices kNone;
+  const LWindow* window = canvas.GetWindow();
+  const FilmClass::LayerLinkServices* lent =
+      window != nullptr ? window->FindService<FilmClass::LayerLinkServices>() : nullptr;
+  return lent != nullptr ? *lent : kNone;
+}
 
 constexpr PaneIDT kLayerPopupPane = 'OPop';
 constexpr MessageT msg_LayerPopup = 'OPop';
@@ -44,10 +51,6 @@ std::string CanvasLayerTitle(const std::string& clipName, const std::string& com
   return clipName + " (" + compositionName + ", Layer-" + std::to_string(layerNumber) + ")";
 }
 
-void FilmClass::SetLayerLinkServices(const LayerLinkServices& services) {
-  gLinkServices = services;
-}
-
 CompLayer* FilmClass::FindLayer(const ObjectID& graphID, const ObjectID& layerID) const {
   if (!graphID.IsValid()) return nullptr;
   // The compositions of the project whose document the window is under.
@@ -62,7 +65,8 @@ CompLayer* FilmClass::FindChosenLayer() const { return FindLayer(mLinkGraph, mLi
 CompLayer* FilmClass::GetLinkedLayer() const {
   if (IsCompositionCanvas()) return nullptr;
   if (mLinkChosen) return FindChosenLayer();
-  return gLinkServices.followedLayer != nullptr ? gLinkServices.followedLayer(*this) : nullptr;
+  const LayerLinkServices& links = LinkServices(*this);
+  return links.followedLayer != nullptr ? links.followedLayer(*this) : nullptr;
 }
 
 std::string FilmClass::BuildLayerTitle() const {
@@ -91,7 +95,7 @@ void FilmClass::LinkLayer(CompLayer* layer) {
   } else {
     mLinkGraph = mLinkLayer = ObjectID();
   }
-  if (gLinkServices.linked != nullptr) gLinkServices.linked(*this, GetLinkedLayer());
+  if (const auto linked = LinkServices(*this).linked) linked(*this, GetLinkedLayer());
   BroadcastMessage(msg_LinkedLayerChanged, this);
   SyncLayerLink();
   // The curves of the layer before go from the frame.
@@ -138,7 +142,7 @@ void FilmClass::ChooseLayerPopupItem(SInt32 item) {
 void FilmClass::SyncLayerLink() {
   if (IsCompositionCanvas() || !HasClip()) return;
   std::vector<CompLayer*> layers;
-  if (gLinkServices.layersOfClip != nullptr) layers = gLinkServices.layersOfClip(*this);
+  if (const auto layersOfClip = LinkServices(*this).layersOfClip) layers = layersOfClip(*this);
   CompLayer* current = GetLinkedLayer();
   std::vector<std::string> texts{kNoLayer};
   std::vector<std::pair<ObjectID, ObjectID>> ids;

@@ -36,6 +36,11 @@ struct OnionSkinSettings {
   SInt32 before = 1;
   SInt32 after = 0;
 };
+// Where the views find the preferences' onion skin: up the commander chain of their window.
+// Unset (or none lent): the defaults above.
+struct OnionSkinSource {
+  OnionSkinSettings (*settings)() = nullptr;
+};
 
 // The current frame over its neighbours inside first .. last (the in/out range): the earlier
 // frames blended into a copy of the farthest one, towards the current frame, the first of them at

@@ -30,7 +30,6 @@ std::vector<ClipView*>& ViewList() {
 }
 
 LBroadcaster* gFrontmostBroadcaster = nullptr;
-OnionSkinSettings gOnionSkin;
 
 void TellFrontmostChanged() {
   if (gFrontmostBroadcaster) gFrontmostBroadcaster->BroadcastMessage(msg_FrontmostClipViewChanged);
@@ -352,8 +351,12 @@ void ClipView::SetFieldMode(SInt32 mode, bool refresh) {
   if (refresh) DrawNow();
 }
 
-void ClipView::SetOnionSkinSettings(const OnionSkinSettings& settings) { gOnionSkin = settings; }
-const OnionSkinSettings& ClipView::GetOnionSkinSettings() { return gOnionSkin; }
+OnionSkinSettings ClipView::GetOnionSkinSettings() const {
+  const LWindow* window = GetWindow();
+  const OnionSkinSource* lent =
+      window != nullptr ? window->FindService<OnionSkinSource>() : nullptr;
+  return lent != nullptr && lent->settings != nullptr ? lent->settings() : OnionSkinSettings{};
+}
 
 void ClipView::SetOverlay(const RGBColor& color, SInt32 opacity) {
   mDisplay.overlayColor = color;
@@ -575,7 +578,8 @@ void ClipView::DrawVisible() {
   GrPortPtr frame =
       IsOnionSkinShown() && !inOut.empty && PixelFormatDepth(clip.GetPixelFormat()) == 32
           ? BuildOnionSkinPort([&clip](SInt32 f) { return clip.GetFrame(f); },
-                               clip.GetCurrentFrame(), inOut.first, inOut.last, gOnionSkin)
+                               clip.GetCurrentFrame(), inOut.first, inOut.last,
+                               GetOnionSkinSettings())
           : clip.GetFrame(clip.GetCurrentFrame());
   frame = PrepareShownFrame(frame);
   GrPortPtr shown = BuildDisplayPort(frame, EmptyGrPortPtr(), mDisplay);
@@ -711,34 +715,32 @@ FilmClass::~FilmClass() {
 }
 
 namespace {
-FilmClass::ClickHandler gCanvasClick = nullptr;
-FilmClass::CursorHandler gCanvasCursor = nullptr;
-FilmClass::OverlayHook gOverlayHooks[FilmClass::kOverlaySlots];
-FilmClass::KeyHook gKeyHook = nullptr;
-FilmClass::KeyHook gCurveKeyHook = nullptr;
-
 bool HookDraws(const FilmClass::OverlayHook& hook, const FilmClass& canvas) {
   return hook.draws != nullptr && hook.draw != nullptr && hook.draws(canvas);
 }
+
+const FilmClass::CanvasHooks& HooksOf(const FilmClass& canvas) {
+  static const FilmClass::CanvasHooks kNone;
+  const LWindow* window = canvas.GetWindow();
+  const FilmClass::CanvasHooks* lent =
+      window != nullptr ? window->FindService<FilmClass::CanvasHooks>() : nullptr;
+  return lent != nullptr ? *lent : kNone;
+}
 }  // namespace
 
-void FilmClass::SetOverlayHook(const OverlayHook& hook, int slot) {
-  if (slot < 0 || slot >= kOverlaySlots)
-    ThrowLException(kGenericError, "canvas: overlay slot {}, 0 to {}", slot, kOverlaySlots - 1);
-  gOverlayHooks[slot] = hook;
-}
 void FilmClass::DrawOverlayHook(int slot, const GrPortPtr& local) {
   if (slot < 0 || slot >= kOverlaySlots)
     ThrowLException(kGenericError, "canvas: overlay slot {}, 0 to {}", slot, kOverlaySlots - 1);
-  if (HookDraws(gOverlayHooks[slot], *this)) gOverlayHooks[slot].draw(*this, local);
+  const OverlayHook& hook = HooksOf(*this).overlays[slot];
+  if (HookDraws(hook, *this)) hook.draw(*this, local);
 }
-void FilmClass::SetKeyHook(KeyHook hook) { gKeyHook = hook; }
 bool FilmClass::OfferKeyToHook(UInt8 character, bool shift) {
-  return gKeyHook != nullptr && HasClip() && gKeyHook(*this, character, shift);
+  const KeyHook hook = HooksOf(*this).key;
+  return hook != nullptr && HasClip() && hook(*this, character, shift);
 }
-void FilmClass::SetCurveKeyHook(KeyHook hook) { gCurveKeyHook = hook; }
 bool FilmClass::OfferKeyToCurves(UInt8 character, bool shift) {
-  return gCurveKeyHook != nullptr && HasClip() && gCurveKeyHook(*this, character, shift);
+  const KeyHook hook = HooksOf(*this).curveKey;
+  return hook != nullptr && HasClip() && hook(*this, character, shift);
 }
 
 void FilmClass::SetPreviewFrame(const GrPortPtr& port) {
@@ -749,34 +751,29 @@ void FilmClass::SetPreviewFrame(const GrPortPtr& port) {
 bool FilmClass::DrawsOverlays() const {
   if (mPreview) return false;
   if (IsSelectionOutlineShown()) return true;
-  for (const OverlayHook& hook : gOverlayHooks)
+  for (const OverlayHook& hook : HooksOf(*this).overlays)
     if (HookDraws(hook, *this)) return true;
   return false;
 }
 
 void FilmClass::DrawOverlays(const GrPortPtr& local) {
   if (mPreview) return;
-  for (const OverlayHook& hook : gOverlayHooks)
+  for (const OverlayHook& hook : HooksOf(*this).overlays)
     if (HookDraws(hook, *this)) hook.draw(*this, local);
   DrawSelectionOutline(local);
 }
 
-void FilmClass::SetClickHandler(ClickHandler handler) { gCanvasClick = handler; }
-
-namespace {
-FilmClass::CanvasToolQuery gCanvasToolQuery = nullptr;
+bool FilmClass::IsCanvasToolChosen() const {
+  const CanvasToolQuery query = HooksOf(*this).toolQuery;
+  return query != nullptr && query();
 }
-void FilmClass::SetCanvasToolQuery(CanvasToolQuery query) { gCanvasToolQuery = query; }
-bool FilmClass::IsCanvasToolChosen() { return gCanvasToolQuery != nullptr && gCanvasToolQuery(); }
-
-void FilmClass::SetCursorHandler(CursorHandler handler) { gCanvasCursor = handler; }
 
 void FilmClass::AdjustMouse(Point portPoint, const EventRecord& event) {
   if (!IsVisible()) return;
   ShowPixelInInfo(portPoint);
   TrackBrushOutline(portPoint, false);
-  if (gCanvasCursor != nullptr)
-    gCanvasCursor(*this, portPoint, event);
+  if (const CursorHandler cursor = HooksOf(*this).cursor)
+    cursor(*this, portPoint, event);
   else
     SetCursorID(kArrowCursorID);
 }
@@ -784,8 +781,8 @@ void FilmClass::AdjustMouse(Point portPoint, const EventRecord& event) {
 void FilmClass::ClickSelf(const SMouseDownEvent& event) {
   // The tools draw under the pointer from here on; the idle task brings the outline back.
   DrawSelectionOutline(false, false);
-  if (gCanvasClick != nullptr)
-    gCanvasClick(*this, event);
+  if (const ClickHandler click = HooksOf(*this).click)
+    click(*this, event);
   else if (GetCanvasTool() == CanvasTool::kMarquee)
     ClickSelection(event);
 }

@@ -111,9 +111,8 @@ class ClipView : public LView, public LListener {
   void SetOverlay(const RGBColor& color, SInt32 opacity);
   // Whether the neighbouring frames show under the current one; the paint canvas's switch.
   virtual bool IsOnionSkinShown() const { return false; }
-  // The display preferences' onion skin, for every view.
-  static void SetOnionSkinSettings(const OnionSkinSettings& settings);
-  static const OnionSkinSettings& GetOnionSkinSettings();
+  // The display preferences' onion skin, as the view's window finds it (OnionSkinSource).
+  OnionSkinSettings GetOnionSkinSettings() const;
 
   // --- Viewer region (the Viewer tool's): an area of the view, in view coordinates, that a
   // change of frame redraws while the rest keeps the frame shown before, so that the artist
@@ -300,10 +299,9 @@ class FilmClass : public ClipView, public LBroadcaster, public LDropArea {
   // there); null on a clip's canvas.
   virtual CompGraph* GetPaintComposition() const { return nullptr; }
   // Whether a press goes to the program's tools (true) or to the canvas's own handling (a
-  // composition's layers and handles); the tool registry installs the test.
+  // composition's layers and handles); the tool registry gives the test (CanvasHooks).
   using CanvasToolQuery = bool (*)();
-  static void SetCanvasToolQuery(CanvasToolQuery query);
-  static bool IsCanvasToolChosen();
+  bool IsCanvasToolChosen() const;
 
   // Onion skin (command 26002): switched here, shown by the window's toggle 'Onon' (set without
   // broadcasting) and drawn at once.
@@ -323,7 +321,7 @@ class FilmClass : public ClipView, public LBroadcaster, public LDropArea {
     // After a layer (or none) was linked: the palette shows it, its composition selects it.
     void (*linked)(FilmClass& canvas, CompLayer* layer) = nullptr;
   };
-  static void SetLayerLinkServices(const LayerLinkServices& services);
+  // The services are found up the commander chain of the canvas's window.
   bool IsLayerLinkChosen() const { return mLinkChosen; }
   // The layer in use: the chosen one (null for "None" or when it is gone), else the followed.
   CompLayer* GetLinkedLayer() const;
@@ -443,15 +441,13 @@ class FilmClass : public ClipView, public LBroadcaster, public LDropArea {
   // the press first.
   std::vector<Point> TrackLasso(Point startPort);
 
-  // A mouse-down on the canvas goes to the program's tool dispatch (the paint tools install it);
+  // A mouse-down on the canvas goes to the program's tool dispatch (CanvasHooks);
   // without one the marquee chosen on the Tools palette takes it.
   using ClickHandler = void (*)(FilmClass& canvas, const SMouseDownEvent& event);
-  static void SetClickHandler(ClickHandler handler);
   void ClickSelf(const SMouseDownEvent& event) override;
   // The cursor over the canvas, after the Info palette has its pixel: the tools' handler sets it
-  // (the tool registry installs it); unset, the arrow.
+  // (the tool registry's, CanvasHooks); unset, the arrow.
   using CursorHandler = void (*)(FilmClass& canvas, Point portPoint, const EventRecord& event);
-  static void SetCursorHandler(CursorHandler handler);
   // The image pixel under a port point (the pixel whose top-left corner the point rounds down to).
   Point PortToImageGrid(Point port) const;
   // The Info palette, while shown, follows the image pixel under the mouse; then the cursor.
@@ -483,17 +479,25 @@ class FilmClass : public ClipView, public LBroadcaster, public LDropArea {
     kRotosplineOverlay = 2,
     kOverlaySlots = 3
   };
-  static void SetOverlayHook(const OverlayHook& hook, int slot = kTrackerOverlay);
   // The one slot's overlay drawn into the local port when its hook draws on this canvas.
   void DrawOverlayHook(int slot, const GrPortPtr& local);
   // A key offered to the same layer before the canvas's own keys (the arrows nudge the selected
   // trackers); true when it took the key. Unset: none taken.
   using KeyHook = bool (*)(FilmClass& canvas, UInt8 character, bool shift);
-  static void SetKeyHook(KeyHook hook);
   bool OfferKeyToHook(UInt8 character, bool shift);
   // The rotosplines' keys, asked after a pixel selection has had the arrows.
-  static void SetCurveKeyHook(KeyHook hook);
   bool OfferKeyToCurves(UInt8 character, bool shift);
+  // What the program puts into every canvas (the tool dispatch's click, cursor and tool test,
+  // the overlays, the keys), found up the commander chain of the canvas's window, where the
+  // application lends it; none lent: the canvas's own handling alone.
+  struct CanvasHooks {
+    ClickHandler click = nullptr;
+    CursorHandler cursor = nullptr;
+    CanvasToolQuery toolQuery = nullptr;
+    OverlayHook overlays[kOverlaySlots];
+    KeyHook key = nullptr;
+    KeyHook curveKey = nullptr;
+  };
   // Draws the view into its window at once (inside a mouse-tracking loop).
   void DrawNowInWindow();
   // A port of the frame's bounds shown in place of the current frame, without the selection and
@@ -505,11 +509,11 @@ class FilmClass : public ClipView, public LBroadcaster, public LDropArea {
   // paint tool current, not the wire removal's Seam or the FX brush), the outline of the brush
   // tip at the view's zoom follows the pointer over the canvas of the active window, inverted on
   // the screen so that a second inversion takes it off; a redraw of the view puts it back.
+  // Found up the commander chain of the canvas's window; none lent: no outline.
   struct BrushOutlineServices {
     bool (*wanted)() = nullptr;
     SInt32 (*diameter)() = nullptr;  // the tip's size in image pixels
   };
-  static void SetBrushOutlineServices(const BrushOutlineServices& services);
   // Takes the brush outline off the screen (`force`: also while the window is inactive);
   // `rebuild` has its shape made afresh at its next use.
   void DrawSelectionOutline(bool rebuild, bool force);

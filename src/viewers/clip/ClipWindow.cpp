@@ -37,8 +37,6 @@ constexpr PaneIDT kScrollBarV = 'SbrV';
 constexpr SInt16 kBar = 16;    // a scroll bar's thickness
 constexpr SInt16 kStrip = 16;  // the bottom strip's height
 
-RGBColor gHideScreenCanvas{0, 0, 0};
-
 // What Hide Screen takes away: the bars and the strip's controls (the composition window's
 // overlay popup stays, at the strip's right end; its resolution popup goes). Panes a window lacks
 // are passed over.
@@ -112,9 +110,6 @@ void AWindow::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight) {
   LayOutPanes();
 }
 
-const RGBColor& GetHideScreenCanvasColor() { return gHideScreenCanvas; }
-void SetHideScreenCanvasColor(const RGBColor& color) { gHideScreenCanvas = color; }
-
 void AWindow::ToggleHideScreen() {
   auto* view = dynamic_cast<ClipView*>(FindPaneByID(kViewPane));
   if (view == nullptr)
@@ -124,7 +119,8 @@ void AWindow::ToggleHideScreen() {
     if (LPane* pane = FindPaneByID(id)) entering ? pane->Hide() : pane->Show();
   if (entering) {
     mSavedCanvasColor = view->GetCanvasColor();
-    view->SetCanvasColor(gHideScreenCanvas);
+    const HideScreenCanvas* lent = FindService<HideScreenCanvas>();
+    view->SetCanvasColor(lent != nullptr ? lent->color : RGBColor{0, 0, 0});
   } else {
     view->SetCanvasColor(mSavedCanvasColor);
   }

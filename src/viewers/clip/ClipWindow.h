@@ -77,10 +77,12 @@ struct HideScreenFrame {
 // the window stays where it is.
 using HideScreenPlacement = void (*)(LWindow& window, bool enter, HideScreenFrame& saved);
 
-// The canvas colour around the image of a window in Hide Screen mode (black at first); the
-// eyedropper's canvas colour chooser sets it while a window is in that mode.
-const RGBColor& GetHideScreenCanvasColor();
-void SetHideScreenCanvasColor(const RGBColor& color);
+// The canvas colour around the image of a window in Hide Screen mode, the application's (black at
+// first), found up the window's commander chain; black when none is lent. The eyedropper's canvas
+// colour chooser is to set it while a window is in that mode.
+struct HideScreenCanvas {
+  RGBColor color{0, 0, 0};
+};
 
 // The window of a clip or composition view: lays its panes out whenever its size changes (the
 // view and its bars fill the window above the bottom strip).

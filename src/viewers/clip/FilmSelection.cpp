@@ -696,7 +696,10 @@ Point FilmClass::PortToImageGrid(Point port) const {
 }
 
 void FilmClass::ShowPixelInInfo(Point portPoint) {
-  InfoView* info = InfoView::GetInfoView();
+  const LWindow* window = GetWindow();
+  const InfoPaletteLink* link =
+      window != nullptr ? window->FindService<InfoPaletteLink>() : nullptr;
+  InfoView* info = link != nullptr ? link->view : nullptr;
   if (info == nullptr || !info->IsVisible() || !HasClip() || !IsVisible()) return;
   const Point at = PortToImageGrid(portPoint);
   InfoValues values;

@@ -24,8 +24,6 @@ constexpr SInt32 kHeightString = 72;
 constexpr SInt32 kDepthString = 73;
 constexpr SInt32 kPerFrameString = 75;
 
-InfoView* gInfoView = nullptr;
-
 std::string AppText(SInt32 number) {
   ConstStringPtr s = GetAppString(number);
   return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
@@ -91,9 +89,6 @@ std::array<std::string, 4> InfoFrameLines(SInt32 width, SInt32 height, SInt32 de
 }
 
 // ---- InfoView
-
-InfoView* InfoView::GetInfoView() { return gInfoView; }
-void InfoView::SetInfoView(InfoView* view) { gInfoView = view; }
 
 void InfoView::FinishCreateSelf() {
   LView::FinishCreateSelf();

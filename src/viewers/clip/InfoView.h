@@ -30,14 +30,17 @@ class InfoView : public LView {
   // Nothing before the captions are found.
   void SetValues(const InfoValues& values);
 
-  // The palette's view the canvases feed, or null.
-  static InfoView* GetInfoView();
-  static void SetInfoView(InfoView* view);
-
  private:
   std::array<FastCaption*, 6> mCaptions{};
   SInt32 mLastX = 0, mLastY = 0;
   bool mShown = false;
+};
+
+// The Info palette's view the canvases feed: the application lends the link up the windows'
+// commander chain, and fills it in when it builds the palette. None lent (or none filled): no
+// read-out.
+struct InfoPaletteLink {
+  InfoView* view = nullptr;
 };
 
 class InfoPane : public LPane {

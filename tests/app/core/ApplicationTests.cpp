@@ -995,12 +995,14 @@ TEST_F(AppTest, TrackerDigitsMagnifyTheSelectedTrackersAndRotosplineFunctionKeys
   }
 
   ToolRegistry::Get().SelectTool(kToolCurve, &local);
-  const bool rubberbanding = gShowRubberbanding;
+  PathListView* paths = PathListView::GetInstance();
+  ASSERT_NE(paths, nullptr);
+  const bool rubberbanding = paths->IsRubberbandingShown();
   const SInt32 master = clip->GetSuperCloneSettings().master;
   EXPECT_TRUE(film->HandleFunctionKey(kKeyF2));
-  EXPECT_NE(gShowRubberbanding, rubberbanding);
+  EXPECT_NE(paths->IsRubberbandingShown(), rubberbanding);
   EXPECT_TRUE(film->HandleFunctionKey(kKeyF2));
-  EXPECT_EQ(gShowRubberbanding, rubberbanding);
+  EXPECT_EQ(paths->IsRubberbandingShown(), rubberbanding);
   EXPECT_TRUE(film->HandleFunctionKey(kKeyF4));
   EXPECT_EQ(clip->GetSuperCloneSettings().master, master);
   EXPECT_FALSE(film->HandleFunctionKey(kKeyF5));

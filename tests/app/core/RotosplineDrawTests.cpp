@@ -121,12 +121,9 @@ class RotosplineDrawTest : public ClipTest {
     mCanvas = dynamic_cast<FilmClass*>(mDoc->GetView());
     ASSERT_NE(mCanvas, nullptr);
     mCanvas->LinkLayer(mLayer);
-    SetRotosplineToolMode(kRotoDrawPath);
-    SetContinuousCurveDrawing(true);
+    mTool.SetContinuousDrawing(true);
   }
   void TearDown() override {
-    SetContinuousCurveDrawing(false);
-    SetRotosplineToolMode(kRotoDrawPath);
     delete mDoc;
     SetFallbackUndoCommander(nullptr);
     mGraph.reset();
@@ -146,7 +143,7 @@ class RotosplineDrawTest : public ClipTest {
     event.whereWindow = Point{first.v, first.h};
     const Rect frame = mCanvas->GetFrameRect();
     event.whereLocal = Point{SInt16(first.v - frame.top), SInt16(first.h - frame.left)};
-    RotosplineToolClick(*mCanvas, event);
+    mTool.Click(*mCanvas, event);
   }
   CurveClass* Curve() { return mLayer->GetRotoMatteNode().GetMultiCurves().GetCurrentCurve(); }
   std::vector<CurveFloatPoint> Anchors() {
@@ -169,6 +166,7 @@ class RotosplineDrawTest : public ClipTest {
   UndoDocument mUndo;
   ClipDoc* mDoc = nullptr;
   FilmClass* mCanvas = nullptr;
+  RotosplineTool mTool;
 };
 
 bool Same(const std::vector<CurveFloatPoint>& a, const std::vector<CurveFloatPoint>& b) {
@@ -205,7 +203,7 @@ TEST_F(RotosplineDrawTest, PressesAddPointsTheLastFollowsTheMouseAndTheFirstPoin
   ASSERT_NE(Curve(), nullptr);
   EXPECT_TRUE(Curve()->IsClosed());
   EXPECT_TRUE(Same(Anchors(), {{10, 8}, {40, 8}, {40, 30}, {10, 30}}));
-  EXPECT_EQ(GetRotosplineToolMode(), kRotoMovePoint);
+  EXPECT_EQ(mTool.GetMode(), kRotoMovePoint);
   // While the mouse was at (30.5, 9.5) between the first two presses, a second point stood
   // there, on its pixel.
   bool followed = false;
@@ -229,7 +227,7 @@ TEST_F(RotosplineDrawTest, AMovedPointEndsWhereTheButtonCameUpPastTheLastPoll) {
     Press(At(10.25, 8.25, true));
     ASSERT_FALSE(draw.ended);
   }
-  ASSERT_EQ(GetRotosplineToolMode(), kRotoMovePoint);
+  ASSERT_EQ(mTool.GetMode(), kRotoMovePoint);
   ASSERT_TRUE(Same(Anchors(), {{10, 8}, {40, 8}, {40, 30}}));
   ScriptedInput drag({At(41.25, 8.25, true), At(41.25, 8.25, false)});
   drag.release = At(46.25, 12.25, false);
@@ -253,7 +251,7 @@ TEST_F(RotosplineDrawTest, EscapeEndsTheRunWithoutThePointThatFollowed) {
   ASSERT_NE(Curve(), nullptr);
   EXPECT_FALSE(Curve()->IsClosed());
   EXPECT_TRUE(Same(Anchors(), {{10, 8}, {40, 8}}));
-  EXPECT_EQ(GetRotosplineToolMode(), kRotoDrawPath);
+  EXPECT_EQ(mTool.GetMode(), kRotoDrawPath);
 }
 
 TEST_F(RotosplineDrawTest, APressOutsideTheCanvasEndsTheRun) {

@@ -40,6 +40,7 @@
 #include "platform/classlib/HeadlessViewBackend.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LControl.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/Clock.h"
@@ -115,12 +116,19 @@ class ToolRegistryTest : public ClipTest {
     PaintPattern(mClip->GetFrame(2), 3);
   }
   void TearDown() override {
+    mApp.LendServices(nullptr);
     SetMouseSource(nullptr);
     SetMessageBoxService(nullptr);
     ToolRegistry::Get().Clear();
     delete mFilm;
     delete mProjectDoc;
     ClipTest::TearDown();
+  }
+  // The canvases' presses and cursor through the registry, as the application lends them.
+  void LendCanvasHooks() {
+    InstallCanvasToolDispatch(mHooks);
+    mLent.Lend(&mHooks);
+    mApp.LendServices(&mLent);
   }
   FilmClass& Canvas() { return *mFilm->GetFilmClass(); }
   // A frame pixel's place in the canvas's frame (local coordinates) at 100 %.
@@ -153,6 +161,7 @@ class ToolRegistryTest : public ClipTest {
   ToolRegistryServices mToolServices;
   ServiceSet mLent;
   LDocApplication mApp;
+  FilmClass::CanvasHooks mHooks;
   // Records the texts of the image alerts too.
   struct Boxes : RecordingBoxes {
     SInt16 ShowResourceAlert(ResID, ConstStr255Param text, ConstStr255Param, ConstStr255Param,
@@ -415,7 +424,7 @@ TEST_F(ToolRegistryTest, FramesShownByAScaledProxyOrUnavailableFootageAreNotPain
 // The canvas's cursor comes from the registry, with the keys its services read and what the
 // canvas answers: a clip too shallow to paint says so.
 TEST_F(ToolRegistryTest, TheCanvasCursorIsTheToolsOrTheKeys) {
-  InstallCanvasToolDispatch();
+  LendCanvasHooks();
   ToolRegistry& registry = ToolRegistry::Get();
   registry.SetCurrentTool(kToolBrush);
   Canvas().AdjustMouse(Point{10, 10}, EventRecord{});
@@ -439,8 +448,6 @@ TEST_F(ToolRegistryTest, TheCanvasCursorIsTheToolsOrTheKeys) {
   registry.AdjustCursor(*film->GetFilmClass(), Point{2, 2}, EventRecord{});
   EXPECT_EQ(GetCursorID(), kCursorEyedropper);
   delete film;
-  FilmClass::SetCursorHandler(nullptr);
-  FilmClass::SetClickHandler(nullptr);
 }
 
 // The fill tools' frame (64 x 48): a grey ground with a blue box in x 10..29, y 5..24 and a
@@ -569,7 +576,7 @@ TEST_F(FillToolTest, OnATransparentClipTheBucketFillsTheSeeThroughPartOverItsAlp
 // puts it back first and fills the moved triangle's part of the box alone.
 TEST_F(FillToolTest, ACanvasClickWithTheBucketDropsAFloatingLassoSelectionAndKeepsToIt) {
   mToolServices.selectionClick = RunSelectionTool;
-  InstallCanvasToolDispatch();
+  LendCanvasHooks();
   ToolRegistry::Get().SelectTool(kToolLasso, nullptr);
   Drag({Local(10, 5), Local(30, 5), Local(10, 25)});
   ASSERT_TRUE(Canvas().PointInSelection(11, 6));
@@ -580,7 +587,6 @@ TEST_F(FillToolTest, ACanvasClickWithTheBucketDropsAFloatingLassoSelectionAndKee
   SetMouseSource(&still);
   Canvas().ClickSelf(Down(Local(14, 7)));
   SetMouseSource(nullptr);
-  FilmClass::SetClickHandler(nullptr);
   EXPECT_FALSE(Canvas().HasFloatingSelection());
   EXPECT_TRUE(Canvas().PointInSelection(13, 6)) << "the moved triangle stays selected";
   const std::vector<UInt8> filled = Frame();
@@ -872,7 +878,7 @@ class TurnablePen : public RisingPen {
 // chosen with that end down), for that click only; the mouse alone, or the pen's tip, keeps the
 // current tool.
 TEST_F(FillToolTest, ThePenTurnedOverPaintsWithTheEraserEndToolForThatClickOnly) {
-  InstallCanvasToolDispatch();
+  LendCanvasHooks();
   ToolRegistry& registry = ToolRegistry::Get();
   const std::vector<Point> drag = {Local(12, 30), Local(30, 30), Local(50, 34)};
   auto canvasDrag = [&] {
@@ -915,7 +921,6 @@ TEST_F(FillToolTest, ThePenTurnedOverPaintsWithTheEraserEndToolForThatClickOnly)
   // Without a tablet nothing is turned over.
   SetTabletSource(nullptr);
   EXPECT_FALSE(IsStylusEraserInUse());
-  FilmClass::SetClickHandler(nullptr);
 }
 
 // The super clone: a Shift+Alt click picks the source and paints nothing; the first stroke puts
@@ -1042,7 +1047,7 @@ TEST_F(FillToolTest, RestoreFilmPaintsFromTheCloneSourceCanvasesFrameAndNeedsItO
 // positioning) then paints the named canvas's frame; without a source point, the clone's absolute
 // positioning has nothing to start from and says so.
 TEST_F(FillToolTest, AnAltClickWithAnyPaintingToolNamesRestoreFilmsSourceAndPicksAColour) {
-  InstallCanvasToolDispatch();
+  LendCanvasHooks();
   Clip* plate = new Clip("plate", Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, 1}, kPixelFormatBGRA,
                          1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
   ASSERT_TRUE(mProjectDoc->GetProject()->AddClip(ClipRef(plate)));
@@ -1124,7 +1129,6 @@ TEST_F(FillToolTest, AnAltClickWithAnyPaintingToolNamesRestoreFilmsSourceAndPick
   EXPECT_EQ(Frame(), before);
   EXPECT_EQ(mBoxes.shown.size(), said + 1);
   delete film;
-  FilmClass::SetClickHandler(nullptr);
 }
 
 // A Seam stroke in a field view rebuilds the rows of the field shown and leaves every byte of the
