@@ -922,15 +922,25 @@ TEST_F(FirstMinute, PalettesShowTheirControlsAndHints) {
   }
   // A hint that came up before a loaded program took the click was hidden by it and comes again
   // only once the pointer has left the tool (its caption, inside the palette, carries no hint)
-  // and rested on it again: so the rest starts from an entry, as a user's second look does.
+  // and rested on it again: so the rest starts from an entry, as a user's second look does. Both
+  // moves wait until the pointer reads where they aimed: under load the X server's echo of an
+  // earlier move can put it back where it was, off the tool, where no hint comes.
   const int caption = GetSystemMetrics(SM_CYSMCAPTION);
   const RECT toolsFrame = RectOf(tools);
+  const POINT rest{brush.x + 1, brush.y + 1};
   HWND hint = nullptr;
   for (int attempt = 0; attempt < 3 && hint == nullptr; ++attempt) {
-    if (attempt > 0) std::printf("no hint after the rest; leaving the tool and resting again\n");
+    if (attempt > 0) {
+      POINT at{};
+      GetCursorPos(&at);
+      std::printf(
+          "no hint after the rest (pointer at %ld, %ld; aimed at %ld, %ld); leaving the "
+          "tool and resting again\n",
+          at.x, at.y, rest.x, rest.y);
+    }
     ArriveAt(POINT{(toolsFrame.left + toolsFrame.right) / 2, toolsFrame.top + caption / 2 + 2});
     WaitForWindowToTake(tools);
-    MoveMouse(brush.x + 1, brush.y + 1);
+    ArriveAt(rest, 0);
     hint = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "VistrelHint"); }, 4000);
   }
   ASSERT_NE(hint, nullptr) << "no hint over the brush tool";
