@@ -138,7 +138,7 @@ class RotosplineUnderWine : public RotosplineSession {
  protected:
   // The layer selected in the composition window (with the Arrow, 'A'), so the rotospline
   // palette shows its curves, placed clear of the windows; null when it does not come.
-  HWND ShowPaletteOfTheLayer() {
+  HWND ShowPaletteOfTheLayer(POINT inLayer = POINT{40, 30}) {
     auto palette = [this] {
       return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
     };
@@ -146,7 +146,7 @@ class RotosplineUnderWine : public RotosplineSession {
     for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
       Activate(compWindow);
       Chord({'A'});
-      SteadyClick(whole.left + 40, whole.top + 30);
+      SteadyClick(whole.left + inLayer.x, whole.top + inLayer.y);
       if (palette() == nullptr &&
           FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
         PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
@@ -494,22 +494,8 @@ TEST_F(RotosplineUnderWine, PaletteStrokesTheCurveAndRendersItsMatteIntoAlpha) {
   // The layer selected with the arrow in the composition: the palette lists its curves. Windows >
   // Rotosplines shows the palette when it is hidden (without a layer it has no more in its
   // title); the key and the click again when a loaded machine lost them.
-  auto palette = [this] {
-    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
-  };
-  HWND list = nullptr;
-  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
-    Activate(compWindow);
-    Chord({'A'});
-    SteadyClick(whole.left + 40, whole.top + 30);
-    if (palette() == nullptr &&
-        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
-    list = WaitFor(palette, 5000);
-  }
+  HWND list = ShowPaletteOfTheLayer();
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
-  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  WaitForWindowToShow(list);
   HWND stroke = VisibleChildTitled(list, "Stroke"), render = VisibleChildTitled(list, "Render");
   ASSERT_NE(stroke, nullptr) << ChildTexts(list);
   ASSERT_NE(render, nullptr) << ChildTexts(list);
@@ -859,22 +845,8 @@ TEST_F(RotosplineUnderWine, ContinuousDrawingFollowsTheMouseAndClosesOnTheFirstP
   if (HasFatalFailure()) return;
   // The palette of the layer selected with the arrow in the composition (Windows > Rotosplines
   // when it is hidden), and its box; the key and the click again when a loaded machine lost them.
-  auto palette = [this] {
-    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
-  };
-  HWND list = nullptr;
-  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
-    Activate(compWindow);
-    Chord({'A'});
-    SteadyClick(whole.left + 40, whole.top + 30);
-    if (palette() == nullptr &&
-        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
-    list = WaitFor(palette, 5000);
-  }
+  HWND list = ShowPaletteOfTheLayer();
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
-  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  WaitForWindowToShow(list);
   HWND box = VisibleChildTitled(list, "Continuous");
   ASSERT_NE(box, nullptr) << ChildTexts(list);
   RECT r{};
@@ -1011,22 +983,8 @@ TEST_F(RotosplineUnderWine, ADragOnAnotherFrameKeysTheCurveAndShiftKJStepToTheKe
 
   // The palette shows the layer selected with the arrow in the composition; its key strip marks
   // frames 1 and 5 (its markers' left edges at 48 and 204 of the palette, 38.8 pixels a frame).
-  auto palette = [this] {
-    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
-  };
-  HWND list = nullptr;
-  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
-    Activate(compWindow);
-    Chord({'A'});
-    SteadyClick(whole.left + 75, whole.top + 55);
-    if (palette() == nullptr &&
-        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
-    list = WaitFor(palette, 5000);
-  }
+  HWND list = ShowPaletteOfTheLayer(POINT{75, 55});
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
-  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  WaitForWindowToShow(list);
   constexpr int kStripLeft = 8, kMarkerRow = 56 + 97 + 6;  // the strip under the timing graph
   auto dark = [&](int x, int y) {
     POINT p{x, y};
@@ -1469,22 +1427,8 @@ TEST_F(RotosplineUnderWine, ApplyTrackerMakesTheCurveFollowATrackedSquare) {
   Png("apply-tracker-1-tracked");
 
   // The layer selected in the composition: the rotospline palette lists its curve.
-  auto palette = [this] {
-    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
-  };
-  HWND list = nullptr;
-  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
-    Activate(compWindow);
-    Chord({'A'});
-    SteadyClick(whole.left + 42, whole.top + 42);
-    if (palette() == nullptr &&
-        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
-    list = WaitFor(palette, 5000);
-  }
+  HWND list = ShowPaletteOfTheLayer(POINT{42, 42});
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
-  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  WaitForWindowToShow(list);
   HWND apply = VisibleChildTitled(list, "Track");
   ASSERT_NE(apply, nullptr) << ChildTexts(list);
   press(apply);
@@ -1554,22 +1498,8 @@ TEST_F(RotosplineUnderWine, PaletteRowMotionBlurRendersAsTheRendererBlurs) {
     set.SetCurrentCurve(curve);
   });
   if (HasFatalFailure()) return;
-  auto palette = [this] {
-    return FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines: red");
-  };
-  HWND list = nullptr;
-  for (int attempt = 0; attempt < 3 && list == nullptr; ++attempt) {
-    Activate(compWindow);
-    Chord({'A'});
-    SteadyClick(whole.left + 40, whole.top + 30);
-    if (palette() == nullptr &&
-        FindVisibleWindowOf(mVistrel, "LFloaterClass", "Rotosplines") == nullptr)
-      PostMessageA(mFrame, WM_COMMAND, MAKEWPARAM(1359, 0), 0);
-    list = WaitFor(palette, 5000);
-  }
+  HWND list = ShowPaletteOfTheLayer();
   ASSERT_NE(list, nullptr) << "the palette does not show the selected layer";
-  SetWindowPos(list, nullptr, 900, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  WaitForWindowToShow(list);
   auto onRow = [&](int x) {
     POINT p{8 + x, 230 + 10};
     ClientToScreen(list, &p);
