@@ -1270,14 +1270,13 @@ TEST_F(CompWindowUnderWine, StabilizeKeysTheSelectedLayerOnTheTrackedPoint) {
       << ChildTexts(dialog);
   ASSERT_TRUE(Confirm("Stabilize"));
 
-  const RECT after = WaitFor(
-                         [&]() -> HWND {
-                           const RECT r = FindColour(window, green);
-                           return r.left != before.left && Width(r) > 0 ? window : nullptr;
-                         },
-                         10000)
-                         ? FindColour(window, green)
-                         : before;
+  // The wait is for the keyed place, not for the first change: under load the selecting click
+  // can reach the program as a drag of a pixel, and the stabilized position is absolute.
+  const auto keyed = [&](const RECT& r) {
+    return std::abs(r.left - before.left - 30) <= 1 && std::abs(r.top - before.top + 30) <= 1;
+  };
+  WaitFor([&]() -> HWND { return keyed(FindColour(window, green)) ? window : nullptr; }, 10000);
+  const RECT after = FindColour(window, green);
   Png("stabilize-moved", window);
   EXPECT_NEAR(after.left - before.left, 30, 1) << "the layer did not move by the track";
   EXPECT_NEAR(after.top - before.top, -30, 1);

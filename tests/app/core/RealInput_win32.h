@@ -253,6 +253,17 @@ inline void ArriveAt(POINT aim, DWORD restMs = 400) {
   Sleep(restMs);  // the pointer at rest: a hand's time before the press
 }
 
+// Whether the pointer reads off `aim` once the input has been still for longer than the tenth of
+// a second in which Wine answers a read with the input's place: it then answers with the X
+// server's pointer, which does not follow the input while another X client holds the pointer
+// grabbed (the moves and presses still reach the programs where the input put them).
+inline bool PointerHeldOff(POINT aim) {
+  Sleep(150);  // past Wine's tenth of a second
+  POINT q{};
+  GetCursorPos(&q);
+  return std::abs(q.x - aim.x) > 1 || std::abs(q.y - aim.y) > 1;
+}
+
 // Where the pointer really is after a move toward `aim` (screen coordinates), in `window`'s client
 // coordinates. The absolute moves of SendInput round to the screen's grid, and a read can answer
 // the position before the move for a while: read until the answer is within a pixel of the aim
