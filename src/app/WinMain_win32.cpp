@@ -39,7 +39,6 @@
 #include "platform/toolbox/Clock.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/FilesHost.h"
-#include "platform/toolbox/PictureColors.h"
 #include "platform/toolbox/Resources.h"
 #include "ui/buttons/PictureButtons.h"
 #include "ui/rows/ContextMenus.h"
@@ -240,8 +239,6 @@ void ProgramMain(HINSTANCE instance) {
   }
   SetAlertOwnerWindow(gFrameWindow);
   InstallCloneDabFunctions();
-  // The bottlenecks a picture reader draws a picture through to learn its colours and depth.
-  InitColorCollectProcs();
   StartFXBrushEngine();
   {
     // The class library's windows are native windows from here on.

@@ -24,7 +24,7 @@ void MenuBarEffectsMenu::AppendSubmenu(const std::string& title) {
   ToTitle(title, text);
   const SInt16 position = mEffects.CountItems();
   backend->InsertSubMenu(mEffects.GetNativeMenu(), position, text, native);
-  auto menu = std::make_unique<LMenu>(native, mEffects.GetNativeMenu(), position);
+  auto menu = std::make_unique<LMenu>(native, mEffects.GetNativeMenu(), position, mBar.NewMenuID());
   mBar.InstallMenu(menu.get());
   mLast = menu.release();
 }

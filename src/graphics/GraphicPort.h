@@ -79,6 +79,10 @@ class GrPortPtr {
 // The one empty handle passed where no port is meant.
 const GrPortPtr& EmptyGrPortPtr();
 
+// Which end of the use-ordered list a purge pages out first. A read-ahead's page-in purges from
+// the most recently used end, so that the frames it reads ahead for are not the ones it drops.
+enum class PurgeOrder { kLeastRecentFirst, kMostRecentFirst };
+
 // The offscreen world of an own port, of the reuse pool, or of a transfer in progress.
 struct WorldRecord {
   SInt32 mLockCount = 0;  // pixel locks and disk transfers using the world
@@ -86,7 +90,8 @@ struct WorldRecord {
 
   // Gives the record a world: reused from the pool, new within the budget, taken from a port its
   // owner can rebuild, or new after paging others out. Throws.
-  void MakeWorld(const Rect& bounds, PixelFormat format, SInt16 colorTableID);
+  void MakeWorld(const Rect& bounds, PixelFormat format, SInt16 colorTableID,
+                 PurgeOrder order = PurgeOrder::kLeastRecentFirst);
   void Lock();
   void Unlock();
   void Dispose();
@@ -181,9 +186,10 @@ class GraphicPort {
   void WriteCompleted(OSErr error, SInt32 byteCount);
   void SaveToDiskAndWait();
   bool IsSavedToDisk() const { return mChangeCount <= mDiskMark; }
-  void StartPageIn();
+  // order: the end a purge starts from when memory for the pixels must be made.
+  void StartPageIn(PurgeOrder order = PurgeOrder::kLeastRecentFirst);
   void ReadCompleted(OSErr error, SInt32 byteCount);
-  void PageInAndWait();
+  void PageInAndWait(PurgeOrder order = PurgeOrder::kLeastRecentFirst);
   void MarkResident() { mResident = 1; }
   void RaiseChangeCount() { ++mChangeCount; }
   void SetChangeCount(UInt32 count) { mChangeCount = count; }
@@ -276,7 +282,7 @@ class GraphicPort {
   friend struct WorldRecord;
   friend struct PortSystem;
   friend WorldRecord* TakeWorldOfSize(PixelFormat format, const Rect& bounds);
-  friend SInt32 PurgePorts(SInt32 bytesWanted);
+  friend SInt32 PurgePorts(SInt32 bytesWanted, PurgeOrder order);
   friend void ShutdownPortSystem();
   // The error of a failed transfer; worded with the bytes moved when it ended early.
   [[noreturn]] void ThrowTransferError(OSErr error, SInt32 shortBytes, const char* what) const;
@@ -353,7 +359,9 @@ size_t GetReusePoolSize();
 const WorldRecord* GetReusePoolBack();
 
 WorldRecord* TakeWorldOfSize(PixelFormat format, const Rect& bounds);
-SInt32 PurgePorts(SInt32 bytesWanted);
+// Pages ports out (after emptying the reuse pool) until somewhat more than bytesWanted is freed;
+// returns the bytes freed, 0 when called from inside a purge.
+SInt32 PurgePorts(SInt32 bytesWanted, PurgeOrder order = PurgeOrder::kLeastRecentFirst);
 constexpr SInt32 kPurgeAllBytes = 1073741823;
 
 // Frames of rectangle B (at depth) that fit in the reference budget with five frames of A in
@@ -361,19 +369,6 @@ constexpr SInt32 kPurgeAllBytes = 1073741823;
 SInt32 FramesThatFitInBudget(const Rect& a, const Rect& b, SInt32 depth);
 SInt32 GetReferenceBudget();
 void SetReferenceBudgetForTesting(SInt32 budget);
-
-// True: purge from the least recently used end (the usual order).
-void SetPurgeOrderLeastRecentFirst(bool leastRecentFirst);
-bool IsPurgeOrderLeastRecentFirst();
-OSErr GetPendingDiskError();
-void SetPendingDiskError(OSErr err);
-// The disk cache's disk state: 0 fine, 1 scratch disk nearly full (set by a write failing
-// dskFulErr).
-SInt32 GetDiskState();
-void SetDiskState(SInt32 state);
-// The disk preference "Cache unmodified frames".
-void SetCacheUnmodifiedFrames(bool on);
-bool GetCacheUnmodifiedFrames();
 
 // --- Seams to other layers ---------------------------------------------------------------------
 

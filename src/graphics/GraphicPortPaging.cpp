@@ -21,11 +21,7 @@ WorldRecord* TakePoolFront();
 
 namespace {
 
-bool gPurgeLeastRecentFirst = true;
 bool gPurgeRunning = false;
-OSErr gPendingDiskError = noErr;
-SInt32 gDiskState = 0;
-bool gCacheUnmodifiedFrames = true;
 
 // Makes a pooled or taken world look new for the bounds: pixels kept, everything else reset.
 void ResetWorldForBounds(GWorldPtr world, const Rect& bounds) {
@@ -49,20 +45,10 @@ void WaitWhile(const UInt8& pending) {
 
 }  // namespace
 
-void SetPurgeOrderLeastRecentFirst(bool leastRecentFirst) {
-  gPurgeLeastRecentFirst = leastRecentFirst;
-}
-bool IsPurgeOrderLeastRecentFirst() { return gPurgeLeastRecentFirst; }
-OSErr GetPendingDiskError() { return gPendingDiskError; }
-void SetPendingDiskError(OSErr err) { gPendingDiskError = err; }
-SInt32 GetDiskState() { return gDiskState; }
-void SetDiskState(SInt32 state) { gDiskState = state; }
-void SetCacheUnmodifiedFrames(bool on) { gCacheUnmodifiedFrames = on; }
-bool GetCacheUnmodifiedFrames() { return gCacheUnmodifiedFrames; }
-
 // --- WorldRecord ------------------------------------------------------------------------------
 
-void WorldRecord::MakeWorld(const Rect& bounds, PixelFormat format, SInt16 colorTableID) {
+void WorldRecord::MakeWorld(const Rect& bounds, PixelFormat format, SInt16 colorTableID,
+                            PurgeOrder order) {
   StPortChange keep(EmptyGrPortPtr(), kLockRead);
   CTabHandle table = nullptr;
   if (colorTableID > 0) {
@@ -109,12 +95,11 @@ void WorldRecord::MakeWorld(const Rect& bounds, PixelFormat format, SInt16 color
         err = noErr;
       }
       while (err == memFullErr) {
-        if (PurgePorts(0) == 0) break;
+        if (PurgePorts(0, order) == 0) break;
         err = NewBudgetedGWorld(&world, OSType(format), &bounds, table, nullptr, 0);
       }
       if (err == memFullErr) {
-        OSErr pending = gPendingDiskError;
-        gPendingDiskError = noErr;
+        const OSErr pending = GetPortPageStore().TakePendingDiskError();
         ThrowLException(pending != noErr ? pending : OSErr(memFullErr));
       }
       if (err != noErr) ThrowLException(err);
@@ -163,7 +148,7 @@ WorldRecord* TakeWorldOfSize(PixelFormat format, const Rect& bounds) {
   return nullptr;
 }
 
-SInt32 PurgePorts(SInt32 bytesWanted) {
+SInt32 PurgePorts(SInt32 bytesWanted, PurgeOrder order) {
   if (gPurgeRunning) return 0;
   gPurgeRunning = true;
   SInt64 target = bytesWanted < 2097152 ? SInt64(bytesWanted) + 2097152 : 2 * SInt64(bytesWanted);
@@ -180,7 +165,7 @@ SInt32 PurgePorts(SInt32 bytesWanted) {
     }
     if (freed <= target) {
       std::vector<GraphicPort*> ports = GetOffscreenPortList();
-      if (gPurgeLeastRecentFirst) std::reverse(ports.begin(), ports.end());
+      if (order == PurgeOrder::kLeastRecentFirst) std::reverse(ports.begin(), ports.end());
       for (GraphicPort* port : ports) {
         if (freed > target) break;
         if (!port->HoldsPixels() || port->GetLockCount() != 0) continue;
@@ -227,8 +212,9 @@ WorldRecord* GraphicPort::PageOut() {
     WaitWhile(mWritePending);
     if (mWriteError != noErr) ThrowLException(mWriteError);
   } catch (const LException& e) {
-    gPendingDiskError = OSErr(e.GetErrorCode());
-    if (e.GetErrorCode() == dskFulErr) gDiskState = 1;
+    PortPageStore& store = GetPortPageStore();
+    store.SetPendingDiskError(OSErr(e.GetErrorCode()));
+    if (e.GetErrorCode() == dskFulErr) store.SetDiskState(1);
     return nullptr;
   }
   WorldRecord* record = mWorldRecord;
@@ -250,9 +236,11 @@ void GraphicPort::StartWrite() {
   // A footage frame unchanged since its load is read again from footage instead.
   if (auto* clipTag = static_cast<PortClipTag*>(GetTag(kPortClipTagKind))) {
     FootageSource* clip = clipTag->GetSource();
+    const PortPageStore& disks = GetPortPageStore();
+    const SInt32 diskState = disks.GetDiskState();
     if (mChangeCount == mCleanMark && mDiskMark == 0 &&
-        (gDiskState != 0 || !gCacheUnmodifiedFrames) && clip != nullptr) {
-      if (!(gDiskState == 0 && clip->IsDurudIvozeEnabled()) && clip->HasFootage()) {
+        (diskState != 0 || !disks.GetCacheUnmodifiedFrames()) && clip != nullptr) {
+      if (!(diskState == 0 && clip->IsDurudIvozeEnabled()) && clip->HasFootage()) {
         mWritePending = 0;
         return;
       }
@@ -307,7 +295,7 @@ void GraphicPort::SaveToDiskAndWait() {
 
 // --- Paging in ---------------------------------------------------------------------------------
 
-void GraphicPort::StartPageIn() {
+void GraphicPort::StartPageIn(PurgeOrder order) {
   if (mResident) {
     mReadPending = 0;
     mReadError = noErr;
@@ -331,7 +319,7 @@ void GraphicPort::StartPageIn() {
       ThrowLException(kNilPointerError);
     }
     try {
-      incoming->MakeWorld(mBounds, mFormat, mColorTableID);
+      incoming->MakeWorld(mBounds, mFormat, mColorTableID, order);
     } catch (...) {
       delete incoming;
       mReadPending = 0;
@@ -396,8 +384,8 @@ void GraphicPort::ReadCompleted(OSErr error, SInt32 byteCount) {
   mResident = 1;
 }
 
-void GraphicPort::PageInAndWait() {
-  StartPageIn();
+void GraphicPort::PageInAndWait(PurgeOrder order) {
+  StartPageIn(order);
   WaitWhile(mReadPending);
   if (mReadError != noErr) ThrowTransferError(mReadError, mShortReadBytes, "page-in read");
   mResident = 1;

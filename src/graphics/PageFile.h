@@ -33,6 +33,29 @@ class PortPageStore {
   virtual void ReadFrame(GraphicPort& port, void* pixels, const PortFileTag& tag) = 0;
   // One step of an alertable wait while a transfer is pending, so that completions can run.
   virtual void WaitStep() {}
+
+  // The state of the store's disks: 0 fine, 1 scratch disk nearly full (set when a page-out
+  // fails with dskFulErr; the disk cache sets its own findings too).
+  SInt32 GetDiskState() const { return mDiskState; }
+  void SetDiskState(SInt32 state) { mDiskState = state; }
+  // The error of the last page-out that failed, kept until an allocation that page-outs could not
+  // make room for reports it in place of memFullErr.
+  OSErr GetPendingDiskError() const { return mPendingDiskError; }
+  void SetPendingDiskError(OSErr err) { mPendingDiskError = err; }
+  OSErr TakePendingDiskError() {
+    const OSErr err = mPendingDiskError;
+    mPendingDiskError = noErr;
+    return err;
+  }
+  // The disk preference "Cache unmodified frames": off, unchanged footage frames are dropped and
+  // read from footage again instead of written to the disk.
+  bool GetCacheUnmodifiedFrames() const { return mCacheUnmodifiedFrames; }
+  void SetCacheUnmodifiedFrames(bool on) { mCacheUnmodifiedFrames = on; }
+
+ private:
+  SInt32 mDiskState = 0;
+  OSErr mPendingDiskError = noErr;
+  bool mCacheUnmodifiedFrames = true;
 };
 
 // nullptr puts the scratch-file store back. Process-wide as the port system's paging is: one

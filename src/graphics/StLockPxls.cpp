@@ -26,24 +26,22 @@ void StLockPxls::Lock(const GrPortPtr& port, SInt32 mode, SInt32 flags) {
     mLocked = 1;
     return;
   }
-  const bool readAhead = (flags & kLockReadAhead) != 0;
-  if (readAhead) SetPurgeOrderLeastRecentFirst(false);
+  const PurgeOrder order =
+      (flags & kLockReadAhead) != 0 ? PurgeOrder::kMostRecentFirst : PurgeOrder::kLeastRecentFirst;
   try {
-    p.StartPageIn();
+    p.StartPageIn(order);
     if (flags & kLockWait) {
-      p.PageInAndWait();
+      p.PageInAndWait(order);
       p.LockWorld(mode);
       mLocked = 1;
     }
   } catch (...) {
-    if (readAhead) SetPurgeOrderLeastRecentFirst(true);
     // A page-in that failed takes no lock: a throwing constructor runs no destructor to give it
     // back.
     --p.mLockCount;
     mPort.Release();
     throw;
   }
-  if (readAhead) SetPurgeOrderLeastRecentFirst(true);
 }
 
 void StLockPxls::EnsureLocked() {

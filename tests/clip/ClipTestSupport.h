@@ -76,8 +76,6 @@ class ClipTest : public ::testing::Test {
     PurgePorts(kPurgeAllBytes);
     SetGWorldBudgetForTesting(256u << 20);
     SetReferenceBudgetForTesting(256 << 20);
-    SetPendingDiskError(noErr);
-    SetCacheUnmodifiedFrames(true);
     CacheFile::ResetGlobalsForTesting();
     std::filesystem::create_directories(mDir.Path("scratch"));
     std::filesystem::create_directories(mDir.Path("super"));

@@ -364,7 +364,7 @@ TEST_F(FootageTest, PlaysThroughEveryFrameUnderMemoryPressure) {
   const FSSpec footage = WriteFootage("play.vraw", w, h, 1, frames);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    SetCacheUnmodifiedFrames(r.cacheUnmodified);
+    GetPortPageStore().SetCacheUnmodifiedFrames(r.cacheUnmodified);
     SetGWorldBudgetForTesting(UInt32(w) * h * 4 * 6);  // six frames
     std::unique_ptr<Clip> clip(new Clip(footage, kRawFootageType));
     clip->SetDurudIvoze(r.durudIvoze);
@@ -388,7 +388,7 @@ TEST_F(FootageTest, PlaysThroughEveryFrameUnderMemoryPressure) {
     clip.reset();
     SetGWorldBudgetForTesting(256u << 20);
   }
-  SetCacheUnmodifiedFrames(true);
+  GetPortPageStore().SetCacheUnmodifiedFrames(true);
 }
 
 }  // namespace

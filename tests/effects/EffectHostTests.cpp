@@ -368,10 +368,7 @@ TEST(EffectHostConvolution, GaussianOfTheRadiusAsTheImageOperationsBlur) {
 
 class EffectsMenuInBar : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetMenuBackend(&menus);
-    LMenu::ResetMenuIDCounter();
-  }
+  void SetUp() override { SetMenuBackend(&menus); }
   void TearDown() override { SetMenuBackend(nullptr); }
   HeadlessMenuBackend menus;
 };

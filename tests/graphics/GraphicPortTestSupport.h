@@ -25,9 +25,6 @@ class PortTest : public ::testing::Test {
     ASSERT_TRUE(GetOffscreenPortList().empty()) << "a port outlived its test";
     SetGWorldBudgetForTesting(512u << 20);
     SetReferenceBudgetForTesting(512 << 20);
-    SetPendingDiskError(noErr);
-    SetDiskState(0);
-    SetCacheUnmodifiedFrames(true);
     mStore = std::make_unique<ScratchPageStore>(::testing::TempDir());
     SetPortPageStore(mStore.get());
   }

@@ -248,6 +248,35 @@ TEST_F(PagingTest, DiscardedPortsAreDroppedAndRebuildablePortsGiveTheirWorld) {
   EXPECT_FALSE(other->HoldsPixels());
 }
 
+TEST_F(PagingTest, AReadAheadPageInPurgesTheMostRecentlyUsedPortsFirst) {
+  // Three 4 MB frames fill the budget; paging a fourth back in frees one of them (a purge stops
+  // past 2 MB): the oldest for a plain lock, the newest for a read-ahead.
+  struct Row {
+    SInt32 flags;
+    int paged;  // 0: the oldest of the three
+  };
+  const Row rows[] = {{kLockWait, 0}, {kLockWait | kLockReadAhead, 2}};
+  const UInt32 frameBytes = 1024u * 1024 * 4;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.flags);
+    SetGWorldBudgetForTesting(3 * frameBytes);
+    GrPortPtr back = NewPort(1024, 1024);
+    WorldRecord* record = back->PageOut();
+    ASSERT_NE(record, nullptr);
+    record->Dispose();
+    delete record;
+    GrPortPtr held[3] = {NewPort(1024, 1024), NewPort(1024, 1024), NewPort(1024, 1024)};
+    {
+      StLockPxls lock(back, kLockRead, r.flags);
+      EXPECT_TRUE(back->HoldsPixels());
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(held[i]->HoldsPixels(), i != r.paged) << i;
+    back.Release();
+    for (GrPortPtr& p : held) p.Release();
+    PurgePorts(kPurgeAllBytes);
+  }
+}
+
 TEST_F(PagingTest, UnchangedFootageFramesAreDroppedAndReadAgain) {
   struct Footage : FootageSource {
     bool HasFootage() const override { return true; }
@@ -259,7 +288,7 @@ TEST_F(PagingTest, UnchangedFootageFramesAreDroppedAndReadAgain) {
     }
     int reads = 0;
   } footage;
-  SetCacheUnmodifiedFrames(false);
+  mStore->SetCacheUnmodifiedFrames(false);
   GrPortPtr f = NewPort(100, 100);
   f->SetTag(new PortClipTag(&footage, 3));
   WorldRecord* record = f->PageOut();
@@ -291,12 +320,13 @@ TEST_F(PagingTest, AFailedWriteKeepsThePixelsAndIsReportedByTheNextFailingAlloca
   EXPECT_TRUE(a->HoldsPixels());
   EXPECT_FALSE(a->IsWritePending());
   EXPECT_EQ(a->GetWorldRecord()->mLockCount, 0);
-  EXPECT_EQ(GetDiskState(), 1);
-  EXPECT_EQ(GetPendingDiskError(), dskFulErr);
+  EXPECT_EQ(failing.GetDiskState(), 1);
+  EXPECT_EQ(failing.GetPendingDiskError(), dskFulErr);
+  EXPECT_EQ(mStore->GetPendingDiskError(), noErr) << "the failing store's disks, not another's";
   WorldRecord record;
   EXPECT_EQ(ThrownCode([&] { record.MakeWorld(MakeRect(0, 0, 100, 100), kPixelFormatBGRA, 0); }),
             dskFulErr);
-  EXPECT_EQ(GetPendingDiskError(), noErr);
+  EXPECT_EQ(failing.GetPendingDiskError(), noErr);
   GrPortPtr b;
   EXPECT_EQ(ThrownCode([&] {
               GraphicPort::NewOffscreen(b, MakeRect(0, 0, 100, 100), kPixelFormatBGRA, 0, 1);

@@ -83,6 +83,12 @@ std::string StripRunSuffix(std::string name) {
   return name;
 }
 
+// The page store of the cache files; it keeps the state of their disks.
+CacheFilePageStore& Store() {
+  static CacheFilePageStore store;
+  return store;
+}
+
 }  // namespace
 
 void SetCacheDisks(const std::string& scratchRoot, const std::string& durudIvozeRoot,
@@ -547,14 +553,14 @@ SInt32 CacheFile::RefreshDiskSpace() {
     g.capacityScratch = UInt64(capScratch);
   }
   g.refreshedOnce = true;
-  SetDiskState(state);
+  Store().SetDiskState(state);
   return state;
 }
 
 SInt32 CacheFile::CheckDiskSpace() {
   CacheGlobals& g = G();
   // A nearly-full state, or no figures yet: measure again rather than trust an old finding.
-  if (GetDiskState() != kDiskStateFine || !g.refreshedOnce) {
+  if (Store().GetDiskState() != kDiskStateFine || !g.refreshedOnce) {
     SInt32 state = RefreshDiskSpace();
     if (state != kDiskStateFine) return state;
   }
@@ -577,7 +583,7 @@ SInt32 CacheFile::CheckDiskSpace() {
     if (IsOver(allottedScratch, capScratch, p) || capScratch - allottedScratch < kDiskFreeFloor)
       state = kDiskStateScratchFull;
   }
-  SetDiskState(state);
+  Store().SetDiskState(state);
   return state;
 }
 
@@ -585,7 +591,7 @@ void CacheFile::DiskWarningIdle() {
   CacheGlobals& g = G();
   if (g.warningShown) return;
   const UInt32 now = TickCount();
-  SInt32 state = GetDiskState();
+  SInt32 state = Store().GetDiskState();
   if (!g.idleRefreshed || UInt32(now - g.lastRefreshTick) > 60) {
     g.idleRefreshed = true;
     g.lastRefreshTick = now;
@@ -638,7 +644,9 @@ void CacheFile::ResetGlobalsForTesting() {
   g.refreshedOnce = false;
   g.idleRefreshed = false;
   g.warningShown = false;
-  SetDiskState(kDiskStateFine);
+  Store().SetDiskState(kDiskStateFine);
+  Store().SetPendingDiskError(noErr);
+  Store().SetCacheUnmodifiedFrames(true);
 }
 
 const std::vector<CacheFile*>& CacheFile::GetPageFiles() { return G().pageFiles; }
@@ -671,11 +679,6 @@ const CacheFileTag& AsCacheTag(const PortFileTag& tag) {
     ThrowLException(kGenericError, "cache file: {}",
                     cacheTag == nullptr ? "a port tag of another kind" : "a tag without its file");
   return *cacheTag;
-}
-
-CacheFilePageStore& Store() {
-  static CacheFilePageStore store;
-  return store;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 namespace {
 MenuBackend* gMenuBackend = nullptr;
-SInt16 gMenuCounter = 0;
 
 MenuBackend& Backend() {
   if (gMenuBackend == nullptr) ThrowLException(kNilPointerError);
@@ -23,16 +22,13 @@ SInt32 MapMenuItemCommand(SInt32 menuID) {
 
 // ---- LMenu
 
-void LMenu::ResetMenuIDCounter() { gMenuCounter = 0; }
-
 LMenu::LMenu(SInt16 menuID) : mNative(Backend().CreatePopup()), mMenuID(menuID) {
   if (mNative == nullptr) ThrowLException(kNilPointerError);
 }
 
-LMenu::LMenu(MenuRef native, MenuRef parent, SInt16 position)
-    : mParent(parent), mParentPosition(position), mNative(native), mMenuID(gMenuCounter) {
+LMenu::LMenu(MenuRef native, MenuRef parent, SInt16 position, SInt16 menuID)
+    : mParent(parent), mParentPosition(position), mNative(native), mMenuID(menuID) {
   if (native == nullptr) ThrowLException(kNilPointerError);
-  ++gMenuCounter;
 }
 
 LMenu::~LMenu() {
@@ -134,7 +130,7 @@ LMenuBar::LMenuBar(MenuRef root) : mRoot(root) {
   const SInt16 count = root != nullptr ? Backend().CountItems(root) : 0;
   for (SInt16 position = 0; position < count; ++position) {
     MenuRef sub = Backend().GetSubMenu(root, position);
-    if (sub != nullptr) InstallMenu(new LMenu(sub, root, position));
+    if (sub != nullptr) InstallMenu(new LMenu(sub, root, position, NewMenuID()));
   }
 }
 
@@ -161,7 +157,7 @@ void LMenuBar::InstallMenu(LMenu* menu) {
   const SInt16 count = menu->CountItems();
   for (SInt16 position = 0; position < count; ++position) {
     MenuRef sub = Backend().GetSubMenu(menu->mNative, position);
-    if (sub != nullptr) InstallMenu(new LMenu(sub, menu->mNative, position));
+    if (sub != nullptr) InstallMenu(new LMenu(sub, menu->mNative, position, NewMenuID()));
   }
 }
 

@@ -50,8 +50,9 @@ class LMenu {
  public:
   // A new empty popup menu.
   explicit LMenu(SInt16 menuID);
-  // Wraps a native submenu found in the tree at `position` of `parent`; takes the next menu id.
-  LMenu(MenuRef native, MenuRef parent, SInt16 position);
+  // Wraps a native submenu found in the tree at `position` of `parent`; menuID comes from the
+  // bar it goes into (LMenuBar::NewMenuID).
+  LMenu(MenuRef native, MenuRef parent, SInt16 position, SInt16 menuID);
   ~LMenu();  // destroys the native menu
   LMenu(const LMenu&) = delete;
   LMenu& operator=(const LMenu&) = delete;
@@ -84,8 +85,6 @@ class LMenu {
   void SetHasEnabledItem(bool value) { mHasEnabledItem = value; }
   const std::vector<CommandT>& GetCommandTable() const { return mCommands; }
 
-  static void ResetMenuIDCounter();
-
  private:
   friend class LMenuBar;
   MenuRef mParent = nullptr;
@@ -110,6 +109,8 @@ class LMenuBar {
   MenuRef GetRootMenu() const { return mRoot; }
   // At the head of the list, unless installed; its submenus after it, depth first.
   void InstallMenu(LMenu* menu);
+  // The id of the next submenu wrapped for this bar: ids count up from 0, one bar's menus apart.
+  SInt16 NewMenuID() { return mNextMenuID++; }
   LMenu* FetchMenu(SInt16 menuID) const;
   // Iterates the installed menus: null starts at the head; false past the end.
   bool FindNextMenu(LMenu*& ioMenu) const;
@@ -126,4 +127,5 @@ class LMenuBar {
   static LMenuBar* sMenuBar;
   MenuRef mRoot;
   LMenu* mFirst = nullptr;
+  SInt16 mNextMenuID = 0;
 };

@@ -48,13 +48,18 @@ bool PictSniff(const UInt8* p, size_t n) {
          p[kPictFileHeaderSize + 13] == 0xFF;
 }
 
-// Whether a scanned picture holds a pixel map with an alpha channel (four components).
-bool gPictHasAlpha = false;
-void NoteAlpha(const BitMap* bits, const Rect*, const Rect*, SInt16, RgnHandle) {
-  if (bits->rowBytes & 0x8000) {
-    const PixMap* pm = reinterpret_cast<const PixMap*>(bits);
-    if (pm->pixelSize == 32 && pm->cmpCount == 4) gPictHasAlpha = true;
-  }
+// Whether a picture holds a pixel map with an alpha channel (four components). Ok false when the
+// scan failed.
+bool HasAlpha(PicHandle pic, bool& ok) {
+  bool alpha = false;
+  auto note = [&alpha](const BitMap* bits, const Rect*, const Rect*, SInt16, RgnHandle) {
+    if (bits->rowBytes & 0x8000) {
+      const PixMap* pm = reinterpret_cast<const PixMap*>(bits);
+      if (pm->pixelSize == 32 && pm->cmpCount == 4) alpha = true;
+    }
+  };
+  ok = ScanPicture(pic, note, nullptr) == noErr;
+  return alpha;
 }
 
 // Whether the picture draws in greys only (its shapes and text in grey colours, its pixel maps
@@ -87,8 +92,9 @@ bool PictRead(const UInt8* p, size_t size, StillImage& out, ErrorText& why) {
     why = ErrorText("PICT: {}", PictErrorText());
     return false;
   }
-  gPictHasAlpha = false;
-  if (ScanPicture(pic, NoteAlpha, nullptr) != noErr) {
+  bool scanned = false;
+  const bool hasAlpha = HasAlpha(pic, scanned);
+  if (!scanned) {
     why = ErrorText("PICT: {}", PictErrorText());
     KillPicture(pic);
     return false;
@@ -96,7 +102,7 @@ bool PictRead(const UInt8* p, size_t size, StillImage& out, ErrorText& why) {
   Rect frame;
   GetPictureFrame(pic, &frame);
   SInt16 depth = 24;
-  if (!gPictHasAlpha) {
+  if (!hasAlpha) {
     bool grey = false;
     if (!GreyOnly(pic, grey)) {
       why = ErrorText("PICT: no memory for the picture's colour table");

@@ -5,31 +5,46 @@
 
 namespace {
 
-// One collection at a time (the bottlenecks take no context).
-CTabHandle gTable = nullptr;
-OSErr gError = noErr;
-SInt16 gDepth = 1;
-SInt16 gDirect = 0;
-CQDProcs gProcs{};
-bool gProcsFilled = false;
+// One collection: its bottleneck table first, so that a bottleneck, which takes no context, finds
+// the collection through the current port's procedures.
+struct Collection : CQDProcs {
+  CTabHandle table = nullptr;
+  OSErr error = noErr;
+  SInt16 depth = 1;
+  SInt16 direct = 0;
+};
 
-void AddColorToTable(const RGBColor& c) {
-  if (gError != noErr || gTable == nullptr) return;
-  ColorTable& t = **gTable;
+void CollectText(SInt16, const void*, Point, Point);
+
+// The collection drawing on the current port; null when another table is in place.
+Collection* Current() {
+  const CGrafPtr port = GetQDPort();
+  CQDProcsPtr procs = port ? GetPortGrafProcs(port) : nullptr;
+  if (procs == nullptr || procs->textProc != CollectText) return nullptr;
+  return static_cast<Collection*>(procs);
+}
+
+void AddColorToTable(Collection& c, const RGBColor& rgb) {
+  if (c.error != noErr || c.table == nullptr) return;
+  ColorTable& t = **c.table;
   for (SInt32 i = 0; i <= t.ctSize; ++i) {
     const RGBColor& e = t.ctTable[i].rgb;
-    if (e.red == c.red && e.green == c.green && e.blue == c.blue) return;
+    if (e.red == rgb.red && e.green == rgb.green && e.blue == rgb.blue) return;
   }
-  const SInt16 size = SInt16((**gTable).ctSize + 1);
-  SetHandleSize(reinterpret_cast<Handle>(gTable), 8 + 8 * (Size(size) + 1));
+  const SInt16 size = SInt16((**c.table).ctSize + 1);
+  SetHandleSize(reinterpret_cast<Handle>(c.table), 8 + 8 * (Size(size) + 1));
   if (OSErr err = MemError()) {
-    gError = err;
+    c.error = err;
     return;
   }
-  ColorTable& grown = **gTable;  // the handle may have moved
+  ColorTable& grown = **c.table;  // the handle may have moved
   grown.ctSize = size;
   grown.ctTable[size].value = 0;
-  grown.ctTable[size].rgb = c;
+  grown.ctTable[size].rgb = rgb;
+}
+
+void AddColorToTable(const RGBColor& rgb) {
+  if (Collection* c = Current()) AddColorToTable(*c, rgb);
 }
 
 void AddPortColors() {
@@ -76,63 +91,56 @@ void CollectBits(const BitMap* bits, const Rect*, const Rect*, SInt16, RgnHandle
     }
     return;
   }
+  Collection* c = Current();
+  if (c == nullptr) return;
   const auto* map = reinterpret_cast<const PixMap*>(bits);
-  if (map->pixelSize > gDepth) gDepth = map->pixelSize;
+  if (map->pixelSize > c->depth) c->depth = map->pixelSize;
   if (map->pixelType == RGBDirect) {
-    gDirect = 1;
+    c->direct = 1;
     return;
   }
   if (map->pmTable == nullptr || *map->pmTable == nullptr) return;
   const ColorTable& t = **map->pmTable;
-  for (SInt32 i = 0; i <= t.ctSize && gError == noErr; ++i) AddColorToTable(t.ctTable[i].rgb);
+  for (SInt32 i = 0; i <= t.ctSize && c->error == noErr; ++i) AddColorToTable(*c, t.ctTable[i].rgb);
 }
 
 }  // namespace
 
-void InitColorCollectProcs() {
-  SetStdCProcs(&gProcs);
-  gProcs.textProc = CollectText;
-  gProcs.lineProc = CollectLine;
-  gProcs.rectProc = CollectRect;
-  gProcs.rRectProc = CollectRRect;
-  gProcs.ovalProc = CollectOval;
-  gProcs.arcProc = CollectArc;
-  gProcs.polyProc = CollectPoly;
-  gProcs.rgnProc = CollectRgn;
-  gProcs.bitsProc = CollectBits;
-  gProcsFilled = true;
-}
-
 CTabHandle CollectPictureColors(PicHandle picture, SInt16* depth, SInt16* direct) {
-  if (!gProcsFilled) InitColorCollectProcs();
-  gDepth = 1;
-  gDirect = 0;
-  gError = noErr;
-  gTable = reinterpret_cast<CTabHandle>(NewHandleClear(ColorTableHandleSize(2)));
-  if (gTable == nullptr) return nullptr;
-  ColorTable& t = **gTable;
+  Collection c;
+  SetStdCProcs(&c);
+  c.textProc = CollectText;
+  c.lineProc = CollectLine;
+  c.rectProc = CollectRect;
+  c.rRectProc = CollectRRect;
+  c.ovalProc = CollectOval;
+  c.arcProc = CollectArc;
+  c.polyProc = CollectPoly;
+  c.rgnProc = CollectRgn;
+  c.bitsProc = CollectBits;
+  c.table = reinterpret_cast<CTabHandle>(NewHandleClear(ColorTableHandleSize(2)));
+  if (c.table == nullptr) return nullptr;
+  ColorTable& t = **c.table;
   t.ctFlags = 0x8000;
   t.ctSize = 1;
   t.ctTable[0] = ColorSpec{0, RGBColor{0xFFFF, 0xFFFF, 0xFFFF}};
   t.ctTable[1] = ColorSpec{0, RGBColor{0, 0, 0}};
-  CTabChanged(gTable);  // a seed of its own
+  CTabChanged(c.table);  // a seed of its own
 
   const CGrafPtr port = GetQDPort();
   Rect frame{};
   if (port != nullptr && picture != nullptr && GetPictureFrame(picture, &frame) == noErr) {
     CQDProcsPtr saved = GetPortGrafProcs(port);
-    SetPortGrafProcs(port, &gProcs);
+    SetPortGrafProcs(port, &c);
     DrawPicture(picture, &frame);
     SetPortGrafProcs(port, saved);
   }
 
-  CTabHandle table = gTable;
-  gTable = nullptr;
-  if (depth != nullptr) *depth = gDepth;
-  if (direct != nullptr) *direct = gDirect;
-  if (gError != noErr) {
-    DisposeHandle(reinterpret_cast<Handle>(table));
+  if (depth != nullptr) *depth = c.depth;
+  if (direct != nullptr) *direct = c.direct;
+  if (c.error != noErr) {
+    DisposeHandle(reinterpret_cast<Handle>(c.table));
     return nullptr;
   }
-  return table;
+  return c.table;
 }

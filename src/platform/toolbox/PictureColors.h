@@ -5,10 +5,6 @@
 
 #include "platform/toolbox/QuickDraw.h"
 
-// Fills the collecting bottleneck table; once at start-up (CollectPictureColors fills it too when
-// it was not).
-void InitColorCollectProcs();
-
 // Draws `picture` into its own frame on the current port with the collecting procedures (the
 // port's pixels are untouched) and returns a new colour table the caller disposes
 // (DisposeCTable): white and black first, then every other colour the picture's text, lines,

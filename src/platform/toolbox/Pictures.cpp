@@ -889,7 +889,7 @@ struct Player {
   Rect frame{};
   Rect dst{};
   bool v2 = true;
-  QDBitsProcPtr scanBits = nullptr;
+  const PictureBitsScan* scanBits = nullptr;
   QDOpcodeProcPtr scanOp = nullptr;
   Region baseClip;
   Point ovSize{0, 0};
@@ -1357,7 +1357,8 @@ bool Player::Bits(uint32_t op) {
     if (maskRgn) qd::Store(place.mask, maskRgn);
   }
   if (!Drawing()) {
-    if (scanBits) scanBits(src, &place.srcRect, &place.dstRect, SInt16(place.mode), maskRgn);
+    if (scanBits && *scanBits)
+      (*scanBits)(src, &place.srcRect, &place.dstRect, SInt16(place.mode), maskRgn);
   } else {
     Rect mapped = MapR(place.dstRect);
     if (maskRgn) {
@@ -1715,7 +1716,7 @@ void DrawPicture(PicHandle pic, const Rect* dstRect) {
   qd::SetError(err);
 }
 
-OSErr ScanPicture(PicHandle pic, QDBitsProcPtr bitsProc, QDOpcodeProcPtr opcodeProc) {
+OSErr ScanPicture(PicHandle pic, const PictureBitsScan& bitsProc, QDOpcodeProcPtr opcodeProc) {
   Rect frame;
   if (OSErr err = PlayableFrame(pic, &frame)) return err;
   Size size = GetHandleSize(Handle(pic));
@@ -1725,7 +1726,7 @@ OSErr ScanPicture(PicHandle pic, QDBitsProcPtr bitsProc, QDOpcodeProcPtr opcodeP
   Player pl(reader);
   pl.frame = frame;
   pl.dst = frame;
-  pl.scanBits = bitsProc;
+  pl.scanBits = &bitsProc;
   pl.scanOp = opcodeProc;
   ErrorText why;
   return PictResult(Play(pl, &why), why);

@@ -17,6 +17,8 @@
 // malformed picture draws what came before the fault and reports the error.
 #pragma once
 
+#include <functional>
+
 #include "platform/toolbox/QuickDraw.h"
 
 enum : OSErr {
@@ -66,8 +68,11 @@ enum : UInt32 { kPictFileHeaderSize = 512 };
 
 // Walks a picture without drawing, calling bitsProc for each pixel map and opcodeProc (when given)
 // for every opcode: what a custom bottleneck table sees during DrawPicture, for scanning depths.
+// The scan's callers keep what they learn in their own state, so the procedures may be closures.
 // Returns noErr or the reader's error.
-OSErr ScanPicture(PicHandle pic, QDBitsProcPtr bitsProc, QDOpcodeProcPtr opcodeProc);
+using PictureBitsScan =
+    std::function<void(const BitMap*, const Rect*, const Rect*, SInt16, RgnHandle)>;
+OSErr ScanPicture(PicHandle pic, const PictureBitsScan& bitsProc, QDOpcodeProcPtr opcodeProc);
 
 // PackBits, as pictures use it (exposed for the image writers and tests). Unpack returns false when
 // the packed bytes do not give exactly dstSize bytes within srcSize.

@@ -997,7 +997,6 @@ class Menus : public Views {
   void SetUp() override {
     Views::SetUp();
     SetMenuBackend(&menus);
-    LMenu::ResetMenuIDCounter();
   }
   void TearDown() override {
     SetMenuBackend(nullptr);
@@ -1042,6 +1041,22 @@ TEST_F(Menus, CommandTableFillsGapsAndFindsItems) {
   EXPECT_FALSE(menu.IsItemEnabled(1));
   menu.EnableItem(1);
   EXPECT_TRUE(menu.IsItemEnabled(1));
+}
+
+TEST_F(Menus, EachBarNumbersItsOwnMenusFromZero) {
+  // A bar made after another finds its menus by the same ids: the ids are the bar's, not the
+  // process's.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    MenuRef root = menus.NewMenu();
+    MenuRef file = menus.NewMenu();
+    menus.AppendItem(file, "Open", cmd_Open);
+    menus.AppendSubMenu(root, "File", file);
+    LMenuBar bar(root);
+    ASSERT_NE(bar.FetchMenu(0), nullptr);
+    EXPECT_EQ(bar.FetchMenu(0)->GetNativeMenu(), file);
+    EXPECT_EQ(bar.FetchMenu(1), nullptr);
+  }
 }
 
 TEST_F(Menus, EnablingPassAppliesWhatTheTargetSays) {
@@ -1160,7 +1175,7 @@ TEST_F(Menus, AMenuIsLiveThroughItsSubmenus) {
 TEST(MenuFailures, NullNativeMenuIsRefused) {
   HeadlessMenuBackend menus;
   SetMenuBackend(&menus);
-  EXPECT_THROW(LMenu(nullptr, nullptr, 0), LException);
+  EXPECT_THROW(LMenu(nullptr, nullptr, 0, 0), LException);
   SetMenuBackend(nullptr);
   EXPECT_THROW(LMenu(SInt16(3)), LException);
 }
