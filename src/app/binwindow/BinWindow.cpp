@@ -356,7 +356,7 @@ void CB_RootView::ListenToMessage(MessageT message, void* ioParam) {
       return;
     case msg_OpenCompRow:
       if (ioParam != nullptr && mDoc != nullptr)
-        mDoc->GetProject()->GetRootBin().OpenCompositionWindow(
+        mDoc->GetProject()->GetRootBin().OpenCompositionWindows(
             *static_cast<CorvaxCompGraph*>(ioParam));
       return;
     case msg_OpenClipRow:

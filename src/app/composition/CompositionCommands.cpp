@@ -9,6 +9,7 @@
 #include "app/composition/CompositionWindows.h"
 #include "app/project/Project.h"
 #include "app/project/ProjectActions.h"
+#include "app/project/ProjectBin.h"
 #include "app/project/ProjectDoc.h"
 #include "app/shell/Hints.h"
 #include "app/shell/KeyState.h"
@@ -72,13 +73,9 @@ CorvaxCompGraph& AddAndOpenComposition(Project& project,
   CorvaxCompGraph& added = *composition;
   project.AddComposition(composition.release());
   if (ProjectDoc* doc = ProjectDocument()) doc->PostAction(new AddCompAction(added));
-  project.GetRootBin().OpenCompositionWindow(added);
   // Its timeline comes with it, at its first place beside the bin; the composition window, just
   // made, stays the one in front.
-  if (!TimelineWindowExists(added)) {
-    OpenTimelineWindow(added);
-    BringCompositionWindowForward();
-  }
+  project.GetRootBin().OpenCompositionWindows(added);
   return added;
 }
 
@@ -195,7 +192,13 @@ bool ShowCompositionWindow() {
   CorvaxCompGraph* composition = CurrentComposition();
   ProjectDoc* doc = ProjectDocument();
   if (!composition || !doc) return false;
-  doc->GetProject()->GetRootBin().OpenCompositionWindow(*composition);
+  // A composition whose window was closed when its project was saved opens it with its timeline;
+  // a window closed since is only shown again, its timeline left as it is.
+  ProjectBin& bin = doc->GetProject()->GetRootBin();
+  if (FindCompViewDoc(*composition) == nullptr)
+    bin.OpenCompositionWindows(*composition);
+  else
+    bin.OpenCompositionWindow(*composition);
   return true;
 }
 

@@ -1,8 +1,9 @@
 // The windows a project's compositions show in: a composition window and a timeline each. A
-// composition's timeline opens with the composition New Composite or Make Composite makes, when a
-// project file read says its window was open, or when it is asked for (Windows > Timeline with
-// its window in front); it is hidden rather than closed, and
-// goes with the project document or its composition. A project file keeps the state of one
+// composition's timeline opens with the composition New Composite or Make Composite makes, with
+// one an undo or redo brings back, with a composition window opened for the first time (Windows >
+// Composite, a bin row's double click), when a project file read says its window was open, or when
+// it is asked for (Windows > Timeline with its window in front); it is hidden rather than closed,
+// and goes with the project document or its composition. A project file keeps the state of one
 // timeline: the first composition's, in the project's order, whose window is open.
 #pragma once
 

@@ -188,6 +188,21 @@ void OpenTimeline(CorvaxCompGraph& composition) {
   gTimelines.push_back(std::move(entry));
 }
 
+// The composition's timeline shown behind its window (opened at its first place when it has
+// none), the composition window brought in front of it: to the class library that window is in
+// front already.
+void ShowTimelineBehindWindow(CorvaxCompGraph& composition) {
+  if (TimelineWindow* timeline = FindTimeline(composition))
+    ShowWindow(timeline->GetWindow(), SW_SHOWNOACTIVATE);
+  else
+    OpenTimeline(composition);
+  CompViewDoc* doc = FindCompViewDoc(composition);
+  const HWND window =
+      doc != nullptr && doc->GetWindow() != nullptr ? NativeWindowOf(*doc->GetWindow()) : nullptr;
+  if (window != nullptr && gMDIClientWindow != nullptr)
+    SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+}
+
 bool CompositionWindowIsOpen(const CorvaxCompGraph& composition);
 
 // A project file keeps one timeline's state: that of the first composition, in the project's
@@ -331,6 +346,7 @@ bool FrontTimelineSelection(CorvaxCompGraph*& composition, std::vector<CompLayer
 
 void LendCompositionWindowHooks(ProjectDocHooks& hooks) {
   hooks.windows.closeComposition = &CloseWindowsOf;
+  hooks.windows.showTimeline = &ShowTimelineBehindWindow;
   hooks.undone = [] {
     for (const auto& t : gTimelines)
       if (t->window != nullptr) t->window->FollowUndo();

@@ -149,8 +149,8 @@ void CompSaveRestoreAction::RestoreComposition() {
   CorvaxCompGraph* added = composition.release();
   project->AddComposition(added);
   added->ResolveTree(project, false);
-  // The composition comes back with its window, as a new one opens with it.
-  project->GetRootBin().OpenCompositionWindow(*added);
+  // The composition comes back with its window and its timeline, as a new one opens with them.
+  project->GetRootBin().OpenCompositionWindows(*added);
 }
 
 void CompSaveRestoreAction::RemoveComposition() {

@@ -149,6 +149,11 @@ void ProjectBin::OpenCompositionWindow(CorvaxCompGraph& composition) {
   if (mWindows.openComposition) mWindows.openComposition(composition);
 }
 
+void ProjectBin::OpenCompositionWindows(CorvaxCompGraph& composition) {
+  OpenCompositionWindow(composition);
+  if (mWindows.showTimeline) mWindows.showTimeline(composition);
+}
+
 SInt16 ProjectBin::OpenClip(const ClipRef& clip, bool askSettings) {
   if (FindClipItem(clip.GetClip()->GetObjectID()) == nullptr) return fnfErr;
   const bool ask = askSettings && mWindows.askClipLoad != nullptr;

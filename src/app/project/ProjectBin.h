@@ -23,6 +23,9 @@ using ClipWindowCloser = SInt16 (*)(const ClipRef& clip);
 using CompositionWindowOpener = void (*)(CorvaxCompGraph& composition);
 // Closes every window that shows the composition (its composition window, its timeline).
 using CompositionWindowsCloser = void (*)(CorvaxCompGraph& composition);
+// Shows the composition's timeline behind its window, which stays in front; a composition without
+// one gets a new one at its first place.
+using TimelineWindowShower = void (*)(CorvaxCompGraph& composition);
 
 // The windows a project's clips and compositions open in, which lie above the project: its
 // document hands them to the project it makes, as the application lends them. Each unset does
@@ -33,6 +36,7 @@ struct ProjectWindows {
   ClipWindowCloser closeClip = nullptr;
   CompositionWindowOpener openComposition = nullptr;
   CompositionWindowsCloser closeComposition = nullptr;
+  TimelineWindowShower showTimeline = nullptr;
 };
 
 class ProjectBin : public StreamableObject {
@@ -91,6 +95,9 @@ class ProjectBin : public StreamableObject {
   // The composition's window opened (or brought forward) through the bin's windows. A project
   // read with its composition window open reopens it.
   void OpenCompositionWindow(CorvaxCompGraph& composition);
+  // The composition's window and its timeline behind it: a composition made or brought back by an
+  // undo or redo opens with both, and a bin row's double click brings both forward.
+  void OpenCompositionWindows(CorvaxCompGraph& composition);
   // Every window that shows the composition closed: the project runs it before it removes the
   // composition, so that no window outlives it.
   void CloseCompositionWindows(CorvaxCompGraph& composition);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/binwindow/BinRowDrag_win32.h"
 #include "tests/app/core/DialogFields_win32.h"
 #include "tests/app/core/EffectSession_win32.h"
 #include "tests/app/core/FileDialogInput_win32.h"
@@ -166,6 +167,45 @@ class NewUser : public ::testing::Test {
     const RECT area = ClientOnScreen(FindWindowOf(mSession.vistrel, "LFloaterClass", title));
     WaitForSettledScreen(area);
     return ScreenAreaPixels(area);
+  }
+  // Both of the composition's windows shown, the composition window in front, the timeline's
+  // client area 400 x 288 with its bottom level with the bin's; a screenshot new-user-`shot`.
+  void ExpectCompositionInFrontOfItsTimeline(HWND bin, const char* after, const char* shot) {
+    HWND composition =
+        WaitFor([&] { return FindChildTitled(mSession.client, "Composite 1"); }, 10000);
+    ASSERT_NE(composition, nullptr) << "no composition window " << after;
+    HWND timeline =
+        WaitFor([&] { return FindChildTitled(mSession.client, "Timeline: Composite 1"); }, 10000);
+    ASSERT_NE(timeline, nullptr) << "no timeline " << after;
+    WaitForProgramToRest(mSession.vistrel, mSession.frame);
+    EXPECT_TRUE(IsWindowVisible(composition)) << "the composition window is hidden " << after;
+    EXPECT_TRUE(IsWindowVisible(timeline)) << "the timeline is hidden " << after;
+    EXPECT_EQ(FrontDocument(), composition)
+        << "in front " << after << ": \"" << WindowText(FrontDocument()) << "\"";
+    const RECT placed = ClientOnScreen(timeline), beside = ClientOnScreen(bin);
+    EXPECT_EQ(placed.right - placed.left, 400) << after;
+    EXPECT_EQ(placed.bottom - placed.top, 288) << after;
+    EXPECT_EQ(placed.bottom, beside.bottom) << after;
+    Shot(mSession.frame, shot, false);
+  }
+  HWND FrontDocument() {
+    return reinterpret_cast<HWND>(SendMessageA(mSession.client, WM_MDIGETACTIVE, 0, 0));
+  }
+  // The bin in front by its caption's left end (a composition window, centred, may cover the
+  // rest), then its first row, the composition's, clicked once or twice.
+  void ClickCompositionRow(HWND bin, bool twice) {
+    RECT r{};
+    GetWindowRect(bin, &r);
+    Click(r.left + 40, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
+    ASSERT_TRUE(WaitUntil([&] { return FrontDocument() == bin; }, 5000))
+        << "the bin is not in front";
+    WaitForProgramToRest(mSession.vistrel, mSession.frame);
+    const POINT row = BinRowPoint(bin, 1);
+    if (twice)
+      DoubleClick(row.x, row.y);
+    else
+      Click(row.x, row.y);
+    WaitForProgramIdle(mSession.vistrel);
   }
   HWND Dialog(const char* title) {
     return WaitFor([&] { return FindVisibleWindowOf(mSession.vistrel, "LDialogClass", title); },
@@ -595,6 +635,86 @@ TEST_F(NewUser, PalettesStayInFrontAfterWindowsCompositeFromTheMenuBar) {
   ASSERT_NE(composition, nullptr) << "Windows > Composite opened no composition window";
   expectPalettesInFront("after Windows > Composite opened the composition window");
   Shot(mSession.frame, "windows-composite-opened", false);
+}
+
+// ---- the composition's windows through undo and redo
+
+// A composition an undo or redo brings back comes with its timeline, as a new one does: Redo
+// Step after New Composite undone, and Undo Step after the bin's Delete removed it, each show the
+// composition window in front of its timeline at its first place beside the bin; a double click
+// on the bin's row shows a closed timeline again.
+TEST_F(NewUser, ACompositionBroughtBackByUndoOrRedoOpensWithItsTimeline) {
+  StartEmpty("new-user-composite-undo");
+  if (HasFatalFailure()) return;
+  HWND bin = FindChildTitled(mSession.client, "Untitled Project-");
+  ASSERT_NE(bin, nullptr) << "no project window";
+  const auto gone = [&] {
+    return FindChildTitled(mSession.client, "Composite 1") == nullptr &&
+           FindChildTitled(mSession.client, "Timeline: Composite 1") == nullptr;
+  };
+  const auto menuItem = [&](char menu, char item) {
+    Chord({VK_MENU, WORD(menu)});
+    ASSERT_TRUE(WaitUntil([] { return VisibleMenus() > 0; }, 3000)) << "no menu for Alt+" << menu;
+    Chord({WORD(item)});
+    WaitForProgramIdle(mSession.vistrel);
+  };
+
+  ASSERT_NE(NewCompositeByKeys(), nullptr) << "New Composite opened no window";
+  ExpectCompositionInFrontOfItsTimeline(bin, "after New Composite", "composite-new");
+  if (HasFatalFailure()) return;
+
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_TRUE(WaitUntil(gone, 10000)) << "Ctrl+Z left the composition's windows";
+  menuItem('E', 'R');  // Edit > Redo Step
+  if (HasFatalFailure()) return;
+  ExpectCompositionInFrontOfItsTimeline(bin, "after Edit > Redo Step", "composite-redone");
+  if (HasFatalFailure()) return;
+
+  ClickCompositionRow(bin, false);
+  if (HasFatalFailure()) return;
+  Chord({VK_DELETE});
+  EXPECT_TRUE(WaitUntil(gone, 10000)) << "Delete on the composition's row left its windows";
+  menuItem('E', 'S');  // Edit > Undo Step
+  if (HasFatalFailure()) return;
+  ExpectCompositionInFrontOfItsTimeline(bin, "after Edit > Undo Step of the removal",
+                                        "composite-removal-undone");
+  if (HasFatalFailure()) return;
+
+  // Closed, the timeline is only hidden; the row's double click shows it again.
+  HWND timeline = FindChildTitled(mSession.client, "Timeline: Composite 1");
+  PostMessageA(timeline, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(timeline); }, 5000)) << "still shown";
+  ClickCompositionRow(bin, true);
+  if (HasFatalFailure()) return;
+  ExpectCompositionInFrontOfItsTimeline(bin, "after a double click on the composition's row",
+                                        "composite-row-opened");
+}
+
+// A project saved with its composition window closed opens without it; Windows > Composite then
+// opens the window with its timeline, as the composition's first opening.
+TEST_F(NewUser, WindowsCompositeOpensAReadCompositionsWindowWithItsTimeline) {
+  MakeFolder("new-user-composite-read");
+  ASSERT_TRUE(WriteRedProject("read.cpj"));
+  StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "\"read.cpj\"",
+               WorkFolder().c_str());
+  ASSERT_TRUE(mSession.vistrel.ok);
+  mSession.frame = WaitForFrame();
+  ASSERT_NE(mSession.frame, nullptr);
+  mSession.client = FindChildOfClass(mSession.frame, "MDICLIENT");
+  ASSERT_NE(mSession.client, nullptr);
+  HWND bin = WaitFor([&] { return FindChildTitled(mSession.client, "read.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no project window";
+  WaitForProgramIdle(mSession.vistrel);
+  ASSERT_EQ(FindChildTitled(mSession.client, "Composite 1"), nullptr)
+      << "the composition window opened with the project";
+  RECT r{};
+  GetWindowRect(bin, &r);
+  Click(r.left + 40, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
+  WaitForWindowToTake(mSession.frame);
+  Chord({VK_MENU, 'W'});
+  ASSERT_TRUE(WaitUntil([] { return VisibleMenus() > 0; }, 3000)) << "no Windows menu";
+  Chord({'C'});
+  ExpectCompositionInFrontOfItsTimeline(bin, "after Windows > Composite", "composite-read-opened");
 }
 
 // ---- the effect controls after an undo

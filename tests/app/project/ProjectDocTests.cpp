@@ -506,14 +506,16 @@ TEST_F(ProjectDocTest, CompositionActionsRemoveAndRebuildIt) {
 }
 
 // With several compositions each action finds its own by id, the windows of a composition are
-// closed before it goes, and a composition rebuilt opens its window again.
+// closed before it goes, and a composition rebuilt opens its window and its timeline again.
 TEST_F(ProjectDocTest, CompositionActionsActOnTheirOwnOfSeveral) {
-  static std::vector<std::string> closed, opened;
+  static std::vector<std::string> closed, opened, timelines;
   closed.clear();
   opened.clear();
+  timelines.clear();
   ProjectWindows windows;
   windows.closeComposition = [](CorvaxCompGraph& c) { closed.push_back(c.GetName()); };
   windows.openComposition = [](CorvaxCompGraph& c) { opened.push_back(c.GetName()); };
+  windows.showTimeline = [](CorvaxCompGraph& c) { timelines.push_back(c.GetName()); };
   LendWindows(windows);
   auto names = [this] {
     std::vector<CompBinItem*> items;
@@ -545,6 +547,7 @@ TEST_F(ProjectDocTest, CompositionActionsActOnTheirOwnOfSeveral) {
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "C"}));
   EXPECT_EQ(closed, (std::vector<std::string>{"B", "C", "B"}));
   EXPECT_EQ(opened, (std::vector<std::string>{"B", "C"})) << "the undone removal, the redone add";
+  EXPECT_EQ(timelines, opened);
 }
 
 }  // namespace
