@@ -390,7 +390,9 @@ void TransformBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRe
 void ToolboxCopy(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
                  const Rect& dstRect, SInt16 qdMode, RgnHandle maskRgn);
 
-// The display preference "Use native drawing methods (more compatible)".
+// The display preference "Use native drawing methods (more compatible)": CopyBits does a copy
+// whose destination is the screen's pixels. Process-wide as the screen and the port copy are:
+// every layer copies, with nothing of its caller's at hand; the preferences tell it when set.
 void SetUseNativeDrawingMethods(bool on);
 bool UseNativeDrawingMethods();
 

@@ -120,16 +120,22 @@ void RecordingBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& s, co
   gLastOperation = operation;
 }
 
+// The native drawing switch steers only copies onto the screen's pixels: offscreen ones go to the
+// engine either way.
 TEST_F(CopyTest, PlainOffscreenCopiesGoToTheEngineOthersToCopyBits) {
   SetTransformBlitHandler(RecordingBlit);
   GrPortPtr a = NewPort(20, 20), b = NewPort(20, 20);
   Rect r = a->Bounds();
-  gBlits = 0;
-  for (CopyMode m : {0, 2, 3, 8}) a->CopyTo(b, r, r, m);
-  EXPECT_EQ(gBlits, 4);
-  EXPECT_EQ(gLastOperation, 201);
-  a->CopyTo(b, r, r, kCopyModeTransparent);
-  EXPECT_EQ(gLastOperation, 200);
+  for (bool native : {false, true}) {
+    SetUseNativeDrawingMethods(native);
+    gBlits = 0;
+    for (CopyMode m : {0, 2, 3, 8}) a->CopyTo(b, r, r, m);
+    EXPECT_EQ(gBlits, 4) << "native drawing " << native;
+    EXPECT_EQ(gLastOperation, 201);
+    a->CopyTo(b, r, r, kCopyModeTransparent);
+    EXPECT_EQ(gLastOperation, 200);
+  }
+  SetUseNativeDrawingMethods(false);
   gBlits = 0;
   Rect outside = MakeRect(10, 10, 30, 30);
   a->CopyTo(b, r, outside, kCopyModeCopy);  // sticks out: CopyBits clips

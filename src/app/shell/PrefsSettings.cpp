@@ -9,6 +9,7 @@
 #include "app/shell/VistrelPrefs.h"
 #include "app/tools/ToolRegistry.h"
 #include "clip/cache/CacheFile.h"
+#include "graphics/GraphicPort.h"
 #include "paint/tools/WireRemoval.h"
 
 // The single options of the tool-options block in stored order. Rows of one pane group (the
@@ -124,6 +125,7 @@ void ResetLiveSettings() {
   SetEraserSettings(TheLive().tool.eraser);
   wire::ApplyWireRemovalPrefs(TheLive().tool.wireRemoval);
   ToolRegistry::Get().SetCurrentTool(kToolArrow);
+  SetUseNativeDrawing(TheLive().display.nativeDrawing);  // and the port copy's switch
   // The brush palette's list is kept with them: none stored gives the built-in brushes.
   SetStoredBrushList({}, nullptr);
 }
@@ -145,7 +147,11 @@ void SetCurveEditorUsesOpenGL(bool on) {
   CurveEditorColorMgr::GetInstance().BroadcastMessage(msg_CurveDrawingChanged, &stored);
 }
 bool GetUseNativeDrawing() { return TheLive().display.nativeDrawing; }
-void SetUseNativeDrawing(bool on) { TheLive().display.nativeDrawing = on; }
+// The port copy reads the switch where it copies, with no preferences at hand: it is told here.
+void SetUseNativeDrawing(bool on) {
+  TheLive().display.nativeDrawing = on;
+  SetUseNativeDrawingMethods(on);
+}
 const bool* GetSaveNewClipsWithDefaults() { return &TheLive().save.saveNewClipsWithDefaults; }
 void SetSaveNewClipsWithDefaults(bool on) { TheLive().save.saveNewClipsWithDefaults = on; }
 const QTSettings* PreferredClipCompression::Settings() const {

@@ -243,11 +243,13 @@ void VistrelDisplayPrefs::ReadData(LStream& stream, UInt32 version, StreamReader
 
 void VistrelDisplayPrefs::ApplyToProgram(const PrefsProgramParts& program) {
   DisplaySettings& live = LiveDisplaySettings();
-  // The drawing switch goes through its setter, so an open curve editor hears of it.
+  // The drawing switches go through their setters, so an open curve editor and the port copy hear
+  // of them.
   const bool openGL = live.curveEditorUsesOpenGL;
   live = mData;
   live.curveEditorUsesOpenGL = openGL;
   SetCurveEditorUsesOpenGL(mData.curveEditorUsesOpenGL);
+  SetUseNativeDrawing(mData.nativeDrawing);
   if (program.hints != nullptr) program.hints->SetToolTipsShown(mShowToolTips);
   SetOverlayOpacity(mOverlayPercent);
 }

@@ -261,6 +261,37 @@ class AppCoreProgram : public ::testing::Test {
     return nullptr;
   }
 
+  // A new clip (Ctrl+N, OK) opened in its window by a double click on its row in the bin.
+  HWND OpenNewClip() {
+    Chord({VK_CONTROL, 'N'});
+    HWND newClip =
+        WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "New Clip"); }, 8000);
+    EXPECT_NE(newClip, nullptr) << "Ctrl+N opened no New Clip dialog";
+    if (newClip == nullptr) return nullptr;
+    WaitForWindowToShow(newClip);
+    for (int tries = 0; tries < 3 && IsWindowVisible(newClip); ++tries) {
+      ClickWindow(VisibleChildTitled(newClip, "OK"));
+      WaitFor([&] { return IsWindowVisible(newClip) ? nullptr : mFrame; }, 4000);
+    }
+    EXPECT_FALSE(IsWindowVisible(newClip)) << "OK left New Clip open";
+    // The new clip's row: the bin's first, 20 high from 101 down its client.
+    HWND client = FindChildOfClass(mFrame, "MDICLIENT");
+    HWND bin = FindChildTitled(client, "Untitled Project-");
+    EXPECT_NE(bin, nullptr);
+    if (bin == nullptr) return nullptr;
+    const POINT row = ScreenPointOf(bin, POINT{80, 111});
+    HWND clip = nullptr;
+    for (int tries = 0; tries < 3 && clip == nullptr; ++tries) {
+      ArriveAt(row);
+      DoubleClick(row.x, row.y);
+      clip = WaitFor([&] { return FindChildTitled(client, "Untitled-1"); }, 6000);
+      if (clip == nullptr) Sleep(700);  // the next presses start a new click count
+    }
+    EXPECT_NE(clip, nullptr) << "a double click on the new clip's row opened no clip window";
+    if (clip != nullptr) WaitForWindowToShow(clip);
+    return clip;
+  }
+
   Process mVistrel;
   HWND mFrame = nullptr;
 };
@@ -414,31 +445,8 @@ TEST_F(AppCoreProgram, APreferenceChangedOnEachPanelIsKeptAfterQuitAndANewStart)
 
   // "Cursor matches brush", switched on above, rings the pointer with the brush's outline over a
   // canvas under the brush: a new clip's window, the pointer over its middle and then away.
-  Chord({VK_CONTROL, 'N'});
-  HWND newClip =
-      WaitFor([this] { return FindVisibleWindowOf(mVistrel, "LDialogClass", "New Clip"); }, 8000);
-  ASSERT_NE(newClip, nullptr) << "Ctrl+N opened no New Clip dialog";
-  WaitForWindowToShow(newClip);
-  for (int tries = 0; tries < 3 && IsWindowVisible(newClip); ++tries) {
-    ClickWindow(VisibleChildTitled(newClip, "OK"));
-    WaitFor([&] { return IsWindowVisible(newClip) ? nullptr : mFrame; }, 4000);
-  }
-  ASSERT_FALSE(IsWindowVisible(newClip)) << "OK left New Clip open";
-  // The new clip's row (the bin's first, 20 high from 101 down its client) opened by a double
-  // click.
-  HWND client = FindChildOfClass(mFrame, "MDICLIENT");
-  HWND bin = FindChildTitled(client, "Untitled Project-");
-  ASSERT_NE(bin, nullptr);
-  const POINT row = ScreenPointOf(bin, POINT{80, 111});
-  HWND clip = nullptr;
-  for (int tries = 0; tries < 3 && clip == nullptr; ++tries) {
-    ArriveAt(row);
-    DoubleClick(row.x, row.y);
-    clip = WaitFor([&] { return FindChildTitled(client, "Untitled-1"); }, 6000);
-    if (clip == nullptr) Sleep(700);  // the next presses start a new click count
-  }
-  ASSERT_NE(clip, nullptr) << "a double click on the new clip's row opened no clip window";
-  WaitForWindowToShow(clip);
+  HWND clip = OpenNewClip();
+  ASSERT_NE(clip, nullptr);
   RECT inside{};
   GetClientRect(clip, &inside);
   POINT middle{(inside.left + inside.right) / 2, (inside.top + inside.bottom) / 2};
@@ -1791,6 +1799,73 @@ TEST_F(AppCoreProgram, F9WithTheFXBrushOpensItsSettingsAndEscapeCancelsThem) {
   }
   EXPECT_FALSE(IsWindowVisible(dialog)) << "Escape left the FX Brush Settings up";
   Quit();
+}
+
+// "Use native drawing methods (more compatible)" steers only copies onto the screen's own pixels;
+// windows are drawn the same either way. Ticked and OK'd, a clip window redrawn shows what it
+// showed, and the box stays ticked for the rest of the run.
+TEST_F(AppCoreProgram, NativeDrawingTickedKeepsTheClipWindowsDrawing) {
+  ASSERT_TRUE(CopyProgram());
+  StartVistrel();
+  HWND clip = OpenNewClip();
+  ASSERT_NE(clip, nullptr);
+  RECT inside{};
+  GetClientRect(clip, &inside);
+  POINT corner{0, 0};
+  ClientToScreen(clip, &corner);
+  OffsetRect(&inside, corner.x, corner.y);
+  auto redrawn = [&] {
+    RedrawWindow(clip, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    WaitForWindowToShow(clip);
+    WaitForSettledScreen(inside);
+    return ScreenPixels(inside);
+  };
+  // A brush stroke across the canvas, so that the window holds more than its backdrop.
+  const std::vector<uint32_t> blank = redrawn();
+  const POINT middle{(inside.left + inside.right) / 2, (inside.top + inside.bottom) / 2};
+  Chord({'B'});
+  WaitForWindowToTake(mFrame);
+  DragAt(POINT{middle.x - 120, middle.y - 40}, POINT{middle.x + 120, middle.y + 40});
+  WaitForWindowToShow(clip);
+  const std::vector<uint32_t> before = redrawn();
+  ASSERT_NE(before, blank) << "the brush stroke left the clip window as it was";
+  Shot("native-drawing-before");
+
+  const char kBox[] = "Use native drawing methods (more compatible)";
+  HWND dialog = OpenPreferences();
+  ASSERT_NE(dialog, nullptr) << "Ctrl+; opened no Preferences dialog";
+  ShowPanel(dialog, 1);
+  HWND box = Control(dialog, kBox);
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(Checked(box)) << "native drawing is on at the first start";
+  ToggleBox(box);
+  ASSERT_TRUE(Checked(box));
+  Shot("native-drawing-ticked");
+  ClickWindow(Control(dialog, "OK"));
+  ASSERT_EQ(WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : mFrame; }, 5000), mFrame)
+      << "OK did not close the dialog";
+
+  const std::vector<uint32_t> after = redrawn();
+  Shot("native-drawing-after");
+  ASSERT_EQ(after.size(), before.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < after.size(); ++i) differing += after[i] != before[i];
+  EXPECT_EQ(differing, 0u) << "of " << after.size() << " pixels of the clip window";
+
+  dialog = OpenPreferences();
+  ASSERT_NE(dialog, nullptr);
+  ShowPanel(dialog, 1);
+  box = Control(dialog, kBox);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(Checked(box)) << "the choice was not kept after OK";
+  ClickWindow(Control(dialog, "Cancel"));
+  WaitFor([&] { return IsWindowVisible(dialog) ? nullptr : mFrame; }, 5000);
+  // The new clip leaves the project unsaved: its questions are answered No.
+  Chord({VK_CONTROL, 'Q'});
+  for (int i = 0; i < 4 && mVistrel.WaitForExit(0) == STILL_ACTIVE; ++i)
+    if (HWND question = WaitForQuestion(mVistrel, 5000))
+      PostMessageA(question, WM_COMMAND, IDNO, 0);
+  EXPECT_EQ(mVistrel.WaitForExit(15000), 0u) << "the program did not quit";
 }
 
 }  // namespace

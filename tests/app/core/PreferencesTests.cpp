@@ -18,6 +18,7 @@
 #include "base/streams/StreamWriter.h"
 #include "base/streams/StreamableFileReader.h"
 #include "clip/cache/CacheFile.h"
+#include "graphics/GraphicPort.h"
 #include "graphics/draw/ChexPatMgr.h"
 #include "paint/brush/BrushListFile.h"
 #include "paint/brush/BrushSettings.h"
@@ -514,6 +515,27 @@ TEST_F(PrefsTest, TheCurveEditorPreferencesReachTheEditorsColourManager) {
   EXPECT_EQ(log.colours, 3);
   EXPECT_EQ(manager.GetColor(kCurveVelocity).green, 0x5678);
   manager.RemoveListener(&log);
+}
+
+// "Use native drawing methods" reaches the port copy whichever way it is set: an applied display
+// part (a start, the dialog's OK), the dialog's own setter, and the reset to the defaults.
+TEST_F(PrefsTest, TheNativeDrawingPreferenceReachesThePortCopy) {
+  for (bool on : {true, false, true}) {
+    VistrelPrefs p;
+    p.mDisplay.mData.nativeDrawing = on;
+    p.ApplyToProgram({});
+    EXPECT_EQ(UseNativeDrawingMethods(), on) << "applied " << on;
+    VistrelPrefs filled;
+    filled.FillFromProgram({});
+    EXPECT_EQ(filled.mDisplay.mData.nativeDrawing, on);
+  }
+  SetUseNativeDrawing(false);
+  EXPECT_FALSE(UseNativeDrawingMethods());
+  EXPECT_FALSE(GetUseNativeDrawing());
+  SetUseNativeDrawing(true);
+  EXPECT_TRUE(UseNativeDrawingMethods());
+  ResetLiveSettings();
+  EXPECT_FALSE(UseNativeDrawingMethods()) << "the default is off";
 }
 
 // The tool part's current tool and brush and eraser settings go to the tools, and come back from
