@@ -168,10 +168,14 @@ PF_Err RenderKey(PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_Effec
       u->host_dispose_handle(defaults);
       if (err) return;
       if (compared == PF_ArbCompare_EQUAL)
-        for (int32_t y = 0; y < output->height; ++y) {
-          PF_Pixel* row = RowOf(output, y);
-          for (int32_t x = 0; x < output->width; ++x) row[x].alpha = 255;
-        }
+        frame::PlugInWorkers().Run(output->height, HostKeyingEngine::kMinBandRows,
+                                   [&](int32_t first, int32_t end) {
+                                     for (int32_t y = first; y < end; ++y) {
+                                       PF_Pixel* row = RowOf(output, y);
+                                       for (int32_t x = 0; x < output->width; ++x)
+                                         row[x].alpha = 255;
+                                     }
+                                   });
     }
 
     uint8_t curve[256];
@@ -206,18 +210,21 @@ PF_Err RenderKey(PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_Effec
       if (view == kViewComposite) u->premultiply(in->effect_ref, 0, output);
       const int32_t rows = output->height < source->height ? output->height : source->height;
       const int32_t columns = output->width < source->width ? output->width : source->width;
-      for (int32_t y = 0; y < rows; ++y) {
-        PF_Pixel* row = RowOf(output, y);
-        const PF_Pixel* src = RowOf(source, y);
-        for (int32_t x = 0; x < columns; ++x) {
-          const uint32_t s = src[x].alpha, a = row[x].alpha;
-          const uint8_t alpha = s == 0 ? 0 : s == 255 ? curve[a] : curve[s * a / 255];
-          if (view == kViewComposite)
-            row[x].alpha = alpha;
-          else
-            row[x] = PF_Pixel{255, alpha, alpha, alpha};
-        }
-      }
+      frame::PlugInWorkers().Run(
+          rows, HostKeyingEngine::kMinBandRows, [&](int32_t first, int32_t end) {
+            for (int32_t y = first; y < end; ++y) {
+              PF_Pixel* row = RowOf(output, y);
+              const PF_Pixel* src = RowOf(source, y);
+              for (int32_t x = 0; x < columns; ++x) {
+                const uint32_t s = src[x].alpha, a = row[x].alpha;
+                const uint8_t alpha = s == 0 ? 0 : s == 255 ? curve[a] : curve[s * a / 255];
+                if (view == kViewComposite)
+                  row[x].alpha = alpha;
+                else
+                  row[x] = PF_Pixel{255, alpha, alpha, alpha};
+              }
+            }
+          });
     }
   }();
   u->host_unlock_handle(settingsHandle);
