@@ -126,10 +126,15 @@ void NoiseRunOf(const CellLanes<D>& lanes, const double* r0, const double* r1, c
     if (k < rest) sum[i + k] = tsum[k];
 }
 
+// Inlined into the one entry of each build (NoiseRun, NoiseRunAvx2): a disc's runs are a few
+// columns long, and a second call with its thirteen arguments on the 32-bit stack costs as much.
 template <class D>
-void NoiseRunOver(const NoiseTables& t, int32_t bx0, int32_t bx1, const NoiseAxis& y,
-                  const NoiseAxis& z, const double* r0, const double* r1, const double* s,
-                  double weight, bool magnitude, bool first, int32_t count, double* sum) {
+inline __attribute__((always_inline)) void NoiseRunOver(const NoiseTables& t, int32_t bx0,
+                                                        int32_t bx1, const NoiseAxis& y,
+                                                        const NoiseAxis& z, const double* r0,
+                                                        const double* r1, const double* s,
+                                                        double weight, bool magnitude, bool first,
+                                                        int32_t count, double* sum) {
   const CellLanes<D> lanes(t, bx0, bx1, y, z, weight);
   // The first octave's weight is mostly 1: x 1 gives x to the bit, so that product is left out.
   if (first && weight == 1.0)
