@@ -90,7 +90,12 @@ inline __attribute__((always_inline)) void NoiseStep(const CellLanes<D>& c, cons
                                                      const double* r1, const double* s,
                                                      double* sum) {
   using T = typename D::T;
-  const T u0 = D::Load(r0), u1 = D::Load(r1), sx = D::Load(s);
+  T u0 = D::Load(r0), u1 = D::Load(r1), sx = D::Load(s);
+#if defined(__i386__) && defined(__SSE2__)
+  // Held in registers: with eight of them the 32-bit build read each column's terms again for
+  // every corner and loaded the corners' constants besides, a third more loads a step.
+  asm("" : "+x"(u0), "+x"(u1));
+#endif
   // dot(k, u, v, w) = u g0 + v g1 + w g2, summed left to right.
   auto dot = [&](int k, T u) { return D::Add(D::Add(D::Mul(u, c.g0[k]), c.v[k]), c.w[k]); };
   auto lerp = [](T t, T p, T q) { return D::Add(p, D::Mul(t, D::Sub(q, p))); };
