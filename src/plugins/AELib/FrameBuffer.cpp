@@ -1,10 +1,10 @@
 #include "plugins/AELib/FrameBuffer.h"
 
 #include "pixel/common/PixelMath.h"
+#include "pixel/common/RowBands.h"
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/ChannelBuffer.h"
 #include "plugins/AELib/GlobalMgr.h"
-#include "plugins/frame/PlugInWorkers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,10 +59,11 @@ void FrameBuffer::Bind(const PF_EffectWorld& world) {
 }
 
 void FrameBuffer::Clear() {
-  // In bands on the plug-in's workers: a large world's clearing is much of a quick render.
+  // In bands on the plug-in's workers where its passes have started them (a clear alone starts
+  // none): a large world's clearing is much of a quick render.
   auto* base = reinterpret_cast<uint8_t*>(mWorld.data);
   const size_t rowBytes = size_t(mWorld.rowbytes);
-  frame::PlugInWorkers().Run(mWorld.height, kMinClearRows, [&](int32_t first, int32_t last) {
+  pixel::RowBands::Get().Run(mWorld.height, kMinClearRows, [&](int32_t first, int32_t last) {
     std::memset(base + size_t(first) * rowBytes, 0, size_t(last - first) * rowBytes);
   });
 }
