@@ -10,6 +10,7 @@
 #include "effects/EffectWorlds.h"
 #include "effects/PlugInGuard.h"
 #include "pixel/common/ColourModels.h"
+#include "pixel/common/RowBands.h"
 
 namespace {
 EffectHost* gCurrent = nullptr;
@@ -112,6 +113,9 @@ PF_Pixel* PixelOf(const PF_EffectWorld* w, int x, int y) {
   return reinterpret_cast<PF_Pixel*>(reinterpret_cast<uint8_t*>(w->data) +
                                      intptr_t(y) * w->rowbytes + intptr_t(x) * 4);
 }
+
+// The fewest rows a band of a whole-world pixel callback is given.
+constexpr int32_t kMinPixelBandRows = 16;
 
 PF_Rect WholeRect(const PF_EffectWorld* w) {
   return PF_Rect{0, 0, int16_t(w->height), int16_t(w->width)};
@@ -536,40 +540,47 @@ PF_Err PF_CALL EffectHost::PremultiplyColor(PF_EffectRef, PF_EffectWorld* src, P
   // The destination's rows and columns, as far as the source has them too.
   const int width = std::min(src->width, dst->width), height = std::min(src->height, dst->height);
   const uint8_t k[3] = {color->red, color->green, color->blue};
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const PF_Pixel* sp = PixelOf(src, x, y);
-      PF_Pixel* dp = PixelOf(dst, x, y);
-      const uint8_t s[3] = {sp->red, sp->green, sp->blue};
-      uint8_t* d[3] = {&dp->red, &dp->green, &dp->blue};
-      for (int c = 0; c < 3; ++c) {
-        if (forward) {
-          const uint32_t t = uint32_t(s[c]) * k[c] + 128;
-          *d[c] = uint8_t((t + (t >> 8)) >> 8);
-        } else {
-          // The low 8 bits when the source exceeds the colour, as premultiply stores them.
-          *d[c] = k[c] ? uint8_t(uint32_t(double(s[c]) * 255.0 / double(k[c]))) : 0;
+  pixel::RowBands::Get().Run(height, kMinPixelBandRows, [&](int32_t first, int32_t last) {
+    for (int y = first; y < last; ++y) {
+      const PF_Pixel* from = PixelOf(src, 0, y);
+      PF_Pixel* to = PixelOf(dst, 0, y);
+      for (int x = 0; x < width; ++x) {
+        const uint8_t s[3] = {from[x].red, from[x].green, from[x].blue};
+        uint8_t* d[3] = {&to[x].red, &to[x].green, &to[x].blue};
+        for (int c = 0; c < 3; ++c) {
+          if (forward) {
+            const uint32_t t = uint32_t(s[c]) * k[c] + 128;
+            *d[c] = uint8_t((t + (t >> 8)) >> 8);
+          } else {
+            // The low 8 bits when the source exceeds the colour, as premultiply stores them.
+            *d[c] = k[c] ? uint8_t(uint32_t(double(s[c]) * 255.0 / double(k[c]))) : 0;
+          }
         }
       }
     }
+  });
   return PF_Err_NONE;
 }
 
 PF_Err PF_CALL EffectHost::Premultiply(PF_EffectRef, int32_t forward, PF_EffectWorld* world) {
   if (!world || !world->data) return PF_Err_INVALID_CALLBACK;
-  for (int y = 0; y < world->height; ++y)
-    for (int x = 0; x < world->width; ++x) {
-      PF_Pixel* p = PixelOf(world, x, y);
-      for (uint8_t* c : {&p->red, &p->green, &p->blue}) {
-        if (forward) {
-          const uint32_t t = uint32_t(*c) * p->alpha + 128;
-          *c = uint8_t((t + (t >> 8)) >> 8);
-        } else if (p->alpha != 0) {
-          *c = uint8_t(uint32_t(*c) * 255 /
-                       p->alpha);  // the low 8 bits when the colour exceeds alpha
+  // Every pixel on its own: the rows go to the program's row workers.
+  pixel::RowBands::Get().Run(world->height, kMinPixelBandRows, [&](int32_t first, int32_t last) {
+    for (int y = first; y < last; ++y) {
+      PF_Pixel* row = PixelOf(world, 0, y);
+      for (int x = 0; x < world->width; ++x) {
+        PF_Pixel& p = row[x];
+        for (uint8_t* c : {&p.red, &p.green, &p.blue}) {
+          if (forward) {
+            const uint32_t t = uint32_t(*c) * p.alpha + 128;
+            *c = uint8_t((t + (t >> 8)) >> 8);
+          } else if (p.alpha != 0) {
+            *c = uint8_t(uint32_t(*c) * 255 / p.alpha);  // the low 8 bits when colour > alpha
+          }
         }
       }
     }
+  });
   return PF_Err_NONE;
 }
 

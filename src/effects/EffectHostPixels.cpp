@@ -6,6 +6,7 @@
 #include "effects/EffectHost.h"
 
 #include "pixel/common/PixelMath.h"
+#include "pixel/common/RowBands.h"
 #include "pixel/convolve/Convolve.h"
 #include "pixel/resample/ResampleBlit.h"
 #include "pixel/resample/ResampleSamplers.h"
@@ -17,10 +18,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 namespace {
+
+// The fewest rows a band of the convolution's copying and clearing is given.
+constexpr int32_t kMinCopyRows = 32;
 
 // A world whose pixels the engines may address: 16-bit sizes, row bytes covering a row.
 bool HasPixels(const PF_EffectWorld* w) {
@@ -409,22 +414,27 @@ PF_Err PF_CALL EffectHost::Convolve(PF_EffectRef ref, PF_EffectWorld* src, const
   if (IsEmpty(dst)) return PF_Err_NONE;
   const size_t rowLength = size_t(dst->width) * 4;
   auto* to = static_cast<uint8_t*>(static_cast<void*>(dst->data));
+  // The rows copied and the scratch cleared on the program's row workers: on one thread they
+  // were much of a small blur's time.
+  auto& workers = pixel::RowBands::Get();
   if (src->data != dst->data) {
     const auto* from = static_cast<const uint8_t*>(static_cast<const void*>(src->data));
-    for (int32_t y = 0; y < dst->height; ++y)
-      std::memmove(to + intptr_t(y) * dst->rowbytes, from + intptr_t(y) * src->rowbytes, rowLength);
+    workers.Run(dst->height, kMinCopyRows, [&](int32_t first, int32_t last) {
+      for (int32_t y = first; y < last; ++y)
+        std::memmove(to + intptr_t(y) * dst->rowbytes, from + intptr_t(y) * src->rowbytes,
+                     rowLength);
+    });
   }
   convolve::ChannelPick pick;
   if (!convolve::PickChannels(32, convolve::kChannelRgba, nullptr, pick))
     return PF_Err_INVALID_CALLBACK;
-  std::vector<uint8_t> scratch;
-  try {
-    scratch.resize(rowLength * size_t(dst->height));
-  } catch (const std::bad_alloc&) {
-    return PF_Err_OUT_OF_MEMORY;
-  }
+  std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[rowLength * size_t(dst->height)]);
+  if (!scratch) return PF_Err_OUT_OF_MEMORY;
+  workers.Run(dst->height, kMinCopyRows, [&](int32_t first, int32_t last) {
+    std::memset(scratch.get() + size_t(first) * rowLength, 0, size_t(last - first) * rowLength);
+  });
   const convolve::Plane port{to, dst->rowbytes, dst->width, dst->height, 32};
-  const convolve::Plane work{scratch.data(), ptrdiff_t(rowLength), dst->width, dst->height, 32};
+  const convolve::Plane work{scratch.get(), ptrdiff_t(rowLength), dst->width, dst->height, 32};
   return convolve::ConvolveGaussian(port, work, host->mKernel, pick) ? PF_Err_NONE
                                                                      : PF_Err_INVALID_CALLBACK;
 }

@@ -1,6 +1,7 @@
 #include "plugins/AELib/FrameBuffer.h"
 
 #include "pixel/common/PixelMath.h"
+#include "pixel/common/RowBands.h"
 #include "plugins/AELib/AEPlugin.h"
 #include "plugins/AELib/ChannelBuffer.h"
 #include "plugins/AELib/GlobalMgr.h"
@@ -15,6 +16,9 @@ namespace aelib {
 namespace {
 constexpr const char* kUnit = "AELib/FrameBuffer";
 constexpr int32_t kDissolveSeed = int32_t(0xDEADFEEB);
+
+// The fewest rows a band of Clear is given.
+constexpr int32_t kMinClearRows = 64;
 
 inline uint32_t M(uint32_t a, uint32_t b) { return pixel::Mul255(a, b); }
 
@@ -55,7 +59,13 @@ void FrameBuffer::Bind(const PF_EffectWorld& world) {
 }
 
 void FrameBuffer::Clear() {
-  std::memset(mWorld.data, 0, size_t(mWorld.rowbytes) * size_t(mWorld.height));
+  // In bands on the plug-in's workers where its passes have started them (a clear alone starts
+  // none): a large world's clearing is much of a quick render.
+  auto* base = reinterpret_cast<uint8_t*>(mWorld.data);
+  const size_t rowBytes = size_t(mWorld.rowbytes);
+  pixel::RowBands::Get().Run(mWorld.height, kMinClearRows, [&](int32_t first, int32_t last) {
+    std::memset(base + size_t(first) * rowBytes, 0, size_t(last - first) * rowBytes);
+  });
 }
 
 void FrameBuffer::CopyFrom(PF_EffectWorld* s, bool whole) {

@@ -83,31 +83,38 @@ struct CellLanes {
   }
 };
 
-// D::kCount columns of the run, from the given ones on.
-template <class D, bool kFirst, bool kMagnitude>
+// D::kCount columns of the run, from the given ones on. kUnit: the weight is 1, whose product
+// is the noise itself.
+template <class D, bool kFirst, bool kMagnitude, bool kUnit>
 inline __attribute__((always_inline)) void NoiseStep(const CellLanes<D>& c, const double* r0,
                                                      const double* r1, const double* s,
                                                      double* sum) {
   using T = typename D::T;
-  const T u0 = D::Load(r0), u1 = D::Load(r1), sx = D::Load(s);
+  T u0 = D::Load(r0), u1 = D::Load(r1), sx = D::Load(s);
+#if defined(__i386__) && defined(__SSE2__)
+  // Held in registers: with eight of them the 32-bit build read each column's terms again for
+  // every corner and loaded the corners' constants besides, a third more loads a step.
+  asm("" : "+x"(u0), "+x"(u1));
+#endif
   // dot(k, u, v, w) = u g0 + v g1 + w g2, summed left to right.
   auto dot = [&](int k, T u) { return D::Add(D::Add(D::Mul(u, c.g0[k]), c.v[k]), c.w[k]); };
   auto lerp = [](T t, T p, T q) { return D::Add(p, D::Mul(t, D::Sub(q, p))); };
   const T near = lerp(c.sy, lerp(sx, dot(0, u0), dot(1, u1)), lerp(sx, dot(2, u0), dot(3, u1)));
   const T far = lerp(c.sy, lerp(sx, dot(4, u0), dot(5, u1)), lerp(sx, dot(6, u0), dot(7, u1)));
-  T n = D::Mul(c.weight, lerp(c.sz, near, far));
+  T n = lerp(c.sz, near, far);
+  if (!kUnit) n = D::Mul(c.weight, n);
   if (kMagnitude) n = D::Abs(n);
   // The first octave's term is the sum: 0 + n is n but for n = -0, whose sign the sum's product
   // with the positive norm keeps and the offset's sum (+0 or -0.3) drops again.
   D::Store(sum, kFirst ? n : D::Add(D::Load(sum), n));
 }
 
-template <class D, bool kFirst, bool kMagnitude>
+template <class D, bool kFirst, bool kMagnitude, bool kUnit>
 void NoiseRunOf(const CellLanes<D>& lanes, const double* r0, const double* r1, const double* s,
                 int32_t count, double* sum) {
   int32_t i = 0;
   for (; i + D::kCount <= count; i += D::kCount)
-    NoiseStep<D, kFirst, kMagnitude>(lanes, r0 + i, r1 + i, s + i, sum + i);
+    NoiseStep<D, kFirst, kMagnitude, kUnit>(lanes, r0 + i, r1 + i, s + i, sum + i);
   const int32_t rest = count - i;
   if (rest == 0) return;
   // The last columns one step more, through copies filled out with zeros: the runs of a small
@@ -119,22 +126,31 @@ void NoiseRunOf(const CellLanes<D>& lanes, const double* r0, const double* r1, c
     t0[k] = in ? r0[i + k] : 0.0, t1[k] = in ? r1[i + k] : 0.0, ts[k] = in ? s[i + k] : 0.0;
     tsum[k] = in ? sum[i + k] : 0.0;
   }
-  NoiseStep<D, kFirst, kMagnitude>(lanes, t0, t1, ts, tsum);
+  NoiseStep<D, kFirst, kMagnitude, kUnit>(lanes, t0, t1, ts, tsum);
   for (int32_t k = 0; k < D::kCount; ++k)
     if (k < rest) sum[i + k] = tsum[k];
 }
 
+// Inlined into the one entry of each build (NoiseRun, NoiseRunAvx2): a disc's runs are a few
+// columns long, and a second call with its thirteen arguments on the 32-bit stack costs as much.
 template <class D>
-void NoiseRunOver(const NoiseTables& t, int32_t bx0, int32_t bx1, const NoiseAxis& y,
-                  const NoiseAxis& z, const double* r0, const double* r1, const double* s,
-                  double weight, bool magnitude, bool first, int32_t count, double* sum) {
+inline __attribute__((always_inline)) void NoiseRunOver(const NoiseTables& t, int32_t bx0,
+                                                        int32_t bx1, const NoiseAxis& y,
+                                                        const NoiseAxis& z, const double* r0,
+                                                        const double* r1, const double* s,
+                                                        double weight, bool magnitude, bool first,
+                                                        int32_t count, double* sum) {
   const CellLanes<D> lanes(t, bx0, bx1, y, z, weight);
-  if (first)
-    magnitude ? NoiseRunOf<D, true, true>(lanes, r0, r1, s, count, sum)
-              : NoiseRunOf<D, true, false>(lanes, r0, r1, s, count, sum);
+  // The first octave's weight is mostly 1: x 1 gives x to the bit, so that product is left out.
+  if (first && weight == 1.0)
+    magnitude ? NoiseRunOf<D, true, true, true>(lanes, r0, r1, s, count, sum)
+              : NoiseRunOf<D, true, false, true>(lanes, r0, r1, s, count, sum);
+  else if (first)
+    magnitude ? NoiseRunOf<D, true, true, false>(lanes, r0, r1, s, count, sum)
+              : NoiseRunOf<D, true, false, false>(lanes, r0, r1, s, count, sum);
   else
-    magnitude ? NoiseRunOf<D, false, true>(lanes, r0, r1, s, count, sum)
-              : NoiseRunOf<D, false, false>(lanes, r0, r1, s, count, sum);
+    magnitude ? NoiseRunOf<D, false, true, false>(lanes, r0, r1, s, count, sum)
+              : NoiseRunOf<D, false, false, false>(lanes, r0, r1, s, count, sum);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/pfsdk/PFInterface.h"
 #include "plugins/Chromavel/KeyerSettings.h"
 #include "plugins/Chromavel/KeyingEngine.h"
+#include "plugins/frame/PlugInWorkers.h"
 
 namespace chromavel {
 
@@ -53,6 +54,12 @@ class HostKeyingEngine : public KeyingEngine {
   Pixel16* ReadBackgroundRowAlt(Pixel16* span, int32_t row, int32_t x, int32_t count) override {
     return ReadBackgroundRow(span, row, x, count);
   }
+  // The plug-in's workers: the row operations above touch only their own rows of the worlds.
+  int32_t RowBandThreads() override { return frame::PlugInWorkers().Threads(); }
+  void RunRowBands(int32_t rows, const std::function<void(int32_t, int32_t)>& band) override {
+    frame::PlugInWorkers().Run(rows, kMinBandRows, band);
+  }
+  static constexpr int32_t kMinBandRows = 8;
 
   void SetEngineWorlds(PF_EffectWorld* source, PF_EffectWorld* result, PF_InData* in) {
     sourceWorld = source;

@@ -1,6 +1,7 @@
 // The keyer's render: the engine keys the input row by row into the output; around it the input
 // is kept for the tools window's sampling, an untouched key shows the picture opaque, and the
 // matte is shrunk through a curve and softened with the host's Gaussian.
+#include <algorithm>
 #include <cstring>
 
 #include "plugins/Chromavel/HostKeyingEngine.h"
@@ -168,10 +169,14 @@ PF_Err RenderKey(PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_Effec
       u->host_dispose_handle(defaults);
       if (err) return;
       if (compared == PF_ArbCompare_EQUAL)
-        for (int32_t y = 0; y < output->height; ++y) {
-          PF_Pixel* row = RowOf(output, y);
-          for (int32_t x = 0; x < output->width; ++x) row[x].alpha = 255;
-        }
+        frame::PlugInWorkers().Run(output->height, HostKeyingEngine::kMinBandRows,
+                                   [&](int32_t first, int32_t end) {
+                                     for (int32_t y = first; y < end; ++y) {
+                                       PF_Pixel* row = RowOf(output, y);
+                                       for (int32_t x = 0; x < output->width; ++x)
+                                         row[x].alpha = 255;
+                                     }
+                                   });
     }
 
     uint8_t curve[256];
@@ -193,12 +198,16 @@ PF_Err RenderKey(PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_Effec
       u->convolve(in->effect_ref, output, &output->extent_hint, 10, diameter, k, k, k, k, &soft);
       u->host_unlock_handle(kernel);
       u->host_dispose_handle(kernel);
-      const int32_t rows = soft.data ? output->height : 0;
-      for (int32_t y = 0; y < rows && y < soft.height; ++y) {
-        PF_Pixel* to = RowOf(output, y);
-        const PF_Pixel* from = RowOf(&soft, y);
-        for (int32_t x = 0; x < output->width && x < soft.width; ++x) to[x].alpha = from[x].alpha;
-      }
+      const int32_t rows = soft.data ? std::min(output->height, soft.height) : 0;
+      frame::PlugInWorkers().Run(rows, HostKeyingEngine::kMinBandRows,
+                                 [&](int32_t first, int32_t end) {
+                                   for (int32_t y = first; y < end; ++y) {
+                                     PF_Pixel* to = RowOf(output, y);
+                                     const PF_Pixel* from = RowOf(&soft, y);
+                                     for (int32_t x = 0; x < output->width && x < soft.width; ++x)
+                                       to[x].alpha = from[x].alpha;
+                                   }
+                                 });
       u->dispose_world(in->effect_ref, &soft);
     }
 
@@ -206,18 +215,21 @@ PF_Err RenderKey(PF_InData* in, PF_OutData* out, PF_ParamDef* params[], PF_Effec
       if (view == kViewComposite) u->premultiply(in->effect_ref, 0, output);
       const int32_t rows = output->height < source->height ? output->height : source->height;
       const int32_t columns = output->width < source->width ? output->width : source->width;
-      for (int32_t y = 0; y < rows; ++y) {
-        PF_Pixel* row = RowOf(output, y);
-        const PF_Pixel* src = RowOf(source, y);
-        for (int32_t x = 0; x < columns; ++x) {
-          const uint32_t s = src[x].alpha, a = row[x].alpha;
-          const uint8_t alpha = s == 0 ? 0 : s == 255 ? curve[a] : curve[s * a / 255];
-          if (view == kViewComposite)
-            row[x].alpha = alpha;
-          else
-            row[x] = PF_Pixel{255, alpha, alpha, alpha};
-        }
-      }
+      frame::PlugInWorkers().Run(
+          rows, HostKeyingEngine::kMinBandRows, [&](int32_t first, int32_t end) {
+            for (int32_t y = first; y < end; ++y) {
+              PF_Pixel* row = RowOf(output, y);
+              const PF_Pixel* src = RowOf(source, y);
+              for (int32_t x = 0; x < columns; ++x) {
+                const uint32_t s = src[x].alpha, a = row[x].alpha;
+                const uint8_t alpha = s == 0 ? 0 : s == 255 ? curve[a] : curve[s * a / 255];
+                if (view == kViewComposite)
+                  row[x].alpha = alpha;
+                else
+                  row[x] = PF_Pixel{255, alpha, alpha, alpha};
+              }
+            }
+          });
     }
   }();
   u->host_unlock_handle(settingsHandle);

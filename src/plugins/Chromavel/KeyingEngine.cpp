@@ -1,5 +1,8 @@
 #include "plugins/Chromavel/KeyingEngine.h"
 
+#include <mutex>
+#include <vector>
+
 namespace chromavel {
 
 KeyingEngine::KeyingEngine()
@@ -97,12 +100,52 @@ bool KeyingEngine::ProcessRows(int) {
       } else {
         // The shells' planes once for the frame, not once a row: the model stays as it is.
         ComputeShellPlanes(mainModel);
-        for (int32_t y = areaTop; y < last; ++y) {
-          ReadSourceRow(source, y, areaLeft, frameWidth);
-          ReadBackgroundRow(background, y, areaLeft, frameWidth);
-          ClassifySpan(source, out, frameWidth, mainModel);
-          BlendRowOverBackground(out, background, y, areaLeft, frameWidth);
+        // One set of the three rows for each band that may run at once, the first set the one
+        // above; short of memory for the others the rows run on this thread alone.
+        struct RowSet {
+          Pixel16 *source, *background, *out;
+          void *sourceHandle, *backgroundHandle, *outHandle;
+        };
+        std::vector<RowSet> sets{{source, background, out, nullptr, nullptr, nullptr}};
+        const int32_t threads = frameHeight > 1 ? RowBandThreads() : 1;
+        for (int32_t i = 1; i < threads; ++i) {
+          RowSet set{};
+          set.source = static_cast<Pixel16*>(AllocateEngineBlock(bytes, &set.sourceHandle));
+          set.background = static_cast<Pixel16*>(AllocateEngineBlock(bytes, &set.backgroundHandle));
+          set.out = static_cast<Pixel16*>(AllocateEngineBlock(bytes, &set.outHandle));
+          sets.push_back(set);
+          if (!set.source || !set.background || !set.out) break;
         }
+        auto key = [&](const RowSet& set, int32_t first, int32_t end) {
+          for (int32_t y = areaTop + first; y < areaTop + end; ++y) {
+            ReadSourceRow(set.source, y, areaLeft, frameWidth);
+            ReadBackgroundRow(set.background, y, areaLeft, frameWidth);
+            ClassifySpan(set.source, set.out, frameWidth, mainModel);
+            BlendRowOverBackground(set.out, set.background, y, areaLeft, frameWidth);
+          }
+        };
+        if (sets.size() > 1 && sets.back().source && sets.back().background && sets.back().out) {
+          // No more bands run at once than there are sets: each band takes one that is idle.
+          std::mutex held;
+          std::vector<const RowSet*> idle;
+          for (const RowSet& set : sets) idle.push_back(&set);
+          RunRowBands(frameHeight, [&](int32_t first, int32_t end) {
+            const RowSet* set;
+            {
+              std::lock_guard<std::mutex> lock(held);
+              set = idle.back();
+              idle.pop_back();
+            }
+            key(*set, first, end);
+            std::lock_guard<std::mutex> lock(held);
+            idle.push_back(set);
+          });
+        } else {
+          key(sets[0], 0, frameHeight);
+        }
+        for (size_t i = 1; i < sets.size(); ++i)
+          for (void* h : {sets[i].sourceHandle, sets[i].backgroundHandle, sets[i].outHandle})
+            if (h) FreeEngineBlock(h);
         FreeEngineBlock(keyedHandle);
       }
     }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "plugins/Chromavel/KeyingModel.h"
 
@@ -48,6 +49,13 @@ class KeyingEngine {
   virtual int WriteResultRowAlt(Pixel16* span, int32_t row, int32_t x, int32_t count) = 0;
   virtual Pixel16* ReadSourceRowAlt(Pixel16* span, int32_t row, int32_t x, int32_t count) = 0;
   virtual Pixel16* ReadBackgroundRowAlt(Pixel16* span, int32_t row, int32_t x, int32_t count) = 0;
+  // How many bands of rows may run at once, and the bands over [0, rows), each on one thread and
+  // returned from once all have run: here one, on the calling thread. A band calls only the row
+  // operations, on its own rows; its scratch rows are taken before the bands start.
+  virtual int32_t RowBandThreads() { return 1; }
+  virtual void RunRowBands(int32_t rows, const std::function<void(int32_t, int32_t)>& band) {
+    if (rows > 0) band(0, rows);
+  }
   // Keys the area by engineView; false when a row buffer cannot be had (nothing read or written).
   virtual bool ProcessRows(int progress);
   virtual int BlendRowOverBackground(Pixel16* keyed, const Pixel16* background, int32_t row,

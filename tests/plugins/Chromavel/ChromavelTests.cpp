@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pixel/common/RowBands.h"
 #include "plugins/Chromavel/HostKeyingEngine.h"
 #include "tests/plugins/host/TestHost.h"
 
@@ -489,5 +490,60 @@ TEST(ChromavelRender, OutOfMemoryAndTheExtentHint) {
     const PF_Err err = k.Render();
     EXPECT_TRUE(err == PF_Err_NONE || err == PF_Err_OUT_OF_MEMORY) << n << ": " << err;
     EXPECT_EQ(k.host.LockedHandles(), 0) << n;
+  }
+}
+
+// The rows are keyed in bands on the plug-in's workers, and the matte's passes after them too:
+// any count gives the bytes of one thread. A refused scratch block for another band's rows keeps
+// every row on the calling thread, with the same bytes.
+TEST(ChromavelRender, SameBytesOnAnyCountOfWorkers) {
+  struct Workers {
+    explicit Workers(int n) { pixel::SetRowThreads(n); }
+    ~Workers() { pixel::SetRowThreads(1); }
+  };
+  struct Case {
+    bool trained;
+    int view;
+  };
+  const Case cases[] = {{true, kViewComposite}, {true, kViewMatte}, {false, kViewComposite}};
+  // The output's bytes, or none when the render failed.
+  auto render = [](const Case& c, int threads, int refuse) {
+    Workers workers(threads);
+    Keyer k(48, 90);
+    if (c.trained) {
+      KeyGreenScreen(k);
+    } else {
+      k.input.Generate([](int x, int y) {
+        return PF_Pixel{uint8_t(x * 5 + y), uint8_t(x * 3), 90, uint8_t(y)};
+      });
+    }
+    k.Settings().viewMode = c.view;
+    k.host.SetFixed(6, 20);
+    if (refuse) k.host.FailAllocation(refuse);
+    const PF_Err err = k.Render();
+    EXPECT_TRUE(err == PF_Err_NONE || err == PF_Err_OUT_OF_MEMORY)
+        << err << " at " << threads << " threads, allocation " << refuse << " refused";
+    EXPECT_EQ(k.host.LockedHandles(), 0);
+    std::vector<uint8_t> bytes;
+    for (int y = 0; err == PF_Err_NONE && y < 90; ++y)
+      for (int x = 0; x < 48; ++x) {
+        const PF_Pixel& p = k.output.At(x, y);
+        bytes.insert(bytes.end(), {p.alpha, p.red, p.green, p.blue});
+      }
+    return bytes;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.trained ? "trained" : "untouched") << " view " << c.view);
+    const std::vector<uint8_t> one = render(c, 1, 0);
+    ASSERT_FALSE(one.empty());
+    for (int threads : {2, 7}) EXPECT_EQ(render(c, threads, 0), one) << threads << " threads";
+    int rendered = 0;
+    for (int refuse = 1; refuse <= 12; ++refuse) {
+      const std::vector<uint8_t> got = render(c, 7, refuse);
+      if (got.empty()) continue;
+      ++rendered;
+      EXPECT_EQ(got, one) << "allocation " << refuse << " refused";
+    }
+    EXPECT_GT(rendered, 0);
   }
 }

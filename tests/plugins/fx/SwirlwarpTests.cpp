@@ -458,7 +458,7 @@ namespace {
 
 // Both builds of the run (SSE2 and, where the processor has it, AVX2) give weight x PerlinNoise3
 // to the bit for columns of one lattice cell, at every count (the vector tails), as the first
-// octave's sum or added to one.
+// octave's sum or added to one, at any weight and at 1.
 TEST(Swirlwarp, EachBuildOfTheRunIsPerlinNoiseToTheBit) {
   const aelib::NoiseTables& t = aelib::Noise();
   uint32_t seed = 0xC0FFEE11u;
@@ -468,7 +468,8 @@ TEST(Swirlwarp, EachBuildOfTheRunIsPerlinNoiseToTheBit) {
   };
   for (int trial = 0; trial < 200; ++trial) {
     const double cellX = std::floor(400 * unit() - 200), y = 400 * unit() - 200;
-    const double z = 400 * unit() - 200, weight = unit();
+    // A weight of 1 (a first octave's) is a run of its own.
+    const double z = 400 * unit() - 200, weight = trial % 4 < 2 ? 1.0 : unit();
     const bool turbulent = trial & 1, first = trial % 3 == 0;
     const int32_t count = 1 + trial % 13;
     std::vector<double> x(static_cast<size_t>(count)), r0(x.size()), r1(x.size()), s(x.size());

@@ -39,6 +39,8 @@ struct Runs {
 };
 
 constexpr uint32_t kMostIntegerSum = 65280;
+// The output columns the span sums take at once (4 sums of 8 bytes each).
+constexpr int32_t kColumnsAtOnce = 96;
 
 void Direct(const LensBlurJob& job, const Runs& runs, aelib::ProportionalValue& progress) {
   const aelib::ChannelBuffer& kernel = job.kernel;
@@ -159,22 +161,32 @@ void BySpans(const LensBlurJob& job, const Runs& runs, aelib::ProportionalValue&
         };
         std::vector<double> sums(4 * size_t(n));
         double* const S = sums.data();
+        std::vector<const double*> rows(static_cast<size_t>(kh));
         for (int32_t y = top + first; y < top + last; ++y) {
-          std::fill(sums.begin(), sums.end(), 0.0);
-          for (const Span& s : spans) {
-            const double* P = rowSums(std::clamp(y - cy + s.row, 0, ih - 1));
-            AddSpan(S, P + 4 * s.begin, P + 4 * s.end, s.weight, 4 * n);
-          }
+          // The source rows of this output row's spans (a kernel row with none is not read).
+          for (const Span& s : spans)
+            rows[size_t(s.row)] = rowSums(std::clamp(y - cy + s.row, 0, ih - 1));
           PF_Pixel* out = job.output.Row(y);
-          for (int32_t i = 0; i < n; ++i) {
-            const double* q = S + 4 * i;
-            uint8_t alpha;
-            if (job.blurAlpha) {
-              alpha = uint8_t(uint64_t(q[0]) / d);
-            } else if ((alpha = PixelIn(input, left + i, y)->alpha) == 0) {
-              continue;
+          // A stretch of columns at a time, every span over it before the next: its sums stay in
+          // the cache. Each sum still takes the spans in the same order.
+          for (int32_t from = 0; from < n; from += kColumnsAtOnce) {
+            const int32_t m = std::min(kColumnsAtOnce, n - from);
+            double* const C = S + 4 * size_t(from);
+            std::fill(C, C + 4 * size_t(m), 0.0);
+            for (const Span& s : spans) {
+              const double* P = rows[size_t(s.row)] + 4 * size_t(from);
+              AddSpan(C, P + 4 * s.begin, P + 4 * s.end, s.weight, 4 * m);
             }
-            out[left + i] = PF_Pixel{alpha, colour(q[1]), colour(q[2]), colour(q[3])};
+            for (int32_t i = from; i < from + m; ++i) {
+              const double* q = S + 4 * i;
+              uint8_t alpha;
+              if (job.blurAlpha) {
+                alpha = uint8_t(uint64_t(q[0]) / d);
+              } else if ((alpha = PixelIn(input, left + i, y)->alpha) == 0) {
+                continue;
+              }
+              out[left + i] = PF_Pixel{alpha, colour(q[1]), colour(q[2]), colour(q[3])};
+            }
           }
           tally.RowDone();
         }

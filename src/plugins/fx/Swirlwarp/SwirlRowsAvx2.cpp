@@ -67,13 +67,17 @@ int32_t SwirlSampleRowAvx2(const uint8_t* src, int32_t rowBytes, int32_t width, 
           _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sx + i + kAhead)), 16);
       const __m128i ay =
           _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sy + i + kAhead)), 16);
-      alignas(16) int32_t ahead[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(ahead),
-                      _mm_add_epi32(_mm_mullo_epi32(ay, pitch), _mm_slli_epi32(ax, 2)));
-      for (int k = 0; k < 4; ++k) {
-        _mm_prefetch(reinterpret_cast<const char*>(src + ahead[k]), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(src + ahead[k] + rowBytes), _MM_HINT_T0);
-      }
+      const __m128i ahead = _mm_add_epi32(_mm_mullo_epi32(ay, pitch), _mm_slli_epi32(ax, 2));
+      // Each offset taken out of the register, not stored and read back in a loop: the 32-bit
+      // build has too few registers to keep that loop's counters.
+      auto fetch = [&](int32_t offset) {
+        _mm_prefetch(reinterpret_cast<const char*>(src + offset), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(src + offset + rowBytes), _MM_HINT_T0);
+      };
+      fetch(_mm_cvtsi128_si32(ahead));
+      fetch(_mm_extract_epi32(ahead, 1));
+      fetch(_mm_extract_epi32(ahead, 2));
+      fetch(_mm_extract_epi32(ahead, 3));
     }
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sx + i));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sy + i));
