@@ -25,6 +25,7 @@
 #include "effects/PluginPalette.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/ServiceSet.h"
 #include "tests/anim/ParameterTestSupport.h"
 #include "tests/base/RecordingMessageBoxService.h"
 #include "tests/comp/CompTestSupport.h"
@@ -723,7 +724,9 @@ TEST_F(PaletteFixture, APressOnAnEffectsRowsSelectsItAloneAndShiftAddsIt) {
 TEST_F(PaletteFixture, NumbersAreTypedAndALayerIsChosenInTheRows) {
   KeptActions undo;
   ChoosingTracker tracker;
-  SetContextMenuTracker(&tracker);
+  ServiceSet lent;
+  lent.Lend<ContextMenuTracker>(&tracker);
+  window->LendServices(&lent);
   layer->SetName("Back");
   CompLayer& top = graph.AddLayer(std::make_unique<CompLayer>(&clip));
   top.SetName("Front");
@@ -830,7 +833,7 @@ TEST_F(PaletteFixture, NumbersAreTypedAndALayerIsChosenInTheRows) {
   type(*row(6), "15", '\r');
   EXPECT_NEAR(dimension(6, 0), 50.0, 1e-4);
   EXPECT_NEAR(dimension(6, 1), 25.0, 1e-4) << "y kept";
-  SetContextMenuTracker(nullptr);
+  window->LendServices(nullptr);
 }
 
 // Rows taller than the height the window may take: the window keeps to it, a scroll bar beside

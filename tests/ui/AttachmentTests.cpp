@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/classlib/LException.h"
+#include "platform/classlib/ServiceSet.h"
 #include "tests/ui/UITestSupport.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/rows/Attachments.h"
@@ -155,8 +156,12 @@ namespace {
 // Answers the popup with a command of its choosing and keeps what it was shown.
 class ChoosingTracker : public ContextMenuTracker {
  public:
-  explicit ChoosingTracker(CommandT choice) : mChoice(choice) { SetContextMenuTracker(this); }
-  ~ChoosingTracker() override { SetContextMenuTracker(nullptr); }
+  // Lent up the commander's chain for as long as it lives.
+  ChoosingTracker(CommandT choice, LCommander& commander) : mCommander(commander), mChoice(choice) {
+    mLent.Lend<ContextMenuTracker>(this);
+    mCommander.LendServices(&mLent);
+  }
+  ~ChoosingTracker() override { mCommander.LendServices(nullptr); }
   CommandT Track(const SContextMenu& menu, Point) override {
     ++shown;
     for (const auto& item : menu.items) texts.push_back(item.separator ? "-" : item.text);
@@ -166,6 +171,8 @@ class ChoosingTracker : public ContextMenuTracker {
   std::vector<std::string> texts;
 
  private:
+  LCommander& mCommander;
+  ServiceSet mLent;
   CommandT mChoice;
 };
 
@@ -235,7 +242,7 @@ TEST_F(Attachments, AContextClickShowsTheContextsItemsAndSendsTheChoiceToItsCont
     menu->onComposition = c.onComposition;
     menu->nothing = c.nothing;
     table.AddAttachment(menu);
-    ChoosingTracker tracker(c.choice);
+    ChoosingTracker tracker(c.choice, commander);
     SMouseDownEvent down = Down(10, 10, c.modifiers);
     table.ContextClick(down);
     EXPECT_EQ(tracker.texts, c.texts);

@@ -18,6 +18,7 @@
 
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/Files.h"
@@ -249,9 +250,11 @@ class ControlsWindow : public ::testing::Test {
     InitPortSystem();
     InstallWin32PortBridge();
     InstallWin32MouseSource();
-    InstallWin32ContextMenuTracker();
     SetMDILayout(true);
     sApp = new TestApp;
+    // The popups track through the system's menus, lent as the program lends them.
+    sLent.Lend(&Win32ContextMenuTracker());
+    sApp->LendServices(&sLent);
     SetWin32AppHooks(sApp);
     SetDefaultViewBackend(&Win32ViewBackend::Get());
     URegistrar::RegisterStandardClasses();
@@ -302,12 +305,14 @@ class ControlsWindow : public ::testing::Test {
 
   static SInt16 sResFile;
   static TestApp* sApp;
+  static ServiceSet sLent;
   static LWindow* sWindow;
   static Ear sEar;
 };
 
 SInt16 ControlsWindow::sResFile = kResFileNotOpened;
 TestApp* ControlsWindow::sApp = nullptr;
+ServiceSet ControlsWindow::sLent;
 LWindow* ControlsWindow::sWindow = nullptr;
 Ear ControlsWindow::sEar;
 

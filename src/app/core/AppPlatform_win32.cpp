@@ -30,6 +30,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UWindowLayers.h"
 #include "ui/color/ColorPaletteViews.h"
+#include "ui/rows/ContextMenus.h"
 #include "viewers/clip/ClipWindow.h"
 #include "win32/DropAreaBridge_win32.h"
 #include "win32/NativeWindows_win32.h"
@@ -296,6 +297,7 @@ void Win32AppPlatform::LendServices(ServiceSet& services) {
   services.Lend(&mPlayer);
   services.Lend(&mColorPopups);
   services.Lend(mBinState.get());
+  services.Lend(&Win32ContextMenuTracker());
 }
 
 Win32AppPlatform::~Win32AppPlatform() {
