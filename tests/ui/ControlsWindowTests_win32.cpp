@@ -253,7 +253,8 @@ class ControlsWindow : public ::testing::Test {
     SetMDILayout(true);
     sApp = new TestApp;
     // The popups track through the system's menus, lent as the program lends them.
-    sLent.Lend(&Win32ContextMenuTracker());
+    sContextMenus = MakeWin32ContextMenuTracker();
+    sLent.Lend(sContextMenus.get());
     sApp->LendServices(&sLent);
     SetWin32AppHooks(sApp);
     SetDefaultViewBackend(&Win32ViewBackend::Get());
@@ -306,6 +307,7 @@ class ControlsWindow : public ::testing::Test {
   static SInt16 sResFile;
   static TestApp* sApp;
   static ServiceSet sLent;
+  static std::unique_ptr<ContextMenuTracker> sContextMenus;
   static LWindow* sWindow;
   static Ear sEar;
 };
@@ -313,6 +315,7 @@ class ControlsWindow : public ::testing::Test {
 SInt16 ControlsWindow::sResFile = kResFileNotOpened;
 TestApp* ControlsWindow::sApp = nullptr;
 ServiceSet ControlsWindow::sLent;
+std::unique_ptr<ContextMenuTracker> ControlsWindow::sContextMenus;
 LWindow* ControlsWindow::sWindow = nullptr;
 Ear ControlsWindow::sEar;
 

@@ -38,7 +38,8 @@ class ContextMenuTracker {
 ContextMenuTracker* FindContextMenuTracker(const LCommander* commander);
 ContextMenuTracker* FindContextMenuTracker(const LPane& pane);
 #ifdef _WIN32
-ContextMenuTracker& Win32ContextMenuTracker();
+// The system's popup menus, owned by the frame window.
+std::unique_ptr<ContextMenuTracker> MakeWin32ContextMenuTracker();
 #endif
 
 class MenuContext {

@@ -39,7 +39,6 @@ class Win32PopupTracker : public ContextMenuTracker {
 
 }  // namespace
 
-ContextMenuTracker& Win32ContextMenuTracker() {
-  static Win32PopupTracker tracker;
-  return tracker;
+std::unique_ptr<ContextMenuTracker> MakeWin32ContextMenuTracker() {
+  return std::make_unique<Win32PopupTracker>();
 }
