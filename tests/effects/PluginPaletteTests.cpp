@@ -28,6 +28,7 @@
 #include "platform/classlib/ServiceSet.h"
 #include "tests/anim/ParameterTestSupport.h"
 #include "tests/base/RecordingMessageBoxService.h"
+#include "tests/base/undo/FixedUndoFallback.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/effects/KeptActions.h"
 #include "tests/ui/UITestSupport.h"
@@ -724,8 +725,12 @@ TEST_F(PaletteFixture, APressOnAnEffectsRowsSelectsItAloneAndShiftAddsIt) {
 TEST_F(PaletteFixture, NumbersAreTypedAndALayerIsChosenInTheRows) {
   KeptActions undo;
   ChoosingTracker tracker;
+  // The palette's window lends what the application lends it: the popups, and the undo
+  // commander the typed fields' steps go to.
   ServiceSet lent;
   lent.Lend<ContextMenuTracker>(&tracker);
+  FixedUndoFallback fallback{undo};
+  lent.Lend<UndoFallback>(&fallback);
   window->LendServices(&lent);
   layer->SetName("Back");
   CompLayer& top = graph.AddLayer(std::make_unique<CompLayer>(&clip));
