@@ -251,6 +251,24 @@ TEST_F(Attachments, AContextClickShowsTheContextsItemsAndSendsTheChoiceToItsCont
   }
 }
 
+// A menu whose commander stands apart from the windows and that hangs on no view (a view's own
+// chain of message commanders) finds the popups up the target's chain; without a target, none.
+TEST_F(Attachments, AMenuApartFromTheWindowsTracksThroughTheTargetsChain) {
+  RecordingCommander apart;
+  BinMenu menu(&apart);
+  LCommander root;
+  LCommander target(&root);
+  ChoosingTracker tracker(1285, root);
+  LCommander::SwitchTarget(&target);
+  EXPECT_TRUE(menu.ShowContextMenu(Down(10, 10, controlKey)));
+  EXPECT_EQ(tracker.shown, 1);
+  EXPECT_EQ(apart.obeyed, std::vector<CommandT>{1285});
+  LCommander::SwitchTarget(nullptr);
+  EXPECT_TRUE(menu.ShowContextMenu(Down(10, 10, controlKey))) << "shown and cancelled";
+  EXPECT_EQ(tracker.shown, 1);
+  EXPECT_EQ(apart.obeyed.size(), 1u);
+}
+
 TEST(ContextMenuItems, InsertionClampsAndChecksCountFromOne) {
   SContextMenu menu;
   MenuContext::AddCommand(menu, 0, 2, "b");

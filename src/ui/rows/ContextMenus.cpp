@@ -86,11 +86,13 @@ bool MenuContextAttachment::ShowContextMenu(const SMouseDownEvent& event) {
   auto enabled = [this](CommandT command) { return CommandIsEnabled(command); };
   GreyDisabled(popup, enabled);
   // The commander may stand apart from the windows (a player's stand-in for its film's
-  // document): then the tracker is the one lent to the view's window.
+  // document, a view's own chain of message commanders): then the tracker is the one lent to the
+  // view's window, else up the target's chain.
   ContextMenuTracker* tracker = FindContextMenuTracker(mCommander);
   if (tracker == nullptr)
     if (const auto* view = dynamic_cast<const LPane*>(GetOwnerHost()))
       tracker = FindContextMenuTracker(*view);
+  if (tracker == nullptr) tracker = FindContextMenuTracker(LCommander::GetTarget());
   const CommandT command =
       tracker != nullptr ? tracker->Track(popup, event.macEvent.where) : CommandT(0);
   // The contexts go whatever happens to the command.

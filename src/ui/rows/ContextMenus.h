@@ -35,6 +35,7 @@ class ContextMenuTracker {
   virtual CommandT Track(const SContextMenu& menu, Point globalPoint) = 0;
 };
 // The tracker lent up the commander's chain, or up the chain of the pane's window; null for none.
+// An attachment looks up its commander's chain, then its view's window's, then the target's.
 ContextMenuTracker* FindContextMenuTracker(const LCommander* commander);
 ContextMenuTracker* FindContextMenuTracker(const LPane& pane);
 #ifdef _WIN32
