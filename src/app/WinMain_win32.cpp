@@ -41,7 +41,6 @@
 #include "platform/toolbox/FilesHost.h"
 #include "platform/toolbox/Resources.h"
 #include "ui/buttons/PictureButtons.h"
-#include "ui/rows/ContextMenus.h"
 #include "viewers/clip/CanvasClipboard.h"
 #include "viewers/clip/ClipWindow.h"
 #include "win32/Menus_win32.h"
@@ -228,7 +227,6 @@ void ProgramMain(HINSTANCE instance) {
   InstallTransformBlitEngine();
   InstallWin32PortBridge();
   InstallWin32MouseSource();
-  InstallWin32ContextMenuTracker();
   InstallWin32StandardFile();
   InstallWin32VideoOutputWindow();
   InstallWin32ParameterDialog();

@@ -711,7 +711,7 @@ void EffectParamRow::ClickSelf(const SMouseDownEvent& down) {
 
 void EffectParamRow::ChoosePopupItem(const SMouseDownEvent& down) {
   const auto* ui = dynamic_cast<const PopupUIAttributes*>(mParameter.GetUIAttributes());
-  ContextMenuTracker* tracker = GetContextMenuTracker();
+  ContextMenuTracker* tracker = FindContextMenuTracker(*this);
   if (ui == nullptr || tracker == nullptr) return;
   const auto* now = dynamic_cast<const LongParameterValue*>(&ValueNow());
   SContextMenu menu;
@@ -735,7 +735,7 @@ void EffectParamRow::ChoosePopupItem(const SMouseDownEvent& down) {
 }
 
 void EffectParamRow::ChooseLayerFromMenu(const SMouseDownEvent& down) {
-  ContextMenuTracker* tracker = GetContextMenuTracker();
+  ContextMenuTracker* tracker = FindContextMenuTracker(*this);
   const NodeGraph* graph = mNode.GetNodeGraph();
   if (tracker == nullptr || graph == nullptr) return;
   SInt32 current = 1;

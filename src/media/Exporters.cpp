@@ -446,7 +446,8 @@ std::unique_ptr<IOClass> MakeExporter(const IOType& row, SInt32 saveKind, const 
   if (row.type == kCineonFileType)
     return MakeCineonExporter(row, saveKind, target, channelMode, clip, outputRect);
   if ((row.kind == kIOKindPhotoshop || row.kind == kIOKindAfterEffects) && row.writable)
-    return MakePlugInExporter(row, saveKind, target, channelMode, clip, outputRect);
+    return MakePlugInExporter(PlatformFormatPlugInSystem(), row, saveKind, target, channelMode,
+                              clip, outputRect);
   if (row.kind == kIOKindQuickTime && row.writable)
     return std::make_unique<ExportQTImage>(row, saveKind, target, channelMode, clip, outputRect);
   return nullptr;

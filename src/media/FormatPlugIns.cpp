@@ -25,7 +25,6 @@ SInt16 gSelector = 0;
 FI_PlatformData gPlatform{};
 FI_Point gLastTransferSize{0, 0};
 std::string gTransferError;
-FormatPlugInSystem* gSystem = nullptr;
 
 std::function<bool()>& WindowQuery() {
   static std::function<bool()> query;
@@ -339,7 +338,8 @@ void ReportResult(SInt16 result) {
 // current before it.
 class LoadedPlugIn {
  public:
-  explicit LoadedPlugIn(OSType fileType) : mResFile(CurResFile()) {
+  LoadedPlugIn(FormatPlugInSystem& system, OSType fileType) : mResFile(CurResFile()) {
+    mCall.system = &system;
     mCall.fileType = fileType;
     mError = LoadFormatPlugin(mCall);
   }
@@ -388,8 +388,6 @@ FormatPlugInSystem& PlatformFormatPlugInSystem() {
   static PlatformlessSystem system;
   return system;
 }
-#else
-FormatPlugInSystem& PlatformFormatPlugInSystem();
 #endif
 
 const FormatPlugInRow* FormatPlugInSystem::FindRow(OSType fileType) {
@@ -401,14 +399,11 @@ bool FormatPlugInSystem::HasOpenWindow() {
   return query ? query() : false;
 }
 
-FormatPlugInSystem& GetFormatPlugInSystem() {
-  return gSystem != nullptr ? *gSystem : PlatformFormatPlugInSystem();
-}
-void SetFormatPlugInSystem(FormatPlugInSystem* system) { gSystem = system; }
 void SetFormatPlugInWindowQuery(std::function<bool()> query) { WindowQuery() = std::move(query); }
 
 SInt16 LoadFormatPlugin(FormatPluginCall& call) {
-  FormatPlugInSystem& system = GetFormatPlugInSystem();
+  ThrowIfNil(call.system);
+  FormatPlugInSystem& system = *call.system;
   const FormatPlugInRow* row = system.FindRow(call.fileType);
   if (row == nullptr) return kFormatNoPlugIn;
   call.library = system.LoadPlugIn(row->libraryPath);
@@ -422,7 +417,7 @@ SInt16 LoadFormatPlugin(FormatPluginCall& call) {
 }
 
 void FreeFormatPlugin(FormatPluginCall& call) {
-  if (call.library != nullptr) GetFormatPlugInSystem().FreePlugIn(call.library);
+  if (call.library != nullptr) call.system->FreePlugIn(call.library);
   call.library = nullptr;
   call.entry = nullptr;
 }
@@ -535,7 +530,7 @@ SInt16 ProbePluginImage(FormatPluginCall& call, FI_Point& sizeAfterPrepare) {
 
 SInt16 RunWriteSelectors(FormatPluginCall& call) {
   // Without a window the plug-in is not asked; the caller says that nothing was written.
-  if (!GetFormatPlugInSystem().HasOpenWindow()) return kFormatNothingWritten;
+  if (call.system == nullptr || !call.system->HasOpenWindow()) return kFormatNothingWritten;
   intptr_t data = 0;
   if (const SInt16 err = Call(call, formatSelectorOptionsContinue, data)) return err;
   if (const SInt16 err = Call(call, formatSelectorOptionsFinish, data)) return err;
@@ -562,9 +557,10 @@ SInt16 RunWriteSelectors(FormatPluginCall& call) {
   return 0;
 }
 
-SInt16 ReadPluginImage(const FSSpec& spec, intptr_t file, OSType fileType, const GrPortPtr& port,
-                       Handle* slot, FormatResources* resources) {
-  LoadedPlugIn plugIn(fileType);
+SInt16 ReadPluginImage(FormatPlugInSystem& system, const FSSpec& spec, intptr_t file,
+                       OSType fileType, const GrPortPtr& port, Handle* slot,
+                       FormatResources* resources) {
+  LoadedPlugIn plugIn(system, fileType);
   if (plugIn.Error() != 0) return plugIn.Error();
   PortRelease release;
   SetUpFormatRecord(&spec, file, port, nullptr, resources);
@@ -576,10 +572,9 @@ SInt16 ReadPluginImage(const FSSpec& spec, intptr_t file, OSType fileType, const
   return kVistrelAlreadyReported;
 }
 
-SInt16 GetPluginInfo(const FSSpec& spec, OSType fileType, FormatImageInfo& info,
-                     FormatResources* resources) {
-  LoadedPlugIn plugIn(fileType);
-  FormatPlugInSystem& system = GetFormatPlugInSystem();
+SInt16 GetPluginInfo(FormatPlugInSystem& system, const FSSpec& spec, OSType fileType,
+                     FormatImageInfo& info, FormatResources* resources) {
+  LoadedPlugIn plugIn(system, fileType);
   intptr_t file = 0;
   if (!system.OpenFrameFile(spec, false, file)) return kFormatReadOpenFailed;
   struct Closer {
@@ -609,9 +604,9 @@ SInt16 GetPluginInfo(const FSSpec& spec, OSType fileType, FormatImageInfo& info,
   return 0;
 }
 
-SInt16 RunPluginOptions(OSType fileType, const GrPortPtr& port, Handle* slot,
-                        FormatResources* resources) {
-  LoadedPlugIn plugIn(fileType);
+SInt16 RunPluginOptions(FormatPlugInSystem& system, OSType fileType, const GrPortPtr& port,
+                        Handle* slot, FormatResources* resources) {
+  LoadedPlugIn plugIn(system, fileType);
   if (plugIn.Error() != 0) return plugIn.Error();
   PortRelease release;
   SetUpFormatRecord(nullptr, 0, port, slot != nullptr ? *slot : nullptr, resources);
@@ -629,9 +624,10 @@ SInt16 RunPluginOptions(OSType fileType, const GrPortPtr& port, Handle* slot,
   return result;
 }
 
-SInt16 WritePluginImage(const FSSpec& spec, intptr_t file, OSType fileType, const GrPortPtr& port,
-                        Handle* slot, FormatResources* resources) {
-  LoadedPlugIn plugIn(fileType);
+SInt16 WritePluginImage(FormatPlugInSystem& system, const FSSpec& spec, intptr_t file,
+                        OSType fileType, const GrPortPtr& port, Handle* slot,
+                        FormatResources* resources) {
+  LoadedPlugIn plugIn(system, fileType);
   if (plugIn.Error() != 0) return plugIn.Error();
   PortRelease release;
   SetUpFormatRecord(&spec, file, port, slot != nullptr ? *slot : nullptr, resources);
@@ -656,20 +652,25 @@ std::string FileName(const FSSpec& spec) {
 
 class InputPlugin : public InputClass {
  public:
-  InputPlugin(Clip& clip, OSType fileType, const FSSpec& spec, const NameBreakdownRecord& name,
-              bool numbered)
-      : mClip(clip), mFileType(fileType), mSpec(spec), mName(name), mNumbered(numbered) {}
+  InputPlugin(FormatPlugInSystem& system, Clip& clip, OSType fileType, const FSSpec& spec,
+              const NameBreakdownRecord& name, bool numbered)
+      : mSystem(system),
+        mClip(clip),
+        mFileType(fileType),
+        mSpec(spec),
+        mName(name),
+        mNumbered(numbered) {}
 
   SInt16 ReadFrame(SInt32 frame, const GrPortPtr& port) override {
     FSSpec spec = mSpec;
     if (mNumbered) NameBreakdownRecord::MakeFrameSpec(spec.name, mName, frame);
-    FormatPlugInSystem& system = GetFormatPlugInSystem();
+    FormatPlugInSystem& system = mSystem;
     intptr_t file = 0;
     if (!system.OpenFrameFile(spec, false, file)) return kFormatReadOpenFailed;
     port->EraseRect(port->Bounds());
     SInt16 err = 0;
     try {
-      err = ReadPluginImage(spec, file, mFileType, port, mClip.GetFormatOptionsSlot(),
+      err = ReadPluginImage(system, spec, file, mFileType, port, mClip.GetFormatOptionsSlot(),
                             &mClip.GetFormatResources());
     } catch (...) {
       system.CloseFrameFile(file);
@@ -680,6 +681,7 @@ class InputPlugin : public InputClass {
   }
 
  private:
+  FormatPlugInSystem& mSystem;
   Clip& mClip;  // owns the importer
   OSType mFileType;
   FSSpec mSpec;
@@ -689,7 +691,9 @@ class InputPlugin : public InputClass {
 
 class PluginIO : public IOClass {
  public:
-  using IOClass::IOClass;
+  PluginIO(FormatPlugInSystem& system, const IOType& row, SInt32 saveKind, const FSSpec& target,
+           SInt32 channelMode, const ClipRef& clip, const Rect& outputRect)
+      : IOClass(row, saveKind, target, channelMode, clip, outputRect), mSystem(system) {}
 
   SInt16 Begin(const GrPortPtr& first) override {
     Clip* clip = mClip.GetClipOrNull();
@@ -717,7 +721,7 @@ class PluginIO : public IOClass {
       mOwnResources.Clear();
       mResources = &mOwnResources;
     }
-    return RunPluginOptions(mIOType.type, first, mSlot, mResources);
+    return RunPluginOptions(mSystem, mIOType.type, first, mSlot, mResources);
   }
 
   SInt16 WriteFrame(const GrPortPtr& port, SInt32 frame, const FSSpec* frameSpec) override {
@@ -725,7 +729,7 @@ class PluginIO : public IOClass {
     if (!prepared)
       ThrowLException(kNilPointerError, "format plug-in export: frame {} has no port", frame);
     const FSSpec& spec = frameSpec != nullptr ? *frameSpec : mTarget;
-    FormatPlugInSystem& system = GetFormatPlugInSystem();
+    FormatPlugInSystem& system = mSystem;
     // Checked before the file is made: the plug-in is not asked without a window, and an empty
     // file must not stand as the frame.
     if (!system.HasOpenWindow())
@@ -737,7 +741,7 @@ class PluginIO : public IOClass {
     if (!system.OpenFrameFile(spec, true, file)) return kFormatWriteOpenFailed;
     SInt16 err = 0;
     try {
-      err = WritePluginImage(spec, file, mIOType.type, prepared,
+      err = WritePluginImage(system, spec, file, mIOType.type, prepared,
                              mSlot != nullptr ? mSlot : &mOwnOptions,
                              mResources != nullptr ? mResources : &mOwnResources);
     } catch (...) {
@@ -753,6 +757,7 @@ class PluginIO : public IOClass {
   }
 
  private:
+  FormatPlugInSystem& mSystem;
   Handle mOwnOptions = nullptr;
   Handle* mSlot = nullptr;
   FormatResources mOwnResources;
@@ -766,7 +771,8 @@ std::unique_ptr<InputClass> MakePlugInImporter(Clip& clip, const FSSpec& fileSpe
   NameBreakdownRecord name;
   const bool numbered = NameBreakdownRecord::Parse(fileSpec.name, name, 0);
   FormatImageInfo image;
-  const SInt16 err = GetPluginInfo(fileSpec, fileType, image, &clip.GetFormatResources());
+  FormatPlugInSystem& system = PlatformFormatPlugInSystem();
+  const SInt16 err = GetPluginInfo(system, fileSpec, fileType, image, &clip.GetFormatResources());
   if (err == kVistrelAlreadyReported) ThrowLException(err);
   if (err == kFormatNoImageSize)
     ThrowLException(err, "format plug-in footage \"{}\": the plug-in gave no image size",
@@ -788,11 +794,12 @@ std::unique_ptr<InputClass> MakePlugInImporter(Clip& clip, const FSSpec& fileSpe
   info.hasAlpha = image.hasAlpha;
   info.channelCount = UInt32(std::max<SInt32>(image.depth / 8, 1));
   clip.SetupFromImporter(info);
-  return std::make_unique<InputPlugin>(clip, fileType, fileSpec, name, numbered);
+  return std::make_unique<InputPlugin>(system, clip, fileType, fileSpec, name, numbered);
 }
 
-std::unique_ptr<IOClass> MakePlugInExporter(const IOType& row, SInt32 saveKind,
-                                            const FSSpec& target, SInt32 channelMode,
-                                            const ClipRef& clip, const Rect& outputRect) {
-  return std::make_unique<PluginIO>(row, saveKind, target, channelMode, clip, outputRect);
+std::unique_ptr<IOClass> MakePlugInExporter(FormatPlugInSystem& system, const IOType& row,
+                                            SInt32 saveKind, const FSSpec& target,
+                                            SInt32 channelMode, const ClipRef& clip,
+                                            const Rect& outputRect) {
+  return std::make_unique<PluginIO>(system, row, saveKind, target, channelMode, clip, outputRect);
 }

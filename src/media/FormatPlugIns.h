@@ -31,7 +31,7 @@ enum : SInt16 {
   kFormatNothingWritten = -32502  // an export with no clip or composition window open
 };
 
-// What a sequence needs of the system; the program's is the platform's (tests install a fake).
+// What a sequence needs of the system; the program's is the platform's (tests hand in a fake).
 class FormatPlugInSystem {
  public:
   virtual ~FormatPlugInSystem() = default;
@@ -48,21 +48,22 @@ class FormatPlugInSystem {
   // Whether a clip or composition window is open.
   virtual bool HasOpenWindow();
 };
-FormatPlugInSystem& GetFormatPlugInSystem();
-// Null puts the platform's back. Process-wide as the plug-in host is: one FormatRecord, one
-// sequence at a time, over the libraries the system loads.
-void SetFormatPlugInSystem(FormatPlugInSystem* system);
+// The platform's: the system's libraries and files (none on a host build, where another system's
+// plug-ins do not load).
+FormatPlugInSystem& PlatformFormatPlugInSystem();
 // Where the platform's system learns whether a clip or composition window is open.
 void SetFormatPlugInWindowQuery(std::function<bool()> query);
 
-// One sequence's plug-in: its bound entry point, the file type and the library.
+// One sequence's plug-in: its bound entry point, the file type and the library, and the system
+// that loads and frees it.
 struct FormatPluginCall {
+  FormatPlugInSystem* system = nullptr;
   FormatEntryProc entry = nullptr;
   OSType fileType = 0;
   SInt16 result = -1;
   void* library = nullptr;
 };
-// 0, or kFormatNoPlugIn, kFormatLibraryMissing, kFormatEntryMissing.
+// 0, or kFormatNoPlugIn, kFormatLibraryMissing, kFormatEntryMissing; the call's system must be set.
 SInt16 LoadFormatPlugin(FormatPluginCall& call);
 void FreeFormatPlugin(FormatPluginCall& call);
 
@@ -94,22 +95,26 @@ struct FormatImageInfo {
   bool hasAlpha = false;
   bool grey = false;
 };
-SInt16 GetPluginInfo(const FSSpec& spec, OSType fileType, FormatImageInfo& info,
-                     FormatResources* resources = nullptr);
+// Each runs over the given system's libraries and files.
+SInt16 GetPluginInfo(FormatPlugInSystem& system, const FSSpec& spec, OSType fileType,
+                     FormatImageInfo& info, FormatResources* resources = nullptr);
 // Results of the plug-in are reported here and come back as kVistrelAlreadyReported; loading and
 // opening failures come back as they are, without a message. `slot` keeps the options and
 // `resources` what the plug-in adds through its resource suite.
-SInt16 ReadPluginImage(const FSSpec& spec, intptr_t file, OSType fileType, const GrPortPtr& port,
-                       Handle* slot, FormatResources* resources = nullptr);
-SInt16 RunPluginOptions(OSType fileType, const GrPortPtr& port, Handle* slot,
-                        FormatResources* resources = nullptr);
-SInt16 WritePluginImage(const FSSpec& spec, intptr_t file, OSType fileType, const GrPortPtr& port,
+SInt16 ReadPluginImage(FormatPlugInSystem& system, const FSSpec& spec, intptr_t file,
+                       OSType fileType, const GrPortPtr& port, Handle* slot,
+                       FormatResources* resources = nullptr);
+SInt16 RunPluginOptions(FormatPlugInSystem& system, OSType fileType, const GrPortPtr& port,
                         Handle* slot, FormatResources* resources = nullptr);
+SInt16 WritePluginImage(FormatPlugInSystem& system, const FSSpec& spec, intptr_t file,
+                        OSType fileType, const GrPortPtr& port, Handle* slot,
+                        FormatResources* resources = nullptr);
 
-// The importer of footage of a plug-in row (the clip's footage type); throws naming the file
-// when the plug-in cannot read it.
+// The importer of footage of a plug-in row (the clip's footage type), over the platform's system;
+// throws naming the file when the plug-in cannot read it.
 std::unique_ptr<InputClass> MakePlugInImporter(Clip& clip, const FSSpec& fileSpec);
-// The exporter of a plug-in row.
-std::unique_ptr<IOClass> MakePlugInExporter(const IOType& row, SInt32 saveKind,
-                                            const FSSpec& target, SInt32 channelMode,
-                                            const ClipRef& clip, const Rect& outputRect);
+// The exporter of a plug-in row, over the system's libraries and files.
+std::unique_ptr<IOClass> MakePlugInExporter(FormatPlugInSystem& system, const IOType& row,
+                                            SInt32 saveKind, const FSSpec& target,
+                                            SInt32 channelMode, const ClipRef& clip,
+                                            const Rect& outputRect);

@@ -11,9 +11,10 @@ namespace effectstest {
 
 class KeptActions : public LCommander, public CUndoCommander {
  public:
-  KeptActions() : LCommander(nullptr), CUndoCommander(this) { SetFallbackUndoCommander(this); }
+  // The target while it lives, so that the steps posted come here.
+  KeptActions() : LCommander(nullptr), CUndoCommander(this) { LCommander::SwitchTarget(this); }
   ~KeptActions() override {
-    SetFallbackUndoCommander(nullptr);
+    if (IsTarget()) LCommander::SwitchTarget(nullptr);
     for (UndoAction* a : actions) delete a;
   }
   // As the undo stack does: the first Redo completes the step.

@@ -25,8 +25,10 @@
 #include "effects/PluginPalette.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/ServiceSet.h"
 #include "tests/anim/ParameterTestSupport.h"
 #include "tests/base/RecordingMessageBoxService.h"
+#include "tests/base/undo/FixedUndoFallback.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/effects/KeptActions.h"
 #include "tests/ui/UITestSupport.h"
@@ -723,7 +725,13 @@ TEST_F(PaletteFixture, APressOnAnEffectsRowsSelectsItAloneAndShiftAddsIt) {
 TEST_F(PaletteFixture, NumbersAreTypedAndALayerIsChosenInTheRows) {
   KeptActions undo;
   ChoosingTracker tracker;
-  SetContextMenuTracker(&tracker);
+  // The palette's window lends what the application lends it: the popups, and the undo
+  // commander the typed fields' steps go to.
+  ServiceSet lent;
+  lent.Lend<ContextMenuTracker>(&tracker);
+  FixedUndoFallback fallback{undo};
+  lent.Lend<UndoFallback>(&fallback);
+  window->LendServices(&lent);
   layer->SetName("Back");
   CompLayer& top = graph.AddLayer(std::make_unique<CompLayer>(&clip));
   top.SetName("Front");
@@ -830,7 +838,7 @@ TEST_F(PaletteFixture, NumbersAreTypedAndALayerIsChosenInTheRows) {
   type(*row(6), "15", '\r');
   EXPECT_NEAR(dimension(6, 0), 50.0, 1e-4);
   EXPECT_NEAR(dimension(6, 1), 25.0, 1e-4) << "y kept";
-  SetContextMenuTracker(nullptr);
+  window->LendServices(nullptr);
 }
 
 // Rows taller than the height the window may take: the window keeps to it, a scroll bar beside

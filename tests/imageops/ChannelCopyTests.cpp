@@ -60,10 +60,10 @@ TEST_F(ImageOpsTest, DuplicateWalksBothFilmsInStep) {
   RecordingCanvas source(from.get(), &mProgress), destination(to.get(), &mProgress);
   destination.current = 8;
   UndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   // Source frames 2 to 5 into destination frames 4 to 7, blue into blue.
   DuplicateChannelsCommand(source, destination, 4, 4, 2, 4, 3);
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
   for (SInt32 f = 1; f <= 8; ++f)
     EXPECT_EQ(Bytes(to->GetFrame(f))[0], f >= 4 && f <= 7 ? f - 2 : 0) << f;
   EXPECT_TRUE(mProgress.shown);  // four frames

@@ -168,9 +168,9 @@ TEST_F(ImageOpsTest, BuildMinRunsThroughTheRange) {
   clip->SetInOutRange(ClipFrameRange{false, 1, 3});
   RecordingCanvas canvas(clip.get(), &mProgress);
   UndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   EXPECT_EQ(BuildMinCommand(canvas), 0);
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
   EXPECT_EQ(Bytes(clip->GetFrame(1)), (std::vector<UInt8>{50, 200, 9, 255}));
   EXPECT_EQ(Bytes(clip->GetFrame(2)), (std::vector<UInt8>{50, 100, 9, 100}));
   EXPECT_EQ(Bytes(clip->GetFrame(3)), (std::vector<UInt8>{20, 100, 9, 90}));

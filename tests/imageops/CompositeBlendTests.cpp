@@ -426,7 +426,7 @@ TEST_F(CompositeBlendTest, CommandCompositesTheRangeAsOneUndoStep) {
     footage.push_back(Bytes(clip->GetFrame(f)));
   }
   RecordingUndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   RecordingCanvas canvas(clip.get(), &mProgress);
   canvas.current = 2;
   const GrPortPtr comp = NewGrPortLike(clip->GetFrame(2));
@@ -436,7 +436,7 @@ TEST_F(CompositeBlendTest, CommandCompositesTheRangeAsOneUndoStep) {
   record.compKind = kCompAgainstClip;
   record.opacityPercent = 50;
   EXPECT_EQ(CompositeCommand(canvas, record, comp, GrPortPtr()), 0);
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
   for (SInt32 f = 1; f <= 3; ++f) {
     GrPortPtr source = NewPort(5, 3, kPixelFormatBGRA), target = NewPort(5, 3, kPixelFormatBGRA);
     SetBytes(source, footage[size_t(f - 1)]);
@@ -470,7 +470,7 @@ TEST_F(CompositeBlendTest, CommandTakesTheChosenClipsFramesFrameByFrame) {
     Pattern(matteClip->GetFrame(f), UInt32(20 + f));
   }
   RecordingUndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   RecordingCanvas canvas(clip.get(), &mProgress);
   canvas.current = 2;
   CompositeSources sources;
@@ -485,7 +485,7 @@ TEST_F(CompositeBlendTest, CommandTakesTheChosenClipsFramesFrameByFrame) {
   record.matteOn = true;
   record.opacityPercent = 70;
   EXPECT_EQ(CompositeCommand(canvas, record, sources), 0);
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
   const struct {
     SInt32 frame, comp, matte;
   } pairs[] = {{1, 1, 2}, {2, 1, 3}, {3, 2, 3}, {4, 3, 3}};
@@ -509,9 +509,9 @@ TEST_F(CompositeBlendTest, CommandTakesTheChosenClipsFramesFrameByFrame) {
   CompositeRecord plain;
   plain.mode = kCompositeScreen;
   plain.compKind = kCompAgainstClip;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   EXPECT_EQ(CompositeCommand(ownCanvas, plain, CompositeSources{}), 0);
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
   GrPortPtr source = NewPort(5, 3, kPixelFormatBGRA), target = NewPort(5, 3, kPixelFormatBGRA);
   SetBytes(source, second);
   SetBytes(target, second);
@@ -521,7 +521,7 @@ TEST_F(CompositeBlendTest, CommandTakesTheChosenClipsFramesFrameByFrame) {
   auto empty = NewClip(0, 5, 3);
   CompositeSources missing;
   missing.matte = empty.get();
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   try {
     CompositeCommand(ownCanvas, record, missing);
     ADD_FAILURE() << "no failure";
@@ -530,7 +530,7 @@ TEST_F(CompositeBlendTest, CommandTakesTheChosenClipsFramesFrameByFrame) {
               std::string::npos)
         << e.what();
   }
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
 }
 
 // The destinations: Preview composites the range in place as before; Flatten does too and makes
@@ -574,11 +574,11 @@ TEST_F(CompositeBlendTest, EachDestinationGetsTheRangesCompositesWhereItSays) {
     std::vector<std::vector<UInt8>> before;
     for (SInt32 f = 2; f <= 3; ++f) before.push_back(Bytes(clip->GetFrame(f)));
     RecordingUndoDocument doc;
-    SetFallbackUndoCommander(&doc);
+    LCommander::SwitchTarget(&doc);
     RecordingCanvas canvas(clip.get(), &mProgress);
     record.destination = destination;
     EXPECT_EQ(CompositeCommand(canvas, record, sources), 0);
-    SetFallbackUndoCommander(nullptr);
+    LCommander::SwitchTarget(nullptr);
     EXPECT_EQ(Bytes(clip->GetFrame(1)), first) << "outside the range";
     for (SInt32 f = 2; f <= 3; ++f)
       EXPECT_EQ(Bytes(clip->GetFrame(f)),
@@ -610,7 +610,7 @@ TEST_F(CompositeBlendTest, EachDestinationGetsTheRangesCompositesWhereItSays) {
     std::vector<std::vector<UInt8>> before;
     for (SInt32 f = 1; f <= 3; ++f) before.push_back(Bytes(clip->GetFrame(f)));
     RecordingUndoDocument doc;
-    SetFallbackUndoCommander(&doc);
+    LCommander::SwitchTarget(&doc);
     RecordingCanvas canvas(clip.get(), &mProgress);
     auto made = NewClip(3, 5, 3);
     RecordingCanvas target(made.get(), &mProgress);
@@ -621,7 +621,7 @@ TEST_F(CompositeBlendTest, EachDestinationGetsTheRangesCompositesWhereItSays) {
                                    return &target;
                                  }),
               0);
-    SetFallbackUndoCommander(nullptr);
+    LCommander::SwitchTarget(nullptr);
     EXPECT_EQ(first, 2);
     EXPECT_EQ(count, 2);
     for (SInt32 f = 2; f <= 3; ++f)
@@ -775,7 +775,7 @@ TEST_F(CompositeBlendTest, MathCommandsCombineTheRangeFrameForFrameAsOneUndoStep
     return d;
   };
   RecordingUndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   RecordingCanvas canvas(clip.get(), &mProgress);
   const MathOperandFrames operand = [&](SInt32 f) { return other[size_t(f - 1)]; };
   EXPECT_EQ(MathCommand(canvas, kMathDifference, operand, RGBColor{}), 0);
@@ -817,7 +817,7 @@ TEST_F(CompositeBlendTest, MathCommandsCombineTheRangeFrameForFrameAsOneUndoStep
   }
   doc.attachment->GetStack().Undo();
   canvas.selection = GrPortPtr();
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
 }
 
 // An operation outside the menu's nine fails before any step is posted, and a frame or operand
@@ -825,7 +825,7 @@ TEST_F(CompositeBlendTest, MathCommandsCombineTheRangeFrameForFrameAsOneUndoStep
 TEST_F(CompositeBlendTest, MathCommandsRefuseAnUnknownOperationAndOtherDepths) {
   auto clip = NewClip(2, 4, 2);
   RecordingUndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   RecordingCanvas canvas(clip.get(), &mProgress);
   const auto failure = [](const std::function<void()>& run) {
     try {
@@ -847,7 +847,7 @@ TEST_F(CompositeBlendTest, MathCommandsRefuseAnUnknownOperationAndOtherDepths) {
   RecordingCanvas wideCanvas(wide.get(), &mProgress);
   EXPECT_EQ(failure([&] { MathCommand(wideCanvas, kMathAdd, nullptr, RGBColor{}); }),
             "math: a frame of 16 bits, 32 needed");
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
 }
 
 namespace {

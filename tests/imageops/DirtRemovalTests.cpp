@@ -267,10 +267,10 @@ TEST_F(ImageOpsTest, RemoveDirtRepairsTheRangeAsOneUndoStep) {
       SetBytes(clip->GetFrame(f), before.back());
     }
     UndoDocument doc;
-    SetFallbackUndoCommander(&doc);
+    LCommander::SwitchTarget(&doc);
     RecordingCanvas canvas(clip.get(), &mProgress);
     EXPECT_EQ(RunDirtRemovalCommand(canvas, 1, 10, kWhiteDirt, c.previous), 0);
-    SetFallbackUndoCommander(nullptr);
+    LCommander::SwitchTarget(nullptr);
     EXPECT_EQ(mProgress.title, "Remove Dirt");
     for (SInt32 f = 1; f <= 3; ++f)
       EXPECT_EQ(Bytes(clip->GetFrame(f)), FrameBytes(5, 5, kGrey, c.after[size_t(f - 1)])) << f;
@@ -288,10 +288,10 @@ TEST_F(ImageOpsTest, RemoveDirtOfRadiusZeroChangesNothingAndPostsNoStep) {
   const std::vector<UInt8> speckled = FrameBytes(5, 5, kGrey, {{2, 2, kWhite}});
   SetBytes(clip->GetFrame(1), speckled);
   UndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   RecordingCanvas canvas(clip.get(), &mProgress);
   EXPECT_EQ(RunDirtRemovalCommand(canvas, 0, 10, kWhiteDirt, false), 0);
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
   EXPECT_EQ(doc.attachment->GetStack().CountActions(), 0);
   EXPECT_EQ(Bytes(clip->GetFrame(1)), speckled);
 }
@@ -315,9 +315,9 @@ TEST_F(ImageOpsTest, BlendRepairsOnlyThroughTheSelection) {
     canvas.selection = NewPort(5, 5, kPixelFormatGrey);
     SetBytes(canvas.selection, matte);
     UndoDocument doc;
-    SetFallbackUndoCommander(&doc);
+    LCommander::SwitchTarget(&doc);
     EXPECT_EQ(RunDirtRemovalCommand(canvas, 1, 10, kWhiteDirt, previous), 0);
-    SetFallbackUndoCommander(nullptr);
+    LCommander::SwitchTarget(nullptr);
     const std::vector<UInt8> after = Bytes(clip->GetFrame(2));
     const auto red = [&](int x, int y) { return after[(size_t(y) * 5 + x) * 4 + 2]; };
     EXPECT_EQ(red(1, 1), 100);

@@ -132,10 +132,10 @@ TEST_F(ImageOpsTest, FilterCommandsChangeTheRangeAndUndoAsOneStep) {
       ASSERT_NE(expected.back(), before.back());
     }
     UndoDocument doc;
-    SetFallbackUndoCommander(&doc);
+    LCommander::SwitchTarget(&doc);
     RecordingCanvas canvas(clip.get(), &mProgress);
     EXPECT_EQ(c.command(canvas), 0);
-    SetFallbackUndoCommander(nullptr);
+    LCommander::SwitchTarget(nullptr);
     for (SInt32 f = 1; f <= 4; ++f) ASSERT_EQ(Bytes(clip->GetFrame(f)), expected[f - 1]) << f;
     UndoStack& stack = doc.attachment->GetStack();
     ASSERT_EQ(stack.CountActions(), 1);
@@ -192,11 +192,11 @@ TEST_F(ImageOpsTest, DifferenceMatteWritesAlphaOverTheRange) {
   }
   const std::vector<UInt8> before = Bytes(shot->GetFrame(2));
   UndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   RecordingCanvas canvas(shot.get(), &mProgress), plateView(plate.get(), &mProgress);
   const UInt16 thresholds[3] = {10, 10, 10};
   EXPECT_EQ(DifferenceMatteCommand(canvas, plateView, thresholds, 0, false), 0);
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
   for (SInt32 f = 1; f <= 3; ++f)
     EXPECT_EQ(Bytes(shot->GetFrame(f)),
               (std::vector<UInt8>{10, 10, 10, 0, 10, 10, 15, 0, 10, 90, 10, 255, 10, 10, 10, 0}))
@@ -228,7 +228,7 @@ TEST_F(ImageOpsTest, DifferenceMatteReadsThePlateFrameByFrame) {
     return port;
   };
   UndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   RecordingCanvas canvas(shot.get(), &mProgress);
   const UInt16 thresholds[3] = {10, 10, 10};
   EXPECT_EQ(DifferenceMatteCommand(canvas, plate, thresholds, 0, false), 0);
@@ -257,7 +257,7 @@ TEST_F(ImageOpsTest, DifferenceMatteReadsThePlateFrameByFrame) {
       EXPECT_STREQ(e.what(), c.text);
     }
   }
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
 }
 
 // Blur White over the range: only the painted channels change, 255 bytes beside a 0 edge drop,
@@ -268,12 +268,12 @@ TEST_F(ImageOpsTest, BlurWhiteKeepsToThePaintChannel) {
                                    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
   for (SInt32 f = 1; f <= 2; ++f) SetBytes(clip->GetFrame(f), edge);
   UndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   RecordingCanvas canvas(clip.get(), &mProgress);
   EXPECT_EQ(BlurWhiteCommand(canvas, 0), 0);
   EXPECT_EQ(doc.attachment->GetStack().CountActions(), 0);
   EXPECT_EQ(BlurWhiteCommand(canvas, 1), 0);  // paint channel RGB: alpha kept
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
   const std::vector<UInt8> after = Bytes(clip->GetFrame(2));
   const UInt8 spread = convolve::BlurWhiteTable()[170];  // two 255s of three
   EXPECT_EQ((std::vector<UInt8>(after.begin() + 12, after.begin() + 16)),

@@ -254,10 +254,10 @@ TEST_F(ImageOpsTest, CommandsChangeTheRangeAndUndoAsOneStep) {
       expected.push_back(Bytes(copy));
     }
     UndoDocument doc;
-    SetFallbackUndoCommander(&doc);
+    LCommander::SwitchTarget(&doc);
     RecordingCanvas canvas(clip.get(), &mProgress);
     EXPECT_EQ(c.command(canvas, store.data()), 0);
-    SetFallbackUndoCommander(nullptr);
+    LCommander::SwitchTarget(nullptr);
     EXPECT_EQ(mProgress.title, c.title);
     EXPECT_TRUE(mProgress.shown);
     for (SInt32 f = 1; f <= 10; ++f) ASSERT_EQ(Bytes(clip->GetFrame(f)), expected[f - 1]) << f;

@@ -239,9 +239,9 @@ TEST_F(RotosplineMatteTest, RenderIntoAlphaCoversTheRangeAsOneUndoStep) {
   RecordingCanvas canvas(clip.get(), &mProgress);
   layer.canvas = &canvas;
   RecordingUndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   EXPECT_EQ(RenderRotosplinesToAlpha(canvas, set), 0);
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
   const std::vector<UInt8> matte = Rasterised(6, 4, {});
   for (SInt32 f = 1; f <= 3; ++f) {
     const std::vector<UInt8> bytes = Bytes(clip->GetFrame(f));
@@ -273,7 +273,7 @@ TEST_F(RotosplineMatteTest, RenderIntoAlphaChangesNothingWithoutADeepClipOrAClos
   RecordingCanvas greyCanvas(grey.get(), &mProgress);
   AddShape({{1, 1}, {5, 1}, {5, 3}, {1, 3}});
   RecordingUndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   EXPECT_EQ(RenderRotosplinesToAlpha(greyCanvas, set), 0);
   SetMessageBoxService(&mBoxes);
   ASSERT_EQ(alerts.shown.size(), 1u);
@@ -287,7 +287,7 @@ TEST_F(RotosplineMatteTest, RenderIntoAlphaChangesNothingWithoutADeepClipOrAClos
   SetBytes(clip->GetFrame(1), std::vector<UInt8>(6 * 4 * 4, 9));
   RecordingCanvas canvas(clip.get(), &mProgress);
   EXPECT_EQ(RenderRotosplinesToAlpha(canvas, set), 0);
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
   EXPECT_EQ(Bytes(clip->GetFrame(1)), std::vector<UInt8>(6 * 4 * 4, 9));
   EXPECT_FALSE(doc.attachment->GetStack().CanUndo());
   EXPECT_TRUE(canvas.log.empty()) << "the range was walked";
@@ -305,9 +305,9 @@ TEST_F(RotosplineMatteTest, BurningTheCurrentCurveFillsEveryFramesAlphaHard) {
   RecordingCanvas canvas(clip.get(), &mProgress);
   layer.canvas = &canvas;
   RecordingUndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   EXPECT_EQ(BurnCurrentRotosplineToAlpha(canvas, set), 0);
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
   // The rasteriser's matte of the current curve alone, cut hard at half cover.
   std::vector<UInt8> expected;
   {
@@ -341,9 +341,9 @@ TEST_F(RotosplineMatteTest, BurningTheCurrentCurveFillsEveryFramesAlphaHard) {
   set.DeleteCurves(0);
   set.SetCurrentCurve(AddShape({{1, 1}, {5, 1}, {5, 3}}, false));
   RecordingUndoDocument other;
-  SetFallbackUndoCommander(&other);
+  LCommander::SwitchTarget(&other);
   EXPECT_EQ(BurnCurrentRotosplineToAlpha(canvas, set), 0);
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
   EXPECT_EQ(Bytes(clip->GetFrame(2)), std::vector<UInt8>(6 * 4 * 4, 9));
   EXPECT_FALSE(other.attachment->GetStack().CanUndo());
 }
@@ -363,7 +363,7 @@ TEST_F(RotosplineMatteTest, StrokeTakesTheChosenCurvesShownAtEachFrameCurrentFir
     calls.emplace_back(frame, &curve);
   };
   RecordingUndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   EXPECT_EQ(StrokeRotosplines(canvas, set, CurrentFirst | Visible | Selected, record), 0);
   const std::vector<std::pair<SInt32, const CurveClass*>> expected = {
       {1, closed}, {1, open}, {2, closed}, {2, open}, {3, closed}, {3, open}};
@@ -373,11 +373,11 @@ TEST_F(RotosplineMatteTest, StrokeTakesTheChosenCurvesShownAtEachFrameCurrentFir
 
   // None chosen: no walk, no undo step.
   RecordingUndoDocument other;
-  SetFallbackUndoCommander(&other);
+  LCommander::SwitchTarget(&other);
   set.SetAllSelected(false);
   calls.clear();
   EXPECT_EQ(StrokeRotosplines(canvas, set, CurrentFirst | Visible | Selected, record), 0);
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
   EXPECT_TRUE(calls.empty());
   EXPECT_FALSE(other.attachment->GetStack().CanUndo());
 }
@@ -411,9 +411,9 @@ TEST_F(RotosplineMatteTest, FillLaysTheColourByTheChosenCurvesMatteOnEveryFrame)
     RecordingCanvas canvas(clip.get(), &mProgress);
     layer.canvas = &canvas;
     RecordingUndoDocument doc;
-    SetFallbackUndoCommander(&doc);
+    LCommander::SwitchTarget(&doc);
     EXPECT_EQ(FillRotosplines(canvas, set, CurrentFirst | Visible | Selected, colour), 0);
-    SetFallbackUndoCommander(nullptr);
+    LCommander::SwitchTarget(nullptr);
     for (SInt32 f = 1; f <= 4; ++f) {
       const std::vector<UInt8> bytes = Bytes(clip->GetFrame(f));
       for (size_t i = 0; i < matte.size(); ++i) {
@@ -442,9 +442,9 @@ TEST_F(RotosplineMatteTest, FillLaysTheColourByTheChosenCurvesMatteOnEveryFrame)
   SetBytes(clip->GetFrame(1), std::vector<UInt8>(16 * 12 * 4, 9));
   RecordingCanvas canvas(clip.get(), &mProgress);
   RecordingUndoDocument doc;
-  SetFallbackUndoCommander(&doc);
+  LCommander::SwitchTarget(&doc);
   EXPECT_EQ(FillRotosplines(canvas, set, CurrentFirst | Visible | Selected, colour), 0);
-  SetFallbackUndoCommander(nullptr);
+  LCommander::SwitchTarget(nullptr);
   EXPECT_EQ(Bytes(clip->GetFrame(1)), std::vector<UInt8>(16 * 12 * 4, 9));
   EXPECT_FALSE(doc.attachment->GetStack().CanUndo());
   EXPECT_TRUE(canvas.log.empty()) << "the range was walked";

@@ -159,14 +159,12 @@ class FormatPlugInTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetGWorldBudgetForTesting(64u << 20);
-    SetFormatPlugInSystem(&mSystem);
     SetMessageBoxService(&mBoxes);
     gScript = Script();
     gSelectors.clear();
     FSMakeFSSpecFromPath("frame0001.fak", &mSpec);
   }
   void TearDown() override {
-    SetFormatPlugInSystem(nullptr);
     SetMessageBoxService(nullptr);
     EXPECT_EQ(mSystem.loaded, mSystem.freed) << "a library was not freed";
   }
@@ -231,7 +229,7 @@ TEST_F(FormatPlugInTest, ReadSendsItsSelectorsInOrderAndStopsAtTheFirstFailure) 
     gSelectors.clear();
     mBoxes.boxes.clear();
     Handle slot = nullptr;
-    EXPECT_EQ(ReadPluginImage(mSpec, 5, kFakeType, Port(), &slot), c.answer);
+    EXPECT_EQ(ReadPluginImage(mSystem, mSpec, 5, kFakeType, Port(), &slot), c.answer);
     EXPECT_EQ(gSelectors, c.selectors);
     EXPECT_EQ(Texts(), c.messages);
     EXPECT_EQ(slot, nullptr);
@@ -241,7 +239,7 @@ TEST_F(FormatPlugInTest, ReadSendsItsSelectorsInOrderAndStopsAtTheFirstFailure) 
 TEST_F(FormatPlugInTest, ReadCopiesEachDeliveredBandAndStopsWhenDataIsNone) {
   gScript.bands = 1;  // the second row never comes: it stays as the port was
   GrPortPtr port = Port();
-  ASSERT_EQ(ReadPluginImage(mSpec, 5, kFakeType, port, nullptr), 0);
+  ASSERT_EQ(ReadPluginImage(mSystem, mSpec, 5, kFakeType, port, nullptr), 0);
   EXPECT_EQ(gSelectors, (std::vector<int16_t>{1, 2, 3, 3, 4}));
   EXPECT_EQ(PixelAt(port, 0, 0), (std::array<UInt8, 4>{1, 2, 3, 4}));
   EXPECT_EQ(PixelAt(port, 0, 3), (std::array<UInt8, 4>{13, 14, 15, 16}));
@@ -252,7 +250,7 @@ TEST_F(FormatPlugInTest, ReadCopiesEachDeliveredBandAndStopsWhenDataIsNone) {
 TEST_F(FormatPlugInTest, ABlockThatDoesNotFitEndsTheReadWithItsWords) {
   gScript.colBytes = 3;  // plane 3 would sit in the next column
   GrPortPtr port = Port();
-  EXPECT_EQ(ReadPluginImage(mSpec, 5, kFakeType, port, nullptr), kVistrelAlreadyReported);
+  EXPECT_EQ(ReadPluginImage(mSystem, mSpec, 5, kFakeType, port, nullptr), kVistrelAlreadyReported);
   EXPECT_EQ(gSelectors, (std::vector<int16_t>{1, 2, 3}));
   EXPECT_EQ(Texts(),
             std::vector<std::string>{"File Format Plugin Error: Bad Parameters: format "
@@ -268,10 +266,10 @@ TEST_F(FormatPlugInTest, LoadingFailuresComeBackWithoutAMessage) {
       {'NONE', kFormatNoPlugIn}, {'NOEN', kFormatEntryMissing}, {'NOLB', kFormatLibraryMissing}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    EXPECT_EQ(ReadPluginImage(mSpec, 5, c.type, Port(), nullptr), c.answer);
+    EXPECT_EQ(ReadPluginImage(mSystem, mSpec, 5, c.type, Port(), nullptr), c.answer);
     Handle slot = nullptr;
-    EXPECT_EQ(RunPluginOptions(c.type, Port(), &slot), c.answer);
-    EXPECT_EQ(WritePluginImage(mSpec, 5, c.type, Port(), &slot), c.answer);
+    EXPECT_EQ(RunPluginOptions(mSystem, c.type, Port(), &slot), c.answer);
+    EXPECT_EQ(WritePluginImage(mSystem, mSpec, 5, c.type, Port(), &slot), c.answer);
   }
   EXPECT_TRUE(gSelectors.empty());
   EXPECT_TRUE(mBoxes.boxes.empty());
@@ -281,7 +279,7 @@ TEST_F(FormatPlugInTest, ProbeRunsPrepareStartFinishAndFallsBackToThePrepareSize
   FormatImageInfo info;
   gScript.finishSize = FI_Point{0, 0};
   gScript.startSize = FI_Point{0, 0};
-  ASSERT_EQ(GetPluginInfo(mSpec, kFakeType, info), 0);
+  ASSERT_EQ(GetPluginInfo(mSystem, mSpec, kFakeType, info), 0);
   EXPECT_EQ(gSelectors, (std::vector<int16_t>{1, 2, 4}));
   EXPECT_EQ(info.bounds.bottom, kHeight);
   EXPECT_EQ(info.bounds.right, kWidth);
@@ -291,7 +289,7 @@ TEST_F(FormatPlugInTest, ProbeRunsPrepareStartFinishAndFallsBackToThePrepareSize
   // A failed prepare still finishes; the result is reported.
   gSelectors.clear();
   gScript.results = {{1, -30903}};
-  EXPECT_EQ(GetPluginInfo(mSpec, kFakeType, info), kVistrelAlreadyReported);
+  EXPECT_EQ(GetPluginInfo(mSystem, mSpec, kFakeType, info), kVistrelAlreadyReported);
   EXPECT_EQ(gSelectors, (std::vector<int16_t>{1, 4}));
   EXPECT_EQ(Texts(),
             std::vector<std::string>{"File Format Plugin Error: Point not in image window"});
@@ -306,7 +304,7 @@ TEST_F(FormatPlugInTest, ProbeRunsPrepareStartFinishAndFallsBackToThePrepareSize
   record.imageSize = FI_Point{0, 0};
   record.data = nullptr;
   StoreFormatData(record, port);  // notes no size
-  EXPECT_EQ(GetPluginInfo(mSpec, kFakeType, info), kFormatNoImageSize);
+  EXPECT_EQ(GetPluginInfo(mSystem, mSpec, kFakeType, info), kFormatNoImageSize);
 }
 
 TEST_F(FormatPlugInTest, WriteSendsOptionsEstimateAndWriteSelectorsAndFetchesEveryRow) {
@@ -325,7 +323,7 @@ TEST_F(FormatPlugInTest, WriteSendsOptionsEstimateAndWriteSelectorsAndFetchesEve
       }
   }
   Handle slot = nullptr;
-  ASSERT_EQ(WritePluginImage(mSpec, 5, kFakeType, port, &slot), 0);
+  ASSERT_EQ(WritePluginImage(mSystem, mSpec, 5, kFakeType, port, &slot), 0);
   EXPECT_EQ(gSelectors, (std::vector<int16_t>{7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 16}));
   ASSERT_EQ(gWritten.size(), size_t(kWidth * kHeight * 4));
   EXPECT_EQ((std::vector<UInt8>(gWritten.begin() + 16, gWritten.begin() + 20)),
@@ -353,7 +351,7 @@ TEST_F(FormatPlugInTest, WriteSendsOptionsEstimateAndWriteSelectorsAndFetchesEve
     gScript.results = c.results;
     gSelectors.clear();
     mBoxes.boxes.clear();
-    EXPECT_EQ(WritePluginImage(mSpec, 5, kFakeType, port, &slot), c.answer);
+    EXPECT_EQ(WritePluginImage(mSystem, mSpec, 5, kFakeType, port, &slot), c.answer);
     EXPECT_EQ(gSelectors, c.selectors);
     EXPECT_EQ(Texts(), c.messages);
   }
@@ -362,14 +360,13 @@ TEST_F(FormatPlugInTest, WriteSendsOptionsEstimateAndWriteSelectorsAndFetchesEve
 TEST_F(FormatPlugInTest, AnExportWithoutAWindowAsksNoPlugInAndCreatesNoFile) {
   mSystem.window = false;
   Handle slot = nullptr;
-  EXPECT_EQ(WritePluginImage(mSpec, 5, kFakeType, Port(), &slot), kFormatNothingWritten);
+  EXPECT_EQ(WritePluginImage(mSystem, mSpec, 5, kFakeType, Port(), &slot), kFormatNothingWritten);
   EXPECT_TRUE(gSelectors.empty());
 
   const IOType row(kFakeType, 'xxxx', kIOKindPhotoshop, ".fak", "Fake (PS)", true, true, true, true,
                    false);
-  std::unique_ptr<IOClass> exporter =
-      MakeExporter(row, kSaveKindCopy, mSpec, kChannelsRGBA, ClipRef(), Rect{0, 0, kHeight, kWidth},
-                   ExportCompression(), AviCompressorQuestion{});
+  std::unique_ptr<IOClass> exporter = MakePlugInExporter(
+      mSystem, row, kSaveKindCopy, mSpec, kChannelsRGBA, ClipRef(), Rect{0, 0, kHeight, kWidth});
   ASSERT_NE(exporter, nullptr);
   try {
     exporter->WriteFrame(Port(), 1, &mSpec);
@@ -386,13 +383,13 @@ TEST_F(FormatPlugInTest, AnExportWithoutAWindowAsksNoPlugInAndCreatesNoFile) {
 
 TEST_F(FormatPlugInTest, OptionsAreAskedOnlyWhileTheSlotIsEmpty) {
   Handle slot = nullptr;
-  ASSERT_EQ(RunPluginOptions(kFakeType, Port(), &slot), 0);
+  ASSERT_EQ(RunPluginOptions(mSystem, kFakeType, Port(), &slot), 0);
   EXPECT_EQ(gSelectors, (std::vector<int16_t>{5, 6}));
   ASSERT_NE(slot, nullptr) << "the slot did not keep the plug-in's options";
   EXPECT_EQ(mBoxes.beginCount, 1) << "the options dialog ran with the windows enabled";
   EXPECT_EQ(mBoxes.modalDepth, 0);
   gSelectors.clear();
-  EXPECT_EQ(RunPluginOptions(kFakeType, Port(), &slot), 0);
+  EXPECT_EQ(RunPluginOptions(mSystem, kFakeType, Port(), &slot), 0);
   EXPECT_TRUE(gSelectors.empty());
   EXPECT_EQ(reinterpret_cast<Handle>(GetFormatRecord().revertInfo), slot);
   DisposeHandle(slot);
@@ -401,7 +398,7 @@ TEST_F(FormatPlugInTest, OptionsAreAskedOnlyWhileTheSlotIsEmpty) {
   slot = nullptr;
   gSelectors.clear();
   gScript.results = {{5, -30500}};
-  EXPECT_EQ(RunPluginOptions(kFakeType, Port(), &slot), -30500);
+  EXPECT_EQ(RunPluginOptions(mSystem, kFakeType, Port(), &slot), -30500);
   EXPECT_EQ(gSelectors, (std::vector<int16_t>{5}));
   EXPECT_EQ(slot, nullptr);
   EXPECT_TRUE(mBoxes.boxes.empty());
@@ -416,9 +413,8 @@ TEST_F(FormatPlugInTest, OptionsFollowTheSaveKind) {
                    false);
   auto asked = [&](SInt32 kind) {
     gSelectors.clear();
-    std::unique_ptr<IOClass> exporter =
-        MakeExporter(row, kind, mSpec, kChannelsRGBA, ClipRef(&clip), Rect{0, 0, kHeight, kWidth},
-                     ExportCompression(), AviCompressorQuestion{});
+    std::unique_ptr<IOClass> exporter = MakePlugInExporter(
+        mSystem, row, kind, mSpec, kChannelsRGBA, ClipRef(&clip), Rect{0, 0, kHeight, kWidth});
     EXPECT_EQ(exporter->Begin(Port()), 0);
     return gSelectors == std::vector<int16_t>{5, 6};
   };
@@ -489,19 +485,19 @@ TEST_F(FormatPlugInTest, ResourcesStayWithTheClipFromSequenceToSequence) {
         case On::kReadA:
         case On::kReadB: {
           Clip& clip = step.on == On::kReadA ? a : b;
-          EXPECT_EQ(ReadPluginImage(mSpec, 5, kFakeType, Port(), clip.GetFormatOptionsSlot(),
-                                    &clip.GetFormatResources()),
+          EXPECT_EQ(ReadPluginImage(mSystem, mSpec, 5, kFakeType, Port(),
+                                    clip.GetFormatOptionsSlot(), &clip.GetFormatResources()),
                     0);
           break;
         }
         case On::kNoSet:
-          EXPECT_EQ(ReadPluginImage(mSpec, 5, kFakeType, Port(), nullptr), 0);
+          EXPECT_EQ(ReadPluginImage(mSystem, mSpec, 5, kFakeType, Port(), nullptr), 0);
           break;
         case On::kSaveA:
         case On::kExportFrames: {
-          std::unique_ptr<IOClass> exporter = MakeExporter(
-              row, step.saveKind, mSpec, kChannelsRGBA, ClipRef(&a), Rect{0, 0, kHeight, kWidth},
-              ExportCompression(), AviCompressorQuestion{});
+          std::unique_ptr<IOClass> exporter =
+              MakePlugInExporter(mSystem, row, step.saveKind, mSpec, kChannelsRGBA, ClipRef(&a),
+                                 Rect{0, 0, kHeight, kWidth});
           EXPECT_EQ(exporter->Begin(Port()), 0);
           const int frames = step.on == On::kSaveA ? 1 : 3;
           for (int frame = 0; frame < frames; ++frame)

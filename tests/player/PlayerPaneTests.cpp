@@ -17,6 +17,7 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
@@ -235,16 +236,18 @@ TEST_F(PlayerPaneTest, TheInOutBarsPopUpSendsTheFrameCommandsToTheFilmsDocument)
     }
   } document;
   ClipDoc film(&document, ClipRef(mClip.get()));
+  // Lent to the palette's chain: the menu's commander stands apart from the windows.
   struct Tracker : ContextMenuTracker {
-    Tracker() { SetContextMenuTracker(this); }
-    ~Tracker() override { SetContextMenuTracker(nullptr); }
+    explicit Tracker(ServiceSet& lent) : mLent(lent) { mLent.Lend<ContextMenuTracker>(this); }
+    ~Tracker() override { mLent.Lend<ContextMenuTracker>(nullptr); }
     CommandT Track(const SContextMenu& menu, Point) override {
       for (const auto& item : menu.items)
         items.push_back(item.text + (item.enabled ? "" : " (grey)"));
       return 'FBln';
     }
     std::vector<std::string> items;
-  } tracker;
+    ServiceSet& mLent;
+  } tracker(mLent);
   LPane* bar = Pane('INOt');
   ASSERT_NE(bar, nullptr);
   auto rightClick = [&] {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "anim/ParameterUIAttributes.h"
+#include "platform/classlib/ServiceSet.h"
 #include "tests/anim/ParameterTestSupport.h"
 #include "timeline/CurveViewContextMenu.h"
 #include "timeline/TimelineContextMenu.h"
@@ -48,11 +49,7 @@ class CurveViewMenu : public animtest::ParameterTest {
     view.SetFrameSize(200, 100);
     view.AddParameterCurves(*p);
     view.SetWorld(0, 2, 0, 100);
-    SetContextMenuTracker(&recorder);
-  }
-  void TearDown() override {
-    SetContextMenuTracker(nullptr);
-    ParameterTest::TearDown();
+    lent.Lend<ContextMenuTracker>(&recorder);
   }
 
   // A right click at pane pixel (x, y up), `answer` chosen; false when no menu was shown.
@@ -62,6 +59,7 @@ class CurveViewMenu : public animtest::ParameterTest {
     const LayerDialogs dialogs;
     KeyframeMessageCommander commander(
         [&](std::unique_ptr<UndoAction> a) { posted.push_back(std::move(a)); }, dialogs);
+    commander.LendServices(&lent);
     CurveViewCMAttachment attachment(view, &commander, dialogs);
     SMouseDownEvent event{};
     event.whereLocal.h = SInt16(x);
@@ -73,6 +71,7 @@ class CurveViewMenu : public animtest::ParameterTest {
   std::unique_ptr<KeyframedParameter> p;
   CurveView view;
   Recorder recorder;
+  ServiceSet lent;
   std::vector<std::unique_ptr<UndoAction>> posted;
 };
 

@@ -27,6 +27,7 @@
 #include "comp/LayerStream.h"
 #include "comp/LayerSwitchActions.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/TextClipboard.h"
 #include "roto/CurveClass.h"
@@ -3193,13 +3194,11 @@ class TimelineMenu : public TimelineEffect {
     }
     std::vector<CommandT> got;
   };
+  // The recorder is lent at the top of the timeline's commander chain.
   void SetUp() override {
     TimelineEffect::SetUp();
-    SetContextMenuTracker(&recorder);
-  }
-  void TearDown() override {
-    SetContextMenuTracker(nullptr);
-    TimelineEffect::TearDown();
+    lent.Lend<ContextMenuTracker>(&recorder);
+    upstairs.LendServices(&lent);
   }
   // The menu of a right click at column h of a row (below the rows for 0), `answer` chosen.
   std::string ClickAt(SInt32 row, SInt16 h, CommandT answer = 0, bool trackers = false) {
@@ -3226,6 +3225,7 @@ class TimelineMenu : public TimelineEffect {
     return marks.empty() ? 0 : marks[0].first;
   }
   Recorder recorder;
+  ServiceSet lent;
   Upstairs upstairs;
 };
 

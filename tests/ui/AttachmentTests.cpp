@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/classlib/LException.h"
+#include "platform/classlib/ServiceSet.h"
 #include "tests/ui/UITestSupport.h"
 #include "ui/buttons/SimpleControls.h"
 #include "ui/rows/Attachments.h"
@@ -155,8 +156,12 @@ namespace {
 // Answers the popup with a command of its choosing and keeps what it was shown.
 class ChoosingTracker : public ContextMenuTracker {
  public:
-  explicit ChoosingTracker(CommandT choice) : mChoice(choice) { SetContextMenuTracker(this); }
-  ~ChoosingTracker() override { SetContextMenuTracker(nullptr); }
+  // Lent up the commander's chain for as long as it lives.
+  ChoosingTracker(CommandT choice, LCommander& commander) : mCommander(commander), mChoice(choice) {
+    mLent.Lend<ContextMenuTracker>(this);
+    mCommander.LendServices(&mLent);
+  }
+  ~ChoosingTracker() override { mCommander.LendServices(nullptr); }
   CommandT Track(const SContextMenu& menu, Point) override {
     ++shown;
     for (const auto& item : menu.items) texts.push_back(item.separator ? "-" : item.text);
@@ -166,6 +171,8 @@ class ChoosingTracker : public ContextMenuTracker {
   std::vector<std::string> texts;
 
  private:
+  LCommander& mCommander;
+  ServiceSet mLent;
   CommandT mChoice;
 };
 
@@ -235,13 +242,31 @@ TEST_F(Attachments, AContextClickShowsTheContextsItemsAndSendsTheChoiceToItsCont
     menu->onComposition = c.onComposition;
     menu->nothing = c.nothing;
     table.AddAttachment(menu);
-    ChoosingTracker tracker(c.choice);
+    ChoosingTracker tracker(c.choice, commander);
     SMouseDownEvent down = Down(10, 10, c.modifiers);
     table.ContextClick(down);
     EXPECT_EQ(tracker.texts, c.texts);
     EXPECT_EQ(commander.obeyed, c.obeyed);
     EXPECT_EQ(table.clicks, c.hostClicks);
   }
+}
+
+// A menu whose commander stands apart from the windows and that hangs on no view (a view's own
+// chain of message commanders) finds the popups up the target's chain; without a target, none.
+TEST_F(Attachments, AMenuApartFromTheWindowsTracksThroughTheTargetsChain) {
+  RecordingCommander apart;
+  BinMenu menu(&apart);
+  LCommander root;
+  LCommander target(&root);
+  ChoosingTracker tracker(1285, root);
+  LCommander::SwitchTarget(&target);
+  EXPECT_TRUE(menu.ShowContextMenu(Down(10, 10, controlKey)));
+  EXPECT_EQ(tracker.shown, 1);
+  EXPECT_EQ(apart.obeyed, std::vector<CommandT>{1285});
+  LCommander::SwitchTarget(nullptr);
+  EXPECT_TRUE(menu.ShowContextMenu(Down(10, 10, controlKey))) << "shown and cancelled";
+  EXPECT_EQ(tracker.shown, 1);
+  EXPECT_EQ(apart.obeyed.size(), 1u);
 }
 
 TEST(ContextMenuItems, InsertionClampsAndChecksCountFromOne) {

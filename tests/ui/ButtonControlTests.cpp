@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/classlib/ServiceSet.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/SystemColors.h"
 #include "tests/ui/UITestSupport.h"
@@ -342,8 +343,12 @@ namespace {
 
 class PickingTracker : public ContextMenuTracker {
  public:
-  explicit PickingTracker(CommandT pick) : mPick(pick) { SetContextMenuTracker(this); }
-  ~PickingTracker() override { SetContextMenuTracker(nullptr); }
+  // Lent to the window the popups are in for as long as it lives.
+  PickingTracker(CommandT pick, LCommander& window) : mWindow(window), mPick(pick) {
+    mLent.Lend<ContextMenuTracker>(this);
+    mWindow.LendServices(&mLent);
+  }
+  ~PickingTracker() override { mWindow.LendServices(nullptr); }
   CommandT Track(const SContextMenu& menu, Point where) override {
     shownAt = where;
     for (const auto& item : menu.items) marks.push_back(item.checked);
@@ -353,6 +358,8 @@ class PickingTracker : public ContextMenuTracker {
   std::vector<bool> marks;
 
  private:
+  LCommander& mWindow;
+  ServiceSet mLent;
   CommandT mPick;
 };
 
@@ -365,7 +372,7 @@ TEST_F(ButtonControls, IconPopupShowsItsMenuUnderItselfAndBroadcastsTheChoice) {
   Ear ear;
   options.AddListener(&ear);
   for (CommandT pick : {3, 0}) {
-    PickingTracker tracker(pick);
+    PickingTracker tracker(pick, *window);
     SMouseDownEvent down = Down(105, 25);
     down.macEvent.where = Point{SInt16(525), SInt16(705)};  // the window's origin at 600, 500
     options.ClickSelf(down);

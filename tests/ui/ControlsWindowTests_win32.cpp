@@ -18,6 +18,7 @@
 
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/Files.h"
@@ -249,9 +250,12 @@ class ControlsWindow : public ::testing::Test {
     InitPortSystem();
     InstallWin32PortBridge();
     InstallWin32MouseSource();
-    InstallWin32ContextMenuTracker();
     SetMDILayout(true);
     sApp = new TestApp;
+    // The popups track through the system's menus, lent as the program lends them.
+    sContextMenus = MakeWin32ContextMenuTracker();
+    sLent.Lend(sContextMenus.get());
+    sApp->LendServices(&sLent);
     SetWin32AppHooks(sApp);
     SetDefaultViewBackend(&Win32ViewBackend::Get());
     URegistrar::RegisterStandardClasses();
@@ -302,12 +306,16 @@ class ControlsWindow : public ::testing::Test {
 
   static SInt16 sResFile;
   static TestApp* sApp;
+  static ServiceSet sLent;
+  static std::unique_ptr<ContextMenuTracker> sContextMenus;
   static LWindow* sWindow;
   static Ear sEar;
 };
 
 SInt16 ControlsWindow::sResFile = kResFileNotOpened;
 TestApp* ControlsWindow::sApp = nullptr;
+ServiceSet ControlsWindow::sLent;
+std::unique_ptr<ContextMenuTracker> ControlsWindow::sContextMenus;
 LWindow* ControlsWindow::sWindow = nullptr;
 Ear ControlsWindow::sEar;
 

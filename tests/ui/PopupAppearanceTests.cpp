@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/classlib/LException.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/ui/UITestSupport.h"
 #include "tools/rescomp/ResourceFork.h"
@@ -210,8 +211,11 @@ TEST_F(PopupAppearances, PicturePopupShowsThePictureOfItsValue) {
 TEST_F(PopupAppearances, AClickChoosesAnotherItemAndOnlyThatIsBroadcast) {
   class Picking : public ContextMenuTracker {
    public:
-    explicit Picking(CommandT pick) : mPick(pick) { SetContextMenuTracker(this); }
-    ~Picking() override { SetContextMenuTracker(nullptr); }
+    Picking(CommandT pick, LCommander& window) : mWindow(window), mPick(pick) {
+      mLent.Lend<ContextMenuTracker>(this);
+      mWindow.LendServices(&mLent);
+    }
+    ~Picking() override { mWindow.LendServices(nullptr); }
     CommandT Track(const SContextMenu& menu, Point) override {
       for (const auto& item : menu.items) marks.push_back(item.checked);
       return mPick;
@@ -219,6 +223,8 @@ TEST_F(PopupAppearances, AClickChoosesAnotherItemAndOnlyThatIsBroadcast) {
     std::vector<bool> marks;
 
    private:
+    LCommander& mWindow;
+    ServiceSet mLent;
     CommandT mPick;
   };
   CAppearancePopupButton popup(Info(20, 20, 80, 13), 'Lyr1', 'Cpop', PStr("Normal;Add;Screen"), 2);
@@ -236,7 +242,7 @@ TEST_F(PopupAppearances, AClickChoosesAnotherItemAndOnlyThatIsBroadcast) {
       {1, 1, {false, false, true}},
   };
   for (const auto& c : cases) {
-    Picking tracker(c.pick);
+    Picking tracker(c.pick, *window);
     popup.ClickSelf(Down(30, 25));
     EXPECT_EQ(tracker.marks, c.marks) << "pick " << c.pick;
     EXPECT_EQ(popup.GetValue(), c.value) << "pick " << c.pick;

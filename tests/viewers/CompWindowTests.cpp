@@ -26,6 +26,7 @@
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/ColorPicker.h"
 #include "tests/app/core/AppResourceTest.h"
+#include "tests/base/undo/FixedUndoFallback.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "tests/comp/CompTestSupport.h"
 #include "tests/ui/UITestSupport.h"
@@ -97,7 +98,6 @@ class CompWindowTest : public ClipTest {
     mFinder.graph = &graph;
     graph.SetGraphFinder(&mFinder);
     graph.SetParameterFinder(&mParameters);
-    SetFallbackUndoCommander(&mUndo);
     mBack = &graph.AddLayer(std::make_unique<CompLayer>(&mBackClip));
     mFront = &graph.AddLayer(std::make_unique<CompLayer>(&mFrontClip));
     SetLayerPosition(*mFront, 120, 50, graph.GetCurrentTime());
@@ -106,13 +106,14 @@ class CompWindowTest : public ClipTest {
       return id == gDropped->GetClipID() ? gDropped : nullptr;
     };
     mLent.Lend(&mServices);
+    // Steps the windows' chain holds no undo commander for go to the test's document.
+    mLent.Lend<UndoFallback>(&mUndoFallback);
     mRoot.LendServices(&mLent);
     mDoc = new CompViewDoc(&mRoot, *mComposition);
     mView = mDoc->GetCompView();
   }
   void TearDown() override {
     delete mDoc;
-    SetFallbackUndoCommander(nullptr);
     mComposition.reset();
     ClipTest::TearDown();
   }
@@ -151,6 +152,7 @@ class CompWindowTest : public ClipTest {
   ProjectGraph mFinder;
   CompParameterFinder mParameters{mFinder};
   UndoDocument mUndo;
+  FixedUndoFallback mUndoFallback{mUndo};
   CompLayer* mBack = nullptr;
   CompLayer* mFront = nullptr;
   // The document's chain: its root lends what the application would (the fixture's clip finder

@@ -30,11 +30,7 @@ MessageT RunUntilClosed(StDialogHandler& handler) {
   }
 }
 
-bool HasUndoCommander() {
-  for (LCommander* c = LCommander::GetTarget(); c != nullptr; c = c->GetSuperCommander())
-    if (dynamic_cast<CUndoCommander*>(c) != nullptr) return true;
-  return GetFallbackUndoCommander() != nullptr;
-}
+bool HasUndoCommander() { return FindUndoCommander() != nullptr; }
 
 void PostSettingsStep(Clip& clip, const ClipParams& record, const char* dialog) {
   auto action = std::make_unique<ClipSettingsAction>(clip, record);

@@ -30,6 +30,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UWindowLayers.h"
 #include "ui/color/ColorPaletteViews.h"
+#include "ui/rows/ContextMenus.h"
 #include "viewers/clip/ClipWindow.h"
 #include "win32/DropAreaBridge_win32.h"
 #include "win32/NativeWindows_win32.h"
@@ -265,7 +266,8 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
       mClipWindows(std::make_unique<ClipWindowPlatform>(Win32ClipWindowPlatform())),
       mPlayer(Win32PlayerServices()),
       mColorPopups{PlaceColorPopup},
-      mBinState(std::make_unique<BinWindowStateSource>()) {
+      mBinState(std::make_unique<BinWindowStateSource>()),
+      mContextMenus(MakeWin32ContextMenuTracker()) {
   // The bin window while it shows the document saved.
   mBinState->capture = [this](const ProjectDoc& doc, BinWindowState& out) {
     return &doc == mShownFor && CaptureBinState(mBinWindow, out);
@@ -296,6 +298,7 @@ void Win32AppPlatform::LendServices(ServiceSet& services) {
   services.Lend(&mPlayer);
   services.Lend(&mColorPopups);
   services.Lend(mBinState.get());
+  services.Lend(mContextMenus.get());
 }
 
 Win32AppPlatform::~Win32AppPlatform() {

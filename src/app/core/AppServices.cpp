@@ -52,6 +52,7 @@
 #include "app/tracking/MotionTrackPalette.h"
 #include "base/Exceptions.h"
 #include "base/PStrings.h"
+#include "base/undo/UndoCommander.h"
 #include "clip/Clip.h"
 #include "comp/RenderStop.h"
 #include "effects/PlugInScan.h"
@@ -193,8 +194,16 @@ class AppRenderStop : public RenderStop {
   void Stopped() override { StopPlayerPalette(); }
 };
 
+// Undo steps posted where the target chain has no undo commander (a palette, the application) go
+// to the open project's document.
+class ProjectUndoFallback : public UndoFallback {
+ public:
+  CUndoCommander* GetUndoCommander() override { return ProjectDocument(); }
+};
+
 struct AppServices::Owned {
   AppRenderStop renderStop;
+  ProjectUndoFallback undoFallback;
   ClipDocServices clipDoc;
   ToolRegistryServices tools;
   FilmDocServices film;
@@ -327,6 +336,7 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, Co
   mOwned->lent.Lend(&mOwned->clipDoc);
   mOwned->lent.Lend(&mOwned->film);
   mOwned->lent.Lend(&mOwned->canvas);
+  mOwned->lent.Lend<UndoFallback>(&mOwned->undoFallback);
   // The views' onion skin is the display preferences' as they stand.
   mOwned->onionSkin.settings = [] {
     const DisplaySettings& d = LiveDisplaySettings();

@@ -19,6 +19,7 @@
 #include "ui/color/ColorPaletteViews.h"
 
 struct BinWindowStateSource;
+class ContextMenuTracker;
 struct ClipWindowPlatform;
 
 // The frame's keyboard accelerators for one message: first as an MDI system key through the MDI
@@ -93,6 +94,8 @@ class Win32AppPlatform : public AppPlatform {
   ColorPopupPlacer mColorPopups;
   // The bin window's state, for the project document's save.
   std::unique_ptr<BinWindowStateSource> mBinState;
+  // The popups of the views' context menus and popup buttons.
+  std::unique_ptr<ContextMenuTracker> mContextMenus;
 };
 
 // Enables the frame, puts the visible floating windows back on top and activates the front

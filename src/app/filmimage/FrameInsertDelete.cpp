@@ -19,17 +19,11 @@ void RefuseWith(const std::string& what, const std::string& why) {
 }
 
 void Post(ClipFramesAction* action) {
-  if (GetFallbackUndoCommander() == nullptr) {
-    bool taker = false;
-    for (LCommander* c = LCommander::GetTarget(); c != nullptr && !taker;
-         c = c->GetSuperCommander())
-      taker = dynamic_cast<CUndoCommander*>(c) != nullptr;
-    if (!taker) {
-      // No history to keep it in: the change is made and stays.
-      action->Redo();
-      delete action;
-      return;
-    }
+  if (FindUndoCommander() == nullptr) {
+    // No history to keep it in: the change is made and stays.
+    action->Redo();
+    delete action;
+    return;
   }
   PostUndoAction(action);
 }

@@ -109,13 +109,11 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
   AddAttachment(new UndoneAttachment(*this), nullptr, true);
   mProject = project.release();
   gProjectDocument = this;
-  SetFallbackUndoCommander(this);
 }
 
 ProjectDoc::~ProjectDoc() {
   if (CompositionWindowCloser close = HooksOf(*this).closeCompositions) close();
   if (gProjectDocument == this) gProjectDocument = nullptr;
-  if (GetFallbackUndoCommander() == this) SetFallbackUndoCommander(nullptr);
   // The documents under this one (composition and clip windows) show the project's compositions
   // and clips: they go while those are whole. The commander's own destructor, which would delete
   // them otherwise, runs only after the project has gone, and a composition window's document

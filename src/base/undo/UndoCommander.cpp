@@ -8,17 +8,11 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 
-namespace {
-CUndoCommander* gFallbackUndoCommander = nullptr;
-}  // namespace
-
 CUndoCommander::CUndoCommander(LCommander* commander) : mCommander(commander) {
   ThrowIfNil(commander);
 }
 
-CUndoCommander::~CUndoCommander() {
-  if (gFallbackUndoCommander == this) gFallbackUndoCommander = nullptr;
-}
+CUndoCommander::~CUndoCommander() = default;
 
 void CUndoCommander::SetCommander(LCommander* commander) {
   ThrowIfNil(commander);
@@ -39,16 +33,16 @@ void CUndoCommander::PostAction(UndoAction* action) {
   owned->Redo();
 }
 
-void SetFallbackUndoCommander(CUndoCommander* commander) { gFallbackUndoCommander = commander; }
-CUndoCommander* GetFallbackUndoCommander() { return gFallbackUndoCommander; }
+CUndoCommander* FindUndoCommander() {
+  LCommander* target = LCommander::GetTarget();
+  for (LCommander* c = target; c != nullptr; c = c->GetSuperCommander())
+    if (auto* taker = dynamic_cast<CUndoCommander*>(c)) return taker;
+  UndoFallback* fallback = target != nullptr ? target->FindService<UndoFallback>() : nullptr;
+  return fallback != nullptr ? fallback->GetUndoCommander() : nullptr;
+}
 
 CUndoCommander* PostUndoAction(UndoAction* action) {
-  CUndoCommander* taker = nullptr;
-  for (LCommander* c = LCommander::GetTarget(); c != nullptr && taker == nullptr;
-       c = c->GetSuperCommander()) {
-    taker = dynamic_cast<CUndoCommander*>(c);
-  }
-  if (taker == nullptr) taker = gFallbackUndoCommander;
+  CUndoCommander* taker = FindUndoCommander();
   if (taker == nullptr) ThrowLException(kGenericError, "undo: no commander takes undo actions");
   taker->PostAction(action);
   return taker;

@@ -2,8 +2,8 @@
 //
 //   PostUndoAction(a)             from the target up the commander chain to the
 //   first
-//                                 CUndoCommander (else the fallback: the
-//                                 project document's)
+//                                 CUndoCommander (else the fallback lent up
+//                                 the chain: the project document)
 //   CUndoCommander::PostAction    msg_PostUndoAction to its commander's
 //   attachments; the
 //                                 CUndoStackAttachment there pushes the action.
@@ -66,13 +66,22 @@ class CUndoCommander {
   LCommander* mCommander;
 };
 
-// The undo commander PostUndoAction falls back on when the target chain has
-// none: the project document sets itself here while it exists.
-void SetFallbackUndoCommander(CUndoCommander* commander);
-CUndoCommander* GetFallbackUndoCommander();
+// Where undo actions go when the target chain holds no undo commander (the
+// target is a palette or the application): lent up the commander chain; the
+// application lends one that answers the open project's document.
+class UndoFallback {
+ public:
+  virtual ~UndoFallback() = default;
+  // Null while there is none.
+  virtual CUndoCommander* GetUndoCommander() = 0;
+};
 
-// Hands the action to the nearest undo commander and answers it; LException -1
-// when there is none (the action then stays the caller's).
+// The undo commander an action posted now goes to: the nearest on the target
+// chain, else the fallback lent up it; null for none.
+CUndoCommander* FindUndoCommander();
+
+// Hands the action to FindUndoCommander's and answers it; LException -1 when
+// there is none (the action then stays the caller's).
 CUndoCommander* PostUndoAction(UndoAction* action);
 
 class CUndoStackAttachment : public LAttachment {

@@ -43,11 +43,7 @@ void ExchangePixels(const GrPortPtr& a, const GrPortPtr& b) {
 }
 
 // Whether PostUndoAction finds a commander: one on the target chain, or the fallback.
-bool HasUndoCommander() {
-  for (LCommander* c = LCommander::GetTarget(); c != nullptr; c = c->GetSuperCommander())
-    if (dynamic_cast<CUndoCommander*>(c)) return true;
-  return GetFallbackUndoCommander() != nullptr;
-}
+bool HasUndoCommander() { return FindUndoCommander() != nullptr; }
 
 }  // namespace
 

@@ -32,7 +32,7 @@ CommandT TrackMenuBelow(const LPane& pane, const SMouseDownEvent& event, const S
   const Rect frame = pane.GetFrameRect();
   const Point at{SInt16(event.macEvent.where.v + frame.bottom - event.whereWindow.v),
                  SInt16(event.macEvent.where.h + frame.left - event.whereWindow.h)};
-  ContextMenuTracker* tracker = GetContextMenuTracker();
+  ContextMenuTracker* tracker = FindContextMenuTracker(pane);
   return tracker != nullptr ? tracker->Track(menu, at) : CommandT(0);
 }
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/classlib/LWindow.h"
+
 namespace {
 
-ContextMenuTracker* gTracker = nullptr;
 constexpr MessageT kClickMessage = 812;
 
 SInt32 Clamped(const SContextMenu& menu, SInt32 after) {
@@ -21,8 +22,13 @@ void GreyDisabled(SContextMenu& menu, Enabled& enabled) {
 
 }  // namespace
 
-void SetContextMenuTracker(ContextMenuTracker* tracker) { gTracker = tracker; }
-ContextMenuTracker* GetContextMenuTracker() { return gTracker; }
+ContextMenuTracker* FindContextMenuTracker(const LCommander* commander) {
+  return commander != nullptr ? commander->FindService<ContextMenuTracker>() : nullptr;
+}
+
+ContextMenuTracker* FindContextMenuTracker(const LPane& pane) {
+  return FindContextMenuTracker(pane.GetWindow());
+}
 
 // ---- MenuContext
 
@@ -79,8 +85,16 @@ bool MenuContextAttachment::ShowContextMenu(const SMouseDownEvent& event) {
   for (auto& context : mContexts) context->AddItems(popup);
   auto enabled = [this](CommandT command) { return CommandIsEnabled(command); };
   GreyDisabled(popup, enabled);
+  // The commander may stand apart from the windows (a player's stand-in for its film's
+  // document, a view's own chain of message commanders): then the tracker is the one lent to the
+  // view's window, else up the target's chain.
+  ContextMenuTracker* tracker = FindContextMenuTracker(mCommander);
+  if (tracker == nullptr)
+    if (const auto* view = dynamic_cast<const LPane*>(GetOwnerHost()))
+      tracker = FindContextMenuTracker(*view);
+  if (tracker == nullptr) tracker = FindContextMenuTracker(LCommander::GetTarget());
   const CommandT command =
-      gTracker != nullptr ? gTracker->Track(popup, event.macEvent.where) : CommandT(0);
+      tracker != nullptr ? tracker->Track(popup, event.macEvent.where) : CommandT(0);
   // The contexts go whatever happens to the command.
   std::vector<std::unique_ptr<MenuContext>> contexts;
   contexts.swap(mContexts);

@@ -27,17 +27,20 @@ struct SContextMenu {
 };
 
 // Shows a popup at a global point and answers the chosen command (0: cancelled). The Windows
-// build installs one over TrackPopupMenuEx; without one every popup is cancelled.
+// platform lends one over TrackPopupMenuEx up the commander chain; without one every popup is
+// cancelled.
 class ContextMenuTracker {
  public:
   virtual ~ContextMenuTracker() = default;
   virtual CommandT Track(const SContextMenu& menu, Point globalPoint) = 0;
 };
-// Process-wide: the system's one popup-menu tracking, which the Windows layer puts in at start.
-void SetContextMenuTracker(ContextMenuTracker* tracker);
-ContextMenuTracker* GetContextMenuTracker();
+// The tracker lent up the commander's chain, or up the chain of the pane's window; null for none.
+// An attachment looks up its commander's chain, then its view's window's, then the target's.
+ContextMenuTracker* FindContextMenuTracker(const LCommander* commander);
+ContextMenuTracker* FindContextMenuTracker(const LPane& pane);
 #ifdef _WIN32
-void InstallWin32ContextMenuTracker();
+// The system's popup menus, owned by the frame window.
+std::unique_ptr<ContextMenuTracker> MakeWin32ContextMenuTracker();
 #endif
 
 class MenuContext {

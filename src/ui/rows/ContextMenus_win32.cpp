@@ -23,7 +23,7 @@ HMENU BuildPopup(const SContextMenu& menu) {
 }
 
 // Return the command, send no notification, track the right button (0x182), owned by the frame.
-class Win32ContextMenuTracker : public ContextMenuTracker {
+class Win32PopupTracker : public ContextMenuTracker {
  public:
   CommandT Track(const SContextMenu& menu, Point where) override {
     POINT at{where.h, where.v};
@@ -37,8 +37,8 @@ class Win32ContextMenuTracker : public ContextMenuTracker {
   }
 };
 
-Win32ContextMenuTracker gTracker;
-
 }  // namespace
 
-void InstallWin32ContextMenuTracker() { SetContextMenuTracker(&gTracker); }
+std::unique_ptr<ContextMenuTracker> MakeWin32ContextMenuTracker() {
+  return std::make_unique<Win32PopupTracker>();
+}

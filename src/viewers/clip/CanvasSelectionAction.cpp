@@ -67,10 +67,7 @@ void CanvasSelectionAction::Exchange(const CanvasSelection& state) {
 }
 
 void PostCanvasSelectionAction(UndoAction* action) {
-  bool taker = GetFallbackUndoCommander() != nullptr;
-  for (LCommander* c = LCommander::GetTarget(); c != nullptr && !taker; c = c->GetSuperCommander())
-    taker = dynamic_cast<CUndoCommander*>(c) != nullptr;
-  if (!taker) {
+  if (FindUndoCommander() == nullptr) {
     // The change is made and stays.
     delete action;
     return;

@@ -469,7 +469,7 @@ std::string MenuTexts(const SContextMenu& menu) {
 // command reaches the document with the row's own object, and the selection stays as it was.
 TEST_F(BinWindowTest, RightClicksShowTheRowsMenuWhoseCommandsGoWithTheRowsObject) {
   ChoosingTracker tracker;
-  SetContextMenuTracker(&tracker);
+  mLent.Lend<ContextMenuTracker>(&tracker);
   Clip* dirty = AddClip("dirty", 2);
   Clip* plate = AddClip("plate", 2);
   PaintPattern(dirty->GetFrame(1), 3);
@@ -555,7 +555,7 @@ TEST_F(BinWindowTest, RightClicksShowTheRowsMenuWhoseCommandsGoWithTheRowsObject
   }
   mDoc->RemoveAttachment(recorder);
   delete recorder;
-  SetContextMenuTracker(nullptr);
+  mLent.Lend<ContextMenuTracker>(nullptr);
 }
 
 // The bin's Make Composite wants a clip row selected in a project without a composition.

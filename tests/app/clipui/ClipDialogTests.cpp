@@ -64,6 +64,7 @@ class ClipDialogTest : public ProjectTest {
     UWindowLayers::SetInBackground(false);
     StDialogHandler::ClearQueuedMessages();
     lent.Lend<NewClipServices>(&services);
+    lent.Lend<UndoFallback>(&undoFallback);
     app.LendServices(&lent);
     doc = new ProjectDoc(&app, "test.cpj");
     LCommander::SwitchTarget(doc);
@@ -91,6 +92,7 @@ class ClipDialogTest : public ProjectTest {
     ClipSettings remembered;
     int next = 1;
   } services;
+  ProjectDocUndoFallback undoFallback;
   ServiceSet lent;
   ScriptedBackend backend;
   LDocApplication app;

@@ -54,6 +54,7 @@ class CompDialogTest : public ProjectTest {
     SetMessageBoxService(&boxes);
     // The run's sections, as the application lends them.
     lent.Lend(&sections);
+    lent.Lend<UndoFallback>(&undoFallback);
     app.LendServices(&lent);
     doc = new ProjectDoc(&app, "test.cpj");
     LCommander::SwitchTarget(doc);
@@ -78,6 +79,7 @@ class CompDialogTest : public ProjectTest {
   }
 
   CompSettingsMemory sections;
+  ProjectDocUndoFallback undoFallback;
   ServiceSet lent;
   ScriptedBackend backend;
   RecordingMessageBoxService boxes;

@@ -41,7 +41,7 @@ class NewLayerTest : public ClipTest {
   void SetUp() override {
     ClipTest::SetUp();
     SetObjectIDSource(&mIDs);
-    SetFallbackUndoCommander(&mUndo);
+    LCommander::SwitchTarget(&mUndo);
     mComp = new CorvaxCompGraph();
     mComp->SetBounds(Rect{0, 0, 30, 40});
     mComp->SetFrameRate(25.0);
@@ -51,7 +51,7 @@ class NewLayerTest : public ClipTest {
     mComp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&mUnder));
   }
   void TearDown() override {
-    SetFallbackUndoCommander(nullptr);
+    LCommander::SwitchTarget(nullptr);
     ClipTest::TearDown();
     SetObjectIDSource(nullptr);
   }

@@ -21,6 +21,7 @@
 #include "roto/CurveClass.h"
 #include "roto/MultiCurves.h"
 #include "tests/app/core/AppResourceTest.h"
+#include "tests/base/undo/FixedUndoFallback.h"
 #include "tests/clip/ClipTestSupport.h"
 #include "tests/comp/CompTestSupport.h"
 #include "ui/UIClasses.h"
@@ -113,9 +114,10 @@ class RotosplineDrawTest : public ClipTest {
     mLayer = &mGraph->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&mSource));
     mFinder.graph = &mGraph->GetNodeGraph();
     mGraph->GetNodeGraph().SetGraphFinder(&mFinder);
-    SetFallbackUndoCommander(&mUndo);
     // The canvas finds its linked layer's composition up its window's chain.
     mLent.Lend<NodeGraphFinder>(&mFinder);
+    // Steps the windows' chain holds no undo commander for go to the test's document.
+    mLent.Lend<UndoFallback>(&mUndoFallback);
     mRoot.LendServices(&mLent);
     mDoc = new ClipDoc(&mRoot, ClipRef(mClip.get()));
     mCanvas = dynamic_cast<FilmClass*>(mDoc->GetView());
@@ -125,7 +127,6 @@ class RotosplineDrawTest : public ClipTest {
   }
   void TearDown() override {
     delete mDoc;
-    SetFallbackUndoCommander(nullptr);
     mGraph.reset();
     mClip.reset();
     ClipTest::TearDown();
@@ -164,6 +165,7 @@ class RotosplineDrawTest : public ClipTest {
   ServiceSet mLent;
   LCommander mRoot;
   UndoDocument mUndo;
+  FixedUndoFallback mUndoFallback{mUndo};
   ClipDoc* mDoc = nullptr;
   FilmClass* mCanvas = nullptr;
   RotosplineTool mTool;

@@ -31,14 +31,18 @@ class ProjectDocTest : public ProjectTest {
     ProjectTest::SetUp();
     hooks.clipSaves = &questions;
     lent.Lend(&hooks);
+    lent.Lend<UndoFallback>(&undoFallback);
     app.LendServices(&lent);
     doc = new ProjectDoc(&app, "test.cpj");
     project = doc->GetProject();
+    LCommander::SwitchTarget(&app);
   }
   void TearDown() override {
+    LCommander::SwitchTarget(nullptr);
     delete ProjectDocument();
     ProjectTest::TearDown();
   }
+  ProjectDocUndoFallback undoFallback;
   Clip* AddClip(const std::string& name, const char* path = nullptr) {
     auto* clip = new Clip();
     clip->SetName(name);

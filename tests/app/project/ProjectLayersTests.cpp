@@ -529,7 +529,6 @@ TEST_F(ProjectLayers, ClosingTheProjectRemovesWhatItInstalled) {
   doc = nullptr;
   EXPECT_EQ(CurrentProject(), nullptr);
   EXPECT_EQ(GetObjectIDSource(), nullptr);
-  EXPECT_EQ(GetFallbackUndoCommander(), nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/core/AppClasses.h"
 #include "app/project/BinItems.h"
+#include "app/project/ProjectDoc.h"
 #include "base/AppStrings.h"
 #include "base/PStrings.h"
 #include "base/streams/StreamClassRegistry.h"
@@ -20,6 +21,12 @@
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/base/ExecutablePath.h"
+
+// As the application's undo fallback: steps posted where the target's chain holds no undo
+// commander (a dialog, a palette, the application) go to the open project's document.
+struct ProjectDocUndoFallback : UndoFallback {
+  CUndoCommander* GetUndoCommander() override { return ProjectDocument(); }
+};
 
 class FixedClock : public ToolboxClockSource {
  public:

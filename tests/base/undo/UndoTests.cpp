@@ -12,6 +12,7 @@
 #include "base/PStrings.h"
 #include "base/undo/UndoCommander.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/base/ExecutablePath.h"
@@ -314,7 +315,7 @@ TEST_F(UndoTest, MenuTextsAndEnabling) {
 }
 
 // Posting finds the nearest undo commander up the chain from the target, else
-// the fallback; with neither, -1. Through a commander without a stack above,
+// the fallback lent up it; with neither, -1. Through a commander without a stack above,
 // the step happens and is gone.
 TEST_F(UndoTest, PostingRoutes) {
   class UndoCmd : public LCommander, public CUndoCommander {
@@ -338,10 +339,31 @@ TEST_F(UndoTest, PostingRoutes) {
   Step* orphan = NewStep("B");
   EXPECT_THROW(PostUndoAction(orphan), LException);
   delete orphan;
-  SetFallbackUndoCommander(docCmd);
+  // A palette beside the document: the fallback lent at the root takes its
+  // steps, and only while it answers a commander.
+  struct Fallback : UndoFallback {
+    CUndoCommander* commander = nullptr;
+    CUndoCommander* GetUndoCommander() override { return commander; }
+  } fallback;
+  ServiceSet lent;
+  lent.Lend<UndoFallback>(&fallback);
+  root.LendServices(&lent);
+  auto* palette = new LCommander(&root);
+  LCommander::SwitchTarget(palette);
+  Step* unanswered = NewStep("B");
+  EXPECT_THROW(PostUndoAction(unanswered), LException);
+  delete unanswered;
+  fallback.commander = docCmd;
+  EXPECT_EQ(FindUndoCommander(), docCmd);
   EXPECT_EQ(PostUndoAction(NewStep("C")), docCmd);
   EXPECT_EQ(attachment->GetStack().CountActions(), 2);
-  SetFallbackUndoCommander(nullptr);
+  // The target's own chain comes first.
+  LCommander::SwitchTarget(pane);
+  EXPECT_EQ(FindUndoCommander(), window);
+  // Without a target nothing is lent.
+  LCommander::SwitchTarget(nullptr);
+  EXPECT_EQ(FindUndoCommander(), nullptr);
+  root.LendServices(nullptr);
 
   LCommander lone;
   CUndoCommander alone(&lone);
