@@ -33,6 +33,7 @@
 #include "viewers/clip/ClipWindow.h"
 #include "win32/DropAreaBridge_win32.h"
 #include "win32/NativeWindows_win32.h"
+#include "win32/WinTabTablet_win32.h"
 #include "win32/WindowProcs_win32.h"
 
 namespace {
@@ -125,7 +126,9 @@ class AppHooks : public Win32AppHooks {
   }
   bool IsApplicationRunning() const override { return mApp != nullptr && mApp->IsRunning(); }
   LCommander* TopCommander() override { return mApp; }
-  void FlushTabletPackets() override { FlushTabletQueue(); }
+  void FlushTabletPackets() override {
+    if (Tablet* tablet = mApp != nullptr ? mApp->FindService<Tablet>() : nullptr) tablet->Flush();
+  }
 
   CZoetropeApp* mApp = nullptr;
 };
@@ -265,7 +268,8 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
       mClipWindows(std::make_unique<ClipWindowPlatform>(Win32ClipWindowPlatform())),
       mPlayer(Win32PlayerServices()),
       mColorPopups{PlaceColorPopup},
-      mBinState(std::make_unique<BinWindowStateSource>()) {
+      mBinState(std::make_unique<BinWindowStateSource>()),
+      mTablet(&WinTabTablet()) {
   // The bin window while it shows the document saved.
   mBinState->capture = [this](const ProjectDoc& doc, BinWindowState& out) {
     return &doc == mShownFor && CaptureBinState(mBinWindow, out);
@@ -296,9 +300,12 @@ void Win32AppPlatform::LendServices(ServiceSet& services) {
   services.Lend(&mPlayer);
   services.Lend(&mColorPopups);
   services.Lend(mBinState.get());
+  services.Lend(&mTablet);
 }
 
 Win32AppPlatform::~Win32AppPlatform() {
+  // The context is opened on the frame by the application; the library goes with the platform.
+  mTablet.Close();
   InstallDocumentQuestions(false);
   if (mBinWindow != nullptr && IsLiveWindow(mBinWindow)) delete mBinWindow;
 }
