@@ -30,7 +30,6 @@
 #include "base/AppStrings.h"
 #include "graphics/GraphicPort.h"
 #include "graphics/ResourceSwappers.h"
-#include "paint/tools/Tablet.h"
 #include "pixel/common/RowBands.h"
 #include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LApplication.h"
@@ -51,7 +50,6 @@
 #include "win32/PortBridge_win32.h"
 #include "win32/StandardFile_win32.h"
 #include "win32/VideoOutputWindow_win32.h"
-#include "win32/WinTabTablet_win32.h"
 #include "win32/WindowProcs_win32.h"
 
 namespace {
@@ -317,11 +315,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     ReleaseMutex(mutex);
     CloseHandle(mutex);
   }
-  // The application opens the context on the frame; the library is loaded then.
-  SetTabletSource(&WinTabTablet());
+  // The platform's tablet: the application opens its context on the frame, loading the library.
   ProgramMain(instance);
 
-  CloseTabletLibrary();
   CloseResFile(gResourceFile);
   gResourceFile = kResFileNotOpened;
   OleUninitialize();

@@ -766,10 +766,18 @@ TEST_F(CanvasSelectionTest, CutFillsTheSelectionOrTheFrameWithTheSecondColour) {
 // Shift adding to the selection and Ctrl taking away from it.
 class SelectionToolsTest : public CanvasSelectionTest {
  protected:
+  // The canvases find the tools' options up their chain, as under the application.
+  void SetUp() override {
+    CanvasSelectionTest::SetUp();
+    mLent.Lend(&mOptions);
+    mApp.LendServices(&mLent);
+  }
   void TearDown() override {
-    SetToolOptionReader(nullptr);
+    mApp.LendServices(nullptr);
     CanvasSelectionTest::TearDown();
   }
+  ToolOptions mOptions;
+  ServiceSet mLent;
   // A press at an image point with the keys held, then the mouse through the points.
   void Drag(FilmClass& canvas, ToolId tool, UInt16 modifiers, const std::vector<Point>& image) {
     const ClipViewGeometry& g = canvas.GetGeometry();
@@ -946,7 +954,7 @@ TEST_F(SelectionToolsTest, TheWandSelectsTheRegionOfTheClickedColourAndShiftAndC
     SInt32 tolerance = s.tolerance;
     static SInt32* gTolerance;
     gTolerance = &tolerance;
-    SetToolOptionReader([](const char* pane, SInt32& value) {
+    mOptions.SetReader([](const char* pane, SInt32& value) {
       if (pane[0] != 'R' && pane[0] != 'G' && pane[0] != 'B') return false;
       if (std::string(pane) == "B104") return false;
       value = *gTolerance;
@@ -983,7 +991,7 @@ TEST_F(SelectionToolsTest, FeatheringSoftensTheEdgeByThreeBoxBlurs) {
 TEST_F(SelectionToolsTest, TheMarqueeDrawsAnOvalAndTheLassoFeathersByTheirOptions) {
   FilmDoc& doc = OpenFilm(8);
   FilmClass& canvas = Canvas(doc);
-  SetToolOptionReader([](const char* pane, SInt32& value) {
+  mOptions.SetReader([](const char* pane, SInt32& value) {
     const std::string name = pane;
     if (name == "B103")
       value = 0;  // oval
@@ -1019,7 +1027,7 @@ TEST_F(SelectionToolsTest, TheMarqueesFixedSizeAndRatioSelectImagePixelsAtZoomTw
     return Point{SInt16(vv), SInt16(vh)};
   };
   static SInt32 style, oval;
-  SetToolOptionReader([](const char* pane, SInt32& value) {
+  mOptions.SetReader([](const char* pane, SInt32& value) {
     const std::string name = pane;
     if (name == "St02")
       value = style;
@@ -1131,7 +1139,8 @@ TEST_F(CanvasSelectionTest, TheBrushOutlineFollowsThePointerAndGoesWhenItLeaves)
   canvas.GetWindow()->Activate();
   ASSERT_TRUE(canvas.IsActive() && canvas.IsVisible());
   gOutlineWanted = true;
-  FilmClass::BrushOutlineServices outline{[] { return gOutlineWanted; }, [] { return SInt32(9); }};
+  FilmClass::BrushOutlineServices outline{[](const FilmClass&) { return gOutlineWanted; },
+                                          [](const FilmClass&) { return SInt32(9); }};
   ServiceSet lent;
   lent.Lend(&outline);
   mApp.LendServices(&lent);

@@ -564,7 +564,8 @@ struct Nudged {
 
 // The digits set the brush opacity; the paint keys choose the paint channel and its button's mode.
 TEST_F(CompWindowTest, DigitsSetTheBrushOpacityAndThePaintKeysThePaintChannel) {
-  UseServices(CompViewDocServices{[](SInt32 percent) { gBrushOpacity = percent; }, nullptr});
+  UseServices(CompViewDocServices{
+      [](const LCommander&, SInt32 percent) { gBrushOpacity = percent; }, nullptr});
   struct Case {
     UInt8 character;
     UInt16 modifiers;
@@ -666,7 +667,8 @@ TEST_F(CompWindowTest, FunctionKeysOneToFourChooseTheSuperCloneSources) {
   };
   for (UInt8 keyCode : {0x7A, 0x78, 0x63, 0x76})
     EXPECT_TRUE(mDoc->HandleKeyPress(functionKey(keyCode))) << int(keyCode);
-  UseServices(CompViewDocServices{[](SInt32 percent) { gBrushOpacity = percent; }, nullptr});
+  UseServices(CompViewDocServices{
+      [](const LCommander&, SInt32 percent) { gBrushOpacity = percent; }, nullptr});
   gBrushOpacity = -1;
   EventRecord digit = Key('5');
   digit.message |= UInt32(0x17) << 8;  // the 5 key's code
@@ -1239,7 +1241,8 @@ TEST_F(CompPaintTest, ABrushDragPaintsTheLayersSourceFrameThroughItsPlaceAndUndo
   } host;
   StrokeParams params = CanvasStrokeParams(*mView);
   params.frame = copy;
-  SpecialMouseTool(kToolBrush, GetBrushTip()).TrackStroke(host, points, params);
+  SpecialMouseTool(kToolBrush, ToolOptionsOf(*mView).GetBrushTip())
+      .TrackStroke(host, points, params);
   EXPECT_EQ(painted, PortBytes(copy));
 
   // The composition shows the painted pixel where the drag went.

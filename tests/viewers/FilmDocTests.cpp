@@ -385,7 +385,7 @@ TEST_F(FilmDocTest, DigitsGoToTheToolsHandlerButNotWithControl) {
   sDigits.clear();
   FilmDocServices services{[] { return gShift; }, [] { return gControl; }, [] { return gAlt; },
                            nullptr,
-                           [](UInt8 digit) {
+                           [](const LCommander&, UInt8 digit) {
                              sDigits.push_back(digit);
                              return sUsed;
                            }};

@@ -210,7 +210,8 @@ void BrushesView::ApplyFXBrush() {
   if (ColorSettings* colors = window != nullptr ? window->FindService<ColorSettings>() : nullptr)
     CopyFXBrushColors(*colors);
   const FXBrushControlValues values = GetFXBrushControlValues();
-  SetBrushControls(values.size, values.feather, values.spacing);
+  if (ToolOptions* options = FindToolOptions(*this))
+    options->SetBrushControls(values.size, values.feather, values.spacing);
   if (auto* preview =
           dynamic_cast<BrushPreview*>(window != nullptr ? window->FindPaneByID('Brsh') : nullptr))
     preview->SetBrush(values.size, values.feather);
@@ -218,7 +219,7 @@ void BrushesView::ApplyFXBrush() {
 }
 
 void BrushesView::StoreFXBrush(SInt32 index) {
-  SyncFXBrushFromOptions(true);
+  SyncFXBrushFromOptions(ToolOptionsOf(*this), true);
   FXBrushDirDbase& catalogue = GetFXBrushCatalogue();
   if (index < mPalette.GetBrushCount()) {
     FSSpec spec;

@@ -8,6 +8,7 @@
 #include "app/shell/SmallDialogs.h"
 #include "app/shell/WindowServices.h"
 #include "app/tools/FXBrushStrokes.h"
+#include "app/tools/ToolOptions.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "graphics/PixelFormat.h"
@@ -369,7 +370,7 @@ bool RunFXBrushOptionsDialog(FXBrushSettings& settings, LCommander* superCommand
   StDialogHandler handler(kFXBrushOptionsDialogID, DialogSuperCommander(superCommander));
   auto* dialog = dynamic_cast<FXBrushOptionsDialog*>(handler.GetDialog());
   if (dialog == nullptr) ThrowLException(kNilPointerError);
-  SyncFXBrushFromOptions(false);
+  SyncFXBrushFromOptions(ToolOptionsOf(*dialog), false);
   CaptureFXBrushSettings(settings);
   const FXBrushSettings entry = settings;
   dialog->SetControls(settings);

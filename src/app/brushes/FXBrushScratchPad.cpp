@@ -3,6 +3,7 @@
 #include "app/brushes/FXBrushOptionsDialog.h"
 #include "app/tools/FXBrushStrokes.h"
 #include "app/tools/StrokePointer.h"
+#include "app/tools/ToolRegistry.h"
 #include "base/CursorIDs.h"
 #include "base/Geometry.h"
 #include "graphics/PixelFormat.h"
@@ -117,7 +118,8 @@ void ScratchPad::ClickSelf(const SMouseDownEvent& event) {
   ApplyFXBrushSettings(settings);
 
   StFocusPane focus(*this);
-  ScratchPadInput input(*this, event.whereLocal, TabletPacketsWaiting());
+  Tablet* tablet = TabletOf(*this);
+  ScratchPadInput input(*this, event.whereLocal, tablet != nullptr && tablet->PacketsWaiting());
   ScratchPadFXBrushBuffer buffer(GrPortPtr(kCurrentPortPtr), mSnapshot);
   FXStrokeTarget target;
   target.buffer = &buffer;
@@ -140,9 +142,13 @@ void ScratchPadInput::Sample(Point p, InputSample* out, double* time) const {
   *out = InputSample{};
   out->x = float(p.h);
   out->y = float(p.v);
-  GetTabletPressure();  // the packets queued before this one
-  out->pressure = mTablet ? float(GetTabletPressure()) / float(GetMaxTabletPressure()) : 1.0f;
-  out->tilt = float(GetTabletTiltFactor());
+  Tablet* tablet = TabletOf(mPad);
+  out->pressure = 1.0f;
+  if (tablet != nullptr) {
+    tablet->GetPressure();  // the packets queued before this one
+    if (mTablet) out->pressure = float(tablet->GetPressure()) / float(GetMaxTabletPressure());
+  }
+  out->tilt = float(GetTabletTiltFactor(tablet));
   *time = FXEngineGetTime();
 }
 

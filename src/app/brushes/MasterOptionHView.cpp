@@ -254,13 +254,14 @@ void MasterOptionHView::LoadOptionPanes() {
   Find<LPopupButton>(kBrushesMenu).AddListener(this);
   Find<LPopupButton>(kBrushesMenu).SetValue(kBrushesMenuNone);
   // A Shift-click stores the control's brush: its record and round tip as they are now.
-  brushes.SetControlBrushSource([] {
+  brushes.SetControlBrushSource([this] {
+    const ToolOptions& options = ToolOptionsOf(*this);
     BrushRecord r;
-    r.size = SInt16(GetBrushSize());
-    r.hardness = SInt16(100 - GetBrushFeather());
-    r.spacing = SInt16(GetBrushSpacing());
+    r.size = SInt16(options.GetBrushSize());
+    r.hardness = SInt16(100 - options.GetBrushFeather());
+    r.spacing = SInt16(options.GetBrushSpacing());
     r.reservedA = 0;
-    r.tip = GetBrushTip();
+    r.tip = options.GetBrushTip();
     return r;
   });
   Find<LimitLEditField>('Wd07').AddListener(this);
@@ -268,7 +269,7 @@ void MasterOptionHView::LoadOptionPanes() {
   // The preview starts as the control's brush, which is current until a palette brush is chosen.
   auto& preview = Find<BrushPreview>('Brsh');
   preview.SetBrush(FindBrushField('SZva').GetValue(), FindBrushField('FTva').GetValue());
-  preview.SetActive(!IsPaletteBrushCurrent());
+  preview.SetActive(!ToolOptionsOf(*this).IsPaletteBrushCurrent());
   for (PaneIDT id : {'B110', 'B210'}) Find<LRadioButton>(id).AddListener(this);
   for (PaneIDT id : {'Tr10', 'AA16', 'Toon', 'AA04'}) Find<LCheckBox>(id).AddListener(this);
   for (const ToleranceGroup& group : kToleranceGroups) {
@@ -388,7 +389,8 @@ void MasterOptionHView::KeepPaneBrush(SInt16 pane) {
     brush->palette = true;
     brush->index = mPendingPaletteBrush;
   } else {
-    brush->palette = IsPaletteBrushCurrent() && palette.ToolSet() != kFXBrushToolSet;
+    brush->palette =
+        ToolOptionsOf(*this).IsPaletteBrushCurrent() && palette.ToolSet() != kFXBrushToolSet;
     brush->index = palette.GetSelectedIndex();
   }
   for (int i = 0; i < 3; ++i) brush->values[i] = FindBrushField(kBrushFields[i]).GetValue();
@@ -509,10 +511,11 @@ void MasterOptionHView::SetBrushToolSet(SInt32 toolId) {
 }
 
 void MasterOptionHView::UseControlBrushNow() {
-  UseControlBrush();
+  if (ToolOptions* options = FindToolOptions(*this)) options->UseControlBrush();
   Find<BrushesView>('BRsH').SetHighlight(false);
   auto& preview = Find<BrushPreview>('Brsh');
-  preview.SetBrush(GetBrushSize(), GetBrushFeather());
+  const ToolOptions& options = ToolOptionsOf(*this);
+  preview.SetBrush(options.GetBrushSize(), options.GetBrushFeather());
   preview.SetActive(true);
 }
 
@@ -521,7 +524,7 @@ void MasterOptionHView::UsePaletteBrushNow() {
   BrushPalette& palette = brushes.Palette();
   if (palette.GetBrushCount() == 0 || palette.ToolSet() == kFXBrushToolSet) return;
   const BrushRecord& record = palette.PresetAt(palette.GetSelectedIndex());
-  SetPaletteBrush(record);
+  if (ToolOptions* options = FindToolOptions(*this)) options->SetPaletteBrush(record);
   brushes.SetHighlight(true);
   // The control shows the palette brush's numbers; they are not a change of the control's own.
   {

@@ -145,9 +145,11 @@ std::shared_ptr<TimelineClipDrops> TimelineClipFinder() {
 }
 
 std::shared_ptr<CompViewDocServices> CompositionViewServices(const CompositionContext& context) {
-  auto services = std::make_shared<CompViewDocServices>(
-      CompViewDocServices{SetToolOpacity, context.nudgeSuperCloneSource, IsCapsLockOn,
-                          KeepCompViewState, SavedCompViewStates});
+  auto services = std::make_shared<CompViewDocServices>(CompViewDocServices{
+      [](const LCommander& from, SInt32 percent) {
+        if (auto* options = from.FindService<ToolOptions>()) options->SetToolOpacity(percent);
+      },
+      context.nudgeSuperCloneSource, IsCapsLockOn, KeepCompViewState, SavedCompViewStates});
   services->clipFinder = FindLayerClip;
   services->overlayMaker = MakeCustomUIOverlay;
   return services;

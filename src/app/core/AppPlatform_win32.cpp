@@ -34,6 +34,7 @@
 #include "viewers/clip/ClipWindow.h"
 #include "win32/DropAreaBridge_win32.h"
 #include "win32/NativeWindows_win32.h"
+#include "win32/WinTabTablet_win32.h"
 #include "win32/WindowProcs_win32.h"
 
 namespace {
@@ -126,7 +127,9 @@ class AppHooks : public Win32AppHooks {
   }
   bool IsApplicationRunning() const override { return mApp != nullptr && mApp->IsRunning(); }
   LCommander* TopCommander() override { return mApp; }
-  void FlushTabletPackets() override { FlushTabletQueue(); }
+  void FlushTabletPackets() override {
+    if (Tablet* tablet = mApp != nullptr ? mApp->FindService<Tablet>() : nullptr) tablet->Flush();
+  }
 
   CZoetropeApp* mApp = nullptr;
 };
@@ -267,7 +270,8 @@ Win32AppPlatform::Win32AppPlatform(HINSTANCE instance, std::string programFolder
       mPlayer(Win32PlayerServices()),
       mColorPopups{PlaceColorPopup},
       mBinState(std::make_unique<BinWindowStateSource>()),
-      mContextMenus(MakeWin32ContextMenuTracker()) {
+      mContextMenus(MakeWin32ContextMenuTracker()),
+      mTablet(&WinTabTablet()) {
   // The bin window while it shows the document saved.
   mBinState->capture = [this](const ProjectDoc& doc, BinWindowState& out) {
     return &doc == mShownFor && CaptureBinState(mBinWindow, out);
@@ -299,9 +303,12 @@ void Win32AppPlatform::LendServices(ServiceSet& services) {
   services.Lend(&mColorPopups);
   services.Lend(mBinState.get());
   services.Lend(mContextMenus.get());
+  services.Lend(&mTablet);
 }
 
 Win32AppPlatform::~Win32AppPlatform() {
+  // The context is opened on the frame by the application; the library goes with the platform.
+  mTablet.Close();
   InstallDocumentQuestions(false);
   if (mBinWindow != nullptr && IsLiveWindow(mBinWindow)) delete mBinWindow;
 }

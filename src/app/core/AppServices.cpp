@@ -137,12 +137,6 @@ void InstallAppServices() {
         GetZoetropeApp() != nullptr ? GetZoetropeApp()->PreserveTransparencyBox() : nullptr;
     return box != nullptr && box->GetValue() != 0;
   });
-  SetToolOptionReader([](const char* pane, SInt32& value) {
-    const size_t slot = FindToolOptionSlot(pane);
-    if (slot >= kToolOptionSlotCount) return false;
-    value = LiveToolOptionBlock().fields.slots[slot];
-    return true;
-  });
   // The file-type table takes its plug-in rows from the scan's format table when it is built.
   SetFormatPlugInSource([] {
     std::vector<FormatPlugInRow> rows;
@@ -154,19 +148,6 @@ void InstallAppServices() {
   SetFormatPlugInWindowQuery([] { return ClipView::GetFrontmost() != nullptr; });
   // The keys, commands and resume that act on the front clip or composition window find it here.
   SetFrontDocumentViewQuery(&FrontmostClipDocumentView);
-  // Recorded strokes find their palette brush again by its index.
-  SetPaletteBrushSource(PaletteBrushSource{
-      [] {
-        const BrushesView* brushes =
-            GetZoetropeApp() ? GetZoetropeApp()->FindBrushesView() : nullptr;
-        return brushes != nullptr && brushes->IsFilled() ? brushes->GetSelectedIndex() : 0;
-      },
-      [](SInt32 index) {
-        BrushesView* brushes = GetZoetropeApp() ? GetZoetropeApp()->FindBrushesView() : nullptr;
-        if (brushes == nullptr || index >= SInt32(brushes->Palette().Presets().size()))
-          return GrPortPtr();
-        return brushes->Palette().Presets()[size_t(index)].tip;
-      }});
   // The FX brush dialog's changed patterns are saved as a new preset in the palette's list.
   SetFXBrushesListSource(
       [] { return GetZoetropeApp() ? GetZoetropeApp()->FindBrushesView() : nullptr; });
@@ -206,6 +187,7 @@ struct AppServices::Owned {
   ProjectUndoFallback undoFallback;
   ClipDocServices clipDoc;
   ToolRegistryServices tools;
+  ToolOptions toolOptions;
   FilmDocServices film;
   CanvasServices canvas;
   OnionSkinSource onionSkin;
@@ -268,7 +250,7 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, Co
       IsControlKeyDown,
       IsAltKeyDown,
       [](const Clip& clip, CommandT command) { RunClipFileCommand(clip, command); },
-      [](UInt8 digit) {
+      [](const LCommander& from, UInt8 digit) {
         // Under the rotospline tool the digits are its mode buttons (the palette
         // took the ones it has); the motion tool's pick its list's mode and go on
         // as unused.
@@ -281,7 +263,8 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, Co
           list->SelectListMode(digit - '0');
           return false;
         }
-        SetToolOpacity(digit == '0' ? 100 : (digit - '0') * 10);
+        if (auto* options = from.FindService<ToolOptions>())
+          options->SetToolOpacity(digit == '0' ? 100 : (digit - '0') * 10);
         return true;
       },
       [](FilmClass& canvas) {
@@ -329,6 +312,28 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, Co
   tools.defineBrushByDrag = DefineBrushByDrag;
   tools.selectionClick = RunSelectionTool;
   mOwned->lent.Lend(&mOwned->tools);
+  // The tools' option panes read the values the preferences carry; recorded strokes find their
+  // palette brush again by its index.
+  ToolOptions& options = mOwned->toolOptions;
+  options.SetReader([](const char* pane, SInt32& value) {
+    const size_t slot = FindToolOptionSlot(pane);
+    if (slot >= kToolOptionSlotCount) return false;
+    value = LiveToolOptionBlock().fields.slots[slot];
+    return true;
+  });
+  options.SetPaletteSource(PaletteBrushSource{
+      [] {
+        const BrushesView* brushes =
+            GetZoetropeApp() ? GetZoetropeApp()->FindBrushesView() : nullptr;
+        return brushes != nullptr && brushes->IsFilled() ? brushes->GetSelectedIndex() : 0;
+      },
+      [](SInt32 index) {
+        BrushesView* brushes = GetZoetropeApp() ? GetZoetropeApp()->FindBrushesView() : nullptr;
+        if (brushes == nullptr || index >= SInt32(brushes->Palette().Presets().size()))
+          return GrPortPtr();
+        return brushes->Palette().Presets()[size_t(index)].tip;
+      }});
+  mOwned->lent.Lend(&options);
   mOwned->lent.Lend<RenderStop>(&mOwned->renderStop);
   // The operations over a frame range show their progress in the application's windows.
   if (OperationProgress* progress = GetOperationProgress())
@@ -355,13 +360,14 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, Co
   mOwned->lent.Lend(&mOwned->infoPalette);
   // "Cursor matches brush": the paint tools' brush outline follows the pointer over the canvas.
   mOwned->brushOutline = FilmClass::BrushOutlineServices{
-      [] {
+      [](const FilmClass& canvas) {
         const ToolRegistry& tools = ToolRegistry::Get();
         const ToolId tool = tools.GetCurrentTool();
         return LiveDisplaySettings().cursorMatchesBrush && tools.IsPaintTool() &&
-               tool != kToolFXBrush && !(tool == kToolWireRemoval && GetWireRemovalOptions().seam);
+               tool != kToolFXBrush &&
+               !(tool == kToolWireRemoval && ToolOptionsOf(canvas).GetWireRemovalOptions().seam);
       },
-      [] { return GetBrushSize(); }};
+      [](const FilmClass& canvas) { return ToolOptionsOf(canvas).GetBrushSize(); }};
   mOwned->lent.Lend(&mOwned->brushOutline);
   // A canvas reaches its composition layer through the rotospline tool's links.
   mOwned->layerLinks = CanvasLayerLinks();
@@ -476,7 +482,6 @@ const ServiceSet& AppServices::Lent() const { return mOwned->lent; }
 
 void UninstallAppServices() {
   SetRecordedStrokesListener(nullptr);
-  SetPaletteBrushSource(PaletteBrushSource{});
   SetFXBrushesListSource(nullptr);
   SetFrontDocumentViewQuery(nullptr);
 }

@@ -14,6 +14,7 @@
 #include "app/shell/Hints.h"
 #include "app/shell/PrefsSettings.h"
 #include "app/shell/WindowServices.h"
+#include "paint/tools/Tablet.h"
 #include "platform/classlib/LApplication.h"
 #include "player/PlayerPane.h"
 #include "ui/color/ColorPaletteViews.h"
@@ -96,6 +97,8 @@ class Win32AppPlatform : public AppPlatform {
   std::unique_ptr<BinWindowStateSource> mBinState;
   // The popups of the views' context menus and popup buttons.
   std::unique_ptr<ContextMenuTracker> mContextMenus;
+  // The system's pen tablet, the canvases' and the scratch pad's.
+  Tablet mTablet;
 };
 
 // Enables the frame, puts the visible floating windows back on top and activates the front

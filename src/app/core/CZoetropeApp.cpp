@@ -268,13 +268,15 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
     ShowToolOptions(startTool);
   }
   mPlatform.PlaceAndShowFrame();
-  mTabletPresent = OpenTabletContext();
+  mTabletPresent = OpenTabletContext(FindService<Tablet>());
   BuildPalette(Palette::Tools);
   // The palette's resource has the Arrow's button down; the saved tool's goes down instead (its
   // broadcast is the palette's own choice of a tool: the options follow it).
   if (startTool != kToolArrow) PressToolButton(startTool);
   // Then the last stroke's opacity and mode, over what the tool's pane kept: the stroke came after.
-  if (TheOptionBar() != nullptr) ShowKeptStrokeSettings(startTool);
+  if (TheOptionBar() != nullptr)
+    if (ToolOptions* options = FindService<ToolOptions>())
+      options->ShowKeptStrokeSettings(startTool);
   BuildPalette(Palette::Info);
   SetPathListDisplayMode(3);
   CreatePlayerPalette();
@@ -322,8 +324,7 @@ CZoetropeApp::~CZoetropeApp() {
     SetWindowStateCapture(nullptr);
   }
   SetRecordedStrokesListener(nullptr);
-  SetPaletteBrushSource(PaletteBrushSource{});
-  ForgetPalettePanes();
+  ForgetPalettePanes(FindService<ToolOptions>());
   for (Palette palette : kDeleteOrder) mPalettes[size_t(palette)].reset();
   MarkEffectsMenuUnbuilt();
   EndPreviewMovie();
@@ -349,7 +350,8 @@ CZoetropeApp::~CZoetropeApp() {
 void CZoetropeApp::ForgetProjectDoc() { ForgetProjectDocument(); }
 
 PrefsProgramParts CZoetropeApp::PrefsParts() const {
-  return PrefsProgramParts{mColorSettings.get(), FindBrushesView(), mHints.get()};
+  return PrefsProgramParts{mColorSettings.get(), FindBrushesView(), mHints.get(),
+                           FindService<ToolOptions>()};
 }
 
 void CZoetropeApp::ForgetShownDocument() {
@@ -1016,7 +1018,7 @@ void CZoetropeApp::QueueForwardedCommandLine(std::string commandLine) {
 void CZoetropeApp::ListenToMessage(MessageT message, void* param) {
   const SInt32 tool = ToolForButtonMessage(message);
   if (tool != -1) {
-    ToolRegistry::Get().ToolChanged(tool);
+    ToolRegistry::Get().ToolChanged(tool, FindService<Tablet>());
     ShowToolOptions(tool);
     // The Viewer's button starts over: the front canvas's region goes.
     if (tool == kToolViewerRect)

@@ -213,10 +213,13 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
       Listen(window, 'Rcpb', application);
       Find<LPopupButton>(window, 'BsPu').AddListener(&application);
       Find<LCheckBox>(window, 'PrvT').AddListener(&application);
-      SetToolOptionSlots(ToolOptionSlots{
-          &Find<LimitLEditField>(window, 'OPva'), &Find<LimitLEditField>(window, 'SZva'),
-          &Find<LPopupButton>(window, 'Mode'), &Find<LimitLEditField>(window, 'FTva'),
-          &Find<LimitLEditField>(window, 'SPva')});
+      // The tools read their opacity, mode and brush from these fields, through the options the
+      // application lends.
+      if (ToolOptions* options = window.FindService<ToolOptions>())
+        options->LinkSlots(ToolOptionSlots{
+            &Find<LimitLEditField>(window, 'OPva'), &Find<LimitLEditField>(window, 'SZva'),
+            &Find<LPopupButton>(window, 'Mode'), &Find<LimitLEditField>(window, 'FTva'),
+            &Find<LimitLEditField>(window, 'SPva')});
       for (auto [rub, field] : {std::pair{PaneIDT('SZrb'), PaneIDT('SZva')},
                                 std::pair{PaneIDT('Fthr'), PaneIDT('FTva')},
                                 std::pair{PaneIDT('Spce'), PaneIDT('SPva')},
@@ -268,8 +271,8 @@ bool PressToolButton(SInt32 toolId) {
   return true;
 }
 
-void ForgetPalettePanes() {
+void ForgetPalettePanes(ToolOptions* options) {
   gToolsWindow = nullptr;
   gButtonTools.clear();
-  SetToolOptionSlots(ToolOptionSlots{});
+  if (options != nullptr) options->LinkSlots(ToolOptionSlots{});
 }

@@ -28,6 +28,7 @@ void RegisterPaletteViewClasses();
 // colours of their own without an application), the swatch files' dialogs and their alert.
 struct ColorPaletteServices;
 class PaletteColors;
+class ToolOptions;
 std::unique_ptr<PaletteColors> NewAppPaletteColors();
 ColorPaletteServices AppColorPaletteServices(PaletteColors& colors);
 
@@ -45,5 +46,5 @@ SInt32 ToolForButtonMessage(MessageT message);
 // Presses the tool's button as a click would (the group turns the others off and the button
 // broadcasts its value); false without the palette or such a button.
 bool PressToolButton(SInt32 toolId);
-// Before the palettes go: the links above are dropped.
-void ForgetPalettePanes();
+// Before the palettes go: the links above are dropped, the options' fields among them.
+void ForgetPalettePanes(ToolOptions* options);

@@ -22,7 +22,6 @@
 #include "app/shell/WindowServices.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/RecordedStrokes.h"
-#include "app/tools/ToolOptions.h"
 #include "app/tools/ToolRegistry.h"
 #include "base/streams/ObjectID.h"
 #include "clip/Clip.h"
@@ -34,7 +33,6 @@
 #include "media/FileTypes.h"
 #include "media/FormatPlugIns.h"
 #include "media/SaveJob.h"
-#include "paint/tools/Tablet.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/movie/StdCompression.h"
 #include "platform/toolbox/Clock.h"
@@ -63,11 +61,9 @@ using ::SetFormatPlugInWindowQuery;     // whether a clip window is in front for
 using ::SetFrontDocumentViewQuery;      // the front clip or composition view
 using ::SetPaintColorSink;              // the eyedropper sets the paint colours
 using ::SetPaintColorSource;            // the two paint colours
-using ::SetPaletteBrushSource;          // recorded strokes find their palette brush by index
 using ::SetPreserveTransparencySource;  // the Tool Options "Preserve Transparency" box
 using ::SetRecordedStrokesListener;     // the stroke list changed: the palettes follow
 using ::SetShiftKeySource;              // Shift for the paint tools
-using ::SetToolOptionReader;            // a tool's option fields by pane
 
 // The application's start-up modules.
 using ::InstallOperationProgress;       // the progress windows (CZoetropeApp)
@@ -88,7 +84,6 @@ using ::SetMouseSource;                 // the mouse button and place
 using ::SetScreenDeviceSource;          // the screens
 using ::SetScreenMetricsSource;         // the screen the window defaults fit
 using ::SetSystemColorSource;           // the system colours
-using ::SetTabletSource;                // the pen tablet
 using ::SetToolboxClockSource;          // the tick clock
 using ::SetToolboxKeySource;            // the keyboard's state
 // EffectHost::SetMainWindow            // the window effect plug-ins open their dialogs over

@@ -115,19 +115,13 @@ void MarkEffectsMenuUnbuilt() {
 bool IsEffectsMenuBuilt() { return gServices.effectsMenuBuilt; }
 SInt32 CountEffectPlugins() { return SInt32(GetEffectKinds().list.size()); }
 
-bool OpenTabletContext() {
-  // Over the source the program entry installed; without one the answer is "absent", now and on
-  // every later call.
+bool OpenTabletContext(Tablet* tablet) {
+  // Without the platform's tablet the answer is "absent", now and on every later call.
   if (!gServices.tabletAsked) {
     gServices.tabletAsked = true;
-    gServices.tabletPresent = ProgramTablet().Open();
+    gServices.tabletPresent = tablet != nullptr && tablet->Open();
   }
   return gServices.tabletPresent;
-}
-
-void CloseTabletLibrary() {
-  ProgramTablet().Close();
-  gServices.tabletPresent = false;
 }
 
 bool IsTabletPresent() { return gServices.tabletPresent; }
@@ -177,7 +171,4 @@ void SetPathListDisplayMode(SInt32 mode) { gServices.pathListDisplayMode = mode;
 SInt32 GetPathListDisplayMode() { return gServices.pathListDisplayMode; }
 void ResetRotosplineRenderOptions() {}
 
-void ResetStartupServicesForTesting() {
-  gServices = Services();
-  SetTabletSource(nullptr);
-}
+void ResetStartupServicesForTesting() { gServices = Services(); }

@@ -20,6 +20,7 @@
 
 class EffectNodeMaker;
 class PlugInScanSystem;
+class Tablet;
 
 // Effect plug-in host. The scan runs once: the "Plug-ins" folder of the program folder (which ends
 // with its separator) through `files`, its effects into the kinds and the menu bar's Effects menu.
@@ -34,9 +35,9 @@ void MarkEffectsMenuUnbuilt();
 bool IsEffectsMenuBuilt();
 SInt32 CountEffectPlugins();
 
-// Tablet. The first call decides and later calls give the same answer.
-bool OpenTabletContext();
-void CloseTabletLibrary();
+// The platform's tablet (null: none). The first call decides and later calls give the same
+// answer; the platform closes its tablet's library when it goes.
+bool OpenTabletContext(Tablet* tablet);
 bool IsTabletPresent();
 
 // Movie services: the ready flag follows Gestalt's 'qtim' answer, and entering the movie layer's

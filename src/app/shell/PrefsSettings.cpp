@@ -120,9 +120,8 @@ WindowStateRecord& LiveWindowState(WindowSlot slot) { return TheLive().windows[s
 
 void ResetLiveSettings() {
   TheLive() = Live();
-  // And what the tools own of them.
-  SetBrushToolSettings(TheLive().tool.brush);
-  SetEraserSettings(TheLive().tool.eraser);
+  // And what the tools own of them (the brush's and the eraser's settings are the application's
+  // tool options', made with these defaults).
   wire::ApplyWireRemovalPrefs(TheLive().tool.wireRemoval);
   ToolRegistry::Get().SetCurrentTool(kToolArrow);
   SetUseNativeDrawing(TheLive().display.nativeDrawing);  // and the port copy's switch

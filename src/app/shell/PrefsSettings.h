@@ -90,7 +90,7 @@ struct ToolSettings {
   // Mode, Frame, FrameMode, Opacity, Brush Mode, Width, Noise.
   std::array<SInt32, 7> wireRemoval{0, -1, 0, 100, 0, 1, 0};
   // The brush's and the eraser's settings and the current tool as the preferences carry them;
-  // live, the tools own them (GetBrushToolSettings, GetEraserSettings, the tool registry).
+  // live, the tools own them (the application's ToolOptions, the tool registry).
   BrushToolSettings brush;
   BrushToolSettings eraser{1, 0, 19};
   SInt32 toolNumber = 44;

@@ -197,8 +197,10 @@ void VistrelToolPrefs::ReadData(LStream& stream, UInt32 version, StreamReader& r
 void VistrelToolPrefs::ApplyToProgram(const PrefsProgramParts& program) {
   LiveToolSettings() = mData;
   wire::ApplyWireRemovalPrefs(mData.wireRemoval);
-  SetBrushToolSettings(mData.brush);
-  SetEraserSettings(mData.eraser);
+  if (program.toolOptions != nullptr) {
+    program.toolOptions->SetBrushToolSettings(mData.brush);
+    program.toolOptions->SetEraserSettings(mData.eraser);
+  }
   // The registry, not the record, is what the palette, the keys and the canvas go by; a number
   // no tool answers to (a damaged or foreign file) leaves the Arrow.
   ToolRegistry::Get().SetCurrentTool(FindToolInfo(mData.toolNumber) != nullptr ? mData.toolNumber
@@ -215,8 +217,10 @@ void VistrelToolPrefs::FillFromProgram(const PrefsProgramParts& program) {
   const ToolRegistry& registry = ToolRegistry::Get();
   const ToolId alternate = registry.GetAlternateTool();
   mData.toolNumber = alternate != kNoTool ? alternate : registry.GetCurrentTool();
-  mData.brush = GetBrushToolSettings();
-  mData.eraser = GetEraserSettings();
+  if (program.toolOptions != nullptr) {
+    mData.brush = program.toolOptions->GetBrushToolSettings();
+    mData.eraser = program.toolOptions->GetEraserSettings();
+  }
   mBrushList = CurrentBrushList(program.shownBrushes);
   if (program.colors != nullptr) {
     mFore = program.colors->GetForeColor();

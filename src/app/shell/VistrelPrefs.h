@@ -29,6 +29,8 @@ struct PrefsProgramParts {
   ColorSettings* colors = nullptr;
   ShownBrushList* shownBrushes = nullptr;
   LHintMouseTracker* hints = nullptr;
+  // The brush's and the eraser's stroke settings live there.
+  ToolOptions* toolOptions = nullptr;
 };
 
 class VistrelGeneralPrefs : public StreamableObject {

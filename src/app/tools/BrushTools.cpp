@@ -52,13 +52,17 @@ void StrokeTool::Click(FilmClass& canvas, const SMouseDownEvent& event) {
   mDabKind = GetToolId();
   if (!Prepare(canvas, event, params)) return;
   BlendOnceAgainstFrame(mDabKind, params);
-  NoteStrokeSettings(GetToolId(), params.blendMode, params.opacityPercent, GetPaletteBrushIndex());
-  GrPortPtr tip = GetBrushTip();
+  const ToolOptions& options = ToolOptionsOf(canvas);
+  if (ToolOptions* kept = FindToolOptions(canvas))
+    kept->NoteStrokeSettings(GetToolId(), params.blendMode, params.opacityPercent,
+                             options.GetPaletteBrushIndex());
+  GrPortPtr tip = options.GetBrushTip();
   ThrowIfNil(tip.Get());
   if (GetToolId() == kToolPencil) tip = HardenedTip(tip, 10);
   SpecialMouseTool stroke(mDabKind, tip);
-  const StylusDynamics stylus =
-      StrokeStylus(GetToolId(), GetStylusOptions(GetToolId()), TabletPacketsWaiting());
+  Tablet* tablet = TabletOf(canvas);
+  const StylusDynamics stylus = StrokeStylus(GetToolId(), options.GetStylusOptions(GetToolId()),
+                                             tablet != nullptr && tablet->PacketsWaiting());
   stroke.SetTablet(stylus.inUse, stylus.opacity, stylus.size, GetMaxTabletPressure());
   StrokeRecording recording;
   BeginStrokeRecording(canvas, GetToolId(), recording);
@@ -76,8 +80,8 @@ class SmudgeTool : public StrokeTool {
   using StrokeTool::StrokeTool;
 
  protected:
-  bool Prepare(FilmClass&, const SMouseDownEvent&, StrokeParams& params) override {
-    params.paintsAlpha = IsSmudgePaintAlpha();
+  bool Prepare(FilmClass& canvas, const SMouseDownEvent&, StrokeParams& params) override {
+    params.paintsAlpha = ToolOptionsOf(canvas).IsSmudgePaintAlpha();
     return true;
   }
 };
@@ -110,7 +114,7 @@ class EraseTool : public StrokeTool {
 
  protected:
   bool Prepare(FilmClass& canvas, const SMouseDownEvent&, StrokeParams& params) override {
-    if (IsEraseToBackground()) return true;
+    if (ToolOptionsOf(canvas).IsEraseToBackground()) return true;
     if (!UseFootageFrame(canvas, params)) return false;
     mDabKind = kToolSuperClone;
     return true;
@@ -125,8 +129,11 @@ class FXBrushTool : public Tool {
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
     if (!CheckPaintTarget(canvas)) return;
     // The FX brush has no stylus options of its own: the Brush's apply.
-    const bool useTablet =
-        StrokeStylus(kToolBrush, GetStylusOptions(kToolBrush), TabletPacketsWaiting()).inUse;
+    const ToolOptions& options = ToolOptionsOf(canvas);
+    Tablet* tablet = TabletOf(canvas);
+    const bool useTablet = StrokeStylus(kToolBrush, options.GetStylusOptions(kToolBrush),
+                                        tablet != nullptr && tablet->PacketsWaiting())
+                               .inUse;
     Clip& clip = canvas.PaintClip();
     const SInt32 frameIndex = canvas.GetCurrentFrameNumber();
     GrPortPtr frame = clip.GetFrame(frameIndex);
@@ -134,7 +141,7 @@ class FXBrushTool : public Tool {
     auto action = std::make_unique<NewUndoPaintAction>(&clip, frameIndex, 0,
                                                        CopyRecordedStrokesWhileRecording());
     EnsureFXEngineStarted();
-    SyncFXBrushFromOptions(true);
+    SyncFXBrushFromOptions(options, true);
     ApplySelectedFXBrush();
     SyncFXBrushColors();
     StrokeRecording recording;
@@ -151,7 +158,7 @@ class FXBrushTool : public Tool {
       target.paintTargetKind = PaintTargetKind(canvas.GetFieldMode(), clip.GetFieldDominance());
       target.paintChannel = canvas.GetPaintChannel();
       target.recorder = recording.points.get();
-      target.brushMode = GetBrushMode();
+      target.brushMode = options.GetBrushMode();
       target.alphaFlag = clip.GetTransparent();
       target.preserveTransparency = PreserveTransparencyOn(canvas);
       // The stroke shows while the button is down.
@@ -185,7 +192,7 @@ class UndoBrushTool : public Tool {
     params.blendMode = dab::kBrushNormal;
     FrameUndo undo(*action, params.frame);
     params.undo = &undo;
-    GrPortPtr tip = GetBrushTip();
+    GrPortPtr tip = ToolOptionsOf(canvas).GetBrushTip();
     ThrowIfNil(tip.Get());
     // Never the tablet: the stroke is a plain copy back.
     SpecialMouseTool stroke(kToolSuperClone, tip);

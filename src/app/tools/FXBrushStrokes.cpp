@@ -7,6 +7,7 @@
 #include "app/project/PaintUndo.h"
 #include "app/tools/PaintTools.h"
 #include "app/tools/ToolOptions.h"
+#include "app/tools/ToolRegistry.h"
 #include "base/Alerts.h"
 #include "base/AppStrings.h"
 #include "clip/Clip.h"
@@ -263,24 +264,24 @@ void RenderFXBrushStroke(const FXStrokeTarget& t, InputEmulator& input) {
   if (t.canvas != nullptr) t.canvas->Update(false);
 }
 
-void SyncFXBrushSpacingFromOptions() {
+void SyncFXBrushSpacingFromOptions(const ToolOptions& options) {
   SyncEnds(
-      double(GetBrushSpacing()), FXEngineGetDynamics(kSpacingSource),
+      double(options.GetBrushSpacing()), FXEngineGetDynamics(kSpacingSource),
       [](SInt32 end) { return SpacingEngineToPercent(float(FXEngineGetSpacing(end))); },
       [](double percent, SInt32 end) {
         FXEngineSetSpacing(float(SpacingPercentToEngine(float(percent))), end);
       });
 }
 
-void SyncFXBrushFromOptions(bool withOpacity) {
-  SyncEnds(double(GetBrushSize()), FXEngineGetDynamics(kSizeSource), FXEngineGetSize,
+void SyncFXBrushFromOptions(const ToolOptions& options, bool withOpacity) {
+  SyncEnds(double(options.GetBrushSize()), FXEngineGetDynamics(kSizeSource), FXEngineGetSize,
            [](double v, SInt32 end) { FXEngineSetSize(float(v), end); });
-  SyncEnds(double(GetBrushFeather()), FXEngineGetDynamics(kFeatherSource), FXEngineGetFeather,
-           [](double v, SInt32 end) { FXEngineSetFeather(float(v), end); });
-  SyncFXBrushSpacingFromOptions();
+  SyncEnds(double(options.GetBrushFeather()), FXEngineGetDynamics(kFeatherSource),
+           FXEngineGetFeather, [](double v, SInt32 end) { FXEngineSetFeather(float(v), end); });
+  SyncFXBrushSpacingFromOptions(options);
   if (withOpacity)
-    SyncEnds(double(GetToolOpacity()), FXEngineGetDynamics(kOpacitySource), FXEngineGetOpacity,
-             [](double v, SInt32 end) { FXEngineSetOpacity(float(v), end); });
+    SyncEnds(double(options.GetToolOpacity()), FXEngineGetDynamics(kOpacitySource),
+             FXEngineGetOpacity, [](double v, SInt32 end) { FXEngineSetOpacity(float(v), end); });
 }
 
 void SyncFXBrushColors() {
@@ -317,7 +318,8 @@ void ReplayFXBrushStroke(FilmClass* canvas, const GrPortPtr& destination,
   if (count < 0 || count > total)
     ThrowLException(kGenericError, "FX-brush replay: point count {}, 0 to {} allowed", count,
                     total);
-  RecordedInput input(stroke.points, count == 0 ? total : count, placement);
+  RecordedInput input(stroke.points, count == 0 ? total : count, placement,
+                      canvas != nullptr ? TabletOf(*canvas) : nullptr);
   FilmFXBrushBuffer buffer(canvas, undo);
   FrameCopyFXBrushBuffer copy(canvas, destination);
   FXStrokeTarget t;
@@ -341,7 +343,8 @@ void StrokeFXBrushAlongPath(FilmClass& canvas, const GrPortPtr& destination,
     ThrowLException(kNilPointerError, "FX-brush path stroke: the canvas has no clip");
   const Clip& clip = canvas.GetClip();
   EnsureFXEngineStarted();
-  SyncFXBrushFromOptions(true);
+  const ToolOptions& options = ToolOptionsOf(canvas);
+  SyncFXBrushFromOptions(options, true);
   ApplySelectedFXBrush();
   SyncFXBrushColors();
   StrokeInput input(std::move(path), closed);
@@ -354,7 +357,7 @@ void StrokeFXBrushAlongPath(FilmClass& canvas, const GrPortPtr& destination,
   t.selectionMask = selectionMask;
   t.paintTargetKind = PaintTargetKind(canvas.GetFieldMode(), clip.GetFieldDominance());
   t.paintChannel = canvas.GetPaintChannel();
-  t.brushMode = GetBrushMode();
+  t.brushMode = options.GetBrushMode();
   t.alphaFlag = clip.GetTransparent();
   t.preserveTransparency = PreserveTransparencyOn(canvas);
   RenderFXBrushStroke(t, input);

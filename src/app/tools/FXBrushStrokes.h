@@ -21,6 +21,7 @@
 class Clip;
 class FilmClass;
 class NewUndoPaintAction;
+class ToolOptions;
 class TrackerSignature;
 struct StrokeRecord;
 
@@ -77,8 +78,8 @@ void NotifyCanvasRectChanged(FilmClass* canvas, const Rect& rect);
 // The tool options' size, feather, spacing and (withOpacity) opacity into the engine's brush:
 // the option sets the larger end, the other keeps its proportion; a constant parameter sets end
 // A only.
-void SyncFXBrushFromOptions(bool withOpacity);
-void SyncFXBrushSpacingFromOptions();
+void SyncFXBrushFromOptions(const ToolOptions& options, bool withOpacity);
+void SyncFXBrushSpacingFromOptions(const ToolOptions& options);
 // End A takes the first paint colour, end B the second.
 void SyncFXBrushColors();
 

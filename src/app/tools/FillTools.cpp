@@ -58,7 +58,7 @@ void FillWholeFrame(FilmClass& canvas, const GrPortPtr& frame, FrameFill& fill,
   fill.frame = frame;
   fill.buffer = clip.GetStrokeScratchPort();
   ThrowIfNil(fill.buffer.Get());
-  fill.blendMode = GetBrushMode();
+  fill.blendMode = ToolOptionsOf(canvas).GetBrushMode();
   fill.protectMask = PaintChannelMask(canvas.GetPaintChannel());
   // A Transparent clip composites the fill over the frame's alpha; a field view fills only the
   // rows of the field shown.
@@ -105,7 +105,7 @@ class BucketTool : public Tool {
     Point seed;
     // A click beside the frame (the view larger than the image) finds no region.
     if (!ImagePixel(canvas, event.whereLocal, frame, seed)) return;
-    const BucketOptions options = GetBucketOptions();
+    const BucketOptions options = ToolOptionsOf(canvas).GetBucketOptions();
     FillRecord record;
     record.matchMode = options.rgb ? 1 : 0;
     record.antialias = options.antialias ? 1 : 0;
@@ -115,7 +115,7 @@ class BucketTool : public Tool {
     FrameFill fill;
     fill.coverage = region;
     fill.colour = CurrentColors().first;
-    fill.opacity = double(float(GetToolOpacity()) * 0.01f);
+    fill.opacity = double(float(ToolOptionsOf(canvas).GetToolOpacity()) * 0.01f);
     FillWholeFrame(canvas, frame, fill, [&](const FrameFill& f) {
       ApplyBucketFill(f, region, options.cartoon, options.radius);
     });
@@ -153,8 +153,8 @@ class GradientTool : public Tool {
     ThrowIfNil(ramp.Get());
     EraseGrPort(ramp);
     const PaintColors colors = CurrentColors();
-    RenderGradient(ramp, from, to, canvas.GetPaintChannel(), IsGradientLinear(), colors.first,
-                   colors.second);
+    RenderGradient(ramp, from, to, canvas.GetPaintChannel(),
+                   ToolOptionsOf(canvas).IsGradientLinear(), colors.first, colors.second);
     GrPortPtr full;
     GraphicPort::NewOffscreen(full, frame->Bounds(), kPixelFormatGrey, 0, 1);
     ThrowIfNil(full.Get());
@@ -167,7 +167,7 @@ class GradientTool : public Tool {
     fill.coverage = full;
     fill.source = ramp;
     // The option's percent as a 16-bit transparency and back, as the stroke settings hold it.
-    const SInt32 transparency = 65535 - SInt32(GetToolOpacity() * 655.35);
+    const SInt32 transparency = 65535 - SInt32(ToolOptionsOf(canvas).GetToolOpacity() * 655.35);
     fill.opacity = double(65535 - transparency) / 65535.0;
     FillWholeFrame(canvas, frame, fill);
   }

@@ -83,7 +83,7 @@ class LineTool : public Tool {
     Point from, to;
     DragLine(canvas, event, params.frame->Bounds(), from, to);
     if (from.h == to.h && from.v == to.v) return;
-    const LineTipSetup setup = AnchoredLineTip(GetLineWidth());
+    const LineTipSetup setup = AnchoredLineTip(ToolOptionsOf(canvas).GetLineWidth());
     GrPortPtr tip;
     GraphicPort::NewOffscreen(tip, setup.tipBounds, kTipPixelFormat, 0, 1);
     ThrowIfNil(tip.Get());
@@ -135,7 +135,7 @@ class WireRemovalTool : public Tool {
     DragLine(canvas, event, params.frame->Bounds(), from, to);
     if (from.h == to.h && from.v == to.v) return;
     StrokeRecord options;
-    CaptureWireRemovalSettings(options);
+    CaptureWireRemovalSettings(ToolOptionsOf(canvas), options);
     UseWireRemovalSettings(options);
     const wire::WireRemovalSettings& s = wire::Settings();
     Clip& clip = canvas.PaintClip();
@@ -154,7 +154,7 @@ class WireRemovalTool : public Tool {
     } else {
       params.sample = clip.GetFrame(frameIndex + s.frame);
       ThrowIfNil(params.sample.Get());
-      GrPortPtr tip = GetBrushTip();
+      GrPortPtr tip = ToolOptionsOf(canvas).GetBrushTip();
       ThrowIfNil(tip.Get());
       SpecialMouseTool stroke(kToolWireRemoval, tip);
       const std::vector<StrokePoint> ends = PixelCentres(from, to);

@@ -19,9 +19,6 @@ struct StrokeRecording;
 
 namespace painttool {
 
-// The canvas of the clone tool's last Alt-click (its token; 0 none): Restore Film's source.
-extern UInt32 gCloneSourceCanvas;
-
 extern PaintColors (*gColorSource)();
 extern void (*gColorSink)(const RGBColor&, bool);
 extern bool (*gShiftDown)();

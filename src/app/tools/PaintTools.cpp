@@ -13,6 +13,7 @@
 #include "app/project/PaintUndo.h"
 #include "app/tools/FXBrushStrokes.h"
 #include "app/tools/RecordedStrokes.h"
+#include "app/tools/StrokeInputs.h"
 #include "app/tools/StrokePointer.h"
 #include "app/tools/SuperCloneSources.h"
 #include "app/tools/ToolOptions.h"
@@ -47,9 +48,6 @@
 #include "app/tools/PaintToolSteps.h"
 
 namespace painttool {
-
-// The canvas of the clone tool's last Alt-click (its token; 0 none): Restore Film's source.
-UInt32 gCloneSourceCanvas = 0;
 
 PaintColors (*gColorSource)() = nullptr;
 void (*gColorSink)(const RGBColor&, bool) = nullptr;
@@ -224,7 +222,6 @@ void SetPaintColorSource(PaintColors (*source)()) { gColorSource = source; }
 void SetPaintColorSink(void (*sink)(const RGBColor&, bool)) { gColorSink = sink; }
 void SetShiftKeySource(bool (*shiftDown)()) { gShiftDown = shiftDown; }
 void SetPreserveTransparencySource(bool (*on)()) { gPreserveTransparency = on; }
-void SetCloneSourceCanvas(const FilmClass& canvas) { gCloneSourceCanvas = canvas.GetFilmToken(); }
 
 bool PreserveTransparencyOn(FilmClass& canvas) {
   if (gPreserveTransparency != nullptr) return gPreserveTransparency();
@@ -265,9 +262,10 @@ StrokeParams CanvasStrokeParams(FilmClass& canvas) {
     p.paintColor = colors.first;
     p.secondColor = colors.second;
   }
-  p.opacityPercent = GetToolOpacity();
-  p.spacingPercent = GetBrushSpacing();
-  p.blendMode = GetBrushMode();
+  const ToolOptions& options = ToolOptionsOf(canvas);
+  p.opacityPercent = options.GetToolOpacity();
+  p.spacingPercent = options.GetBrushSpacing();
+  p.blendMode = options.GetBrushMode();
   p.protectMask = PaintChannelMask(canvas.GetPaintChannel());
   // In a field view a stroke paints only the rows of the field shown.
   p.fieldMode = PaintTargetKind(canvas.GetFieldMode(), clip.GetFieldDominance());
@@ -311,7 +309,12 @@ Point CanvasStrokeHost::ReleasePoint() {
 UInt32 CanvasStrokeHost::Ticks() { return TickCount(); }
 bool CanvasStrokeHost::ShiftDown() { return (GetMouseSource().GetModifiers() & shiftKey) != 0; }
 
-SInt32 CanvasStrokeHost::TabletPressure() { return GetTabletPressure(); }
+SInt32 CanvasStrokeHost::TabletPressure() {
+  Tablet* tablet = TabletOf(mCanvas);
+  return tablet != nullptr ? tablet->GetPressure() : kMaxPressure;
+}
+
+double CanvasStrokeHost::TabletTilt() { return GetTabletTiltFactor(TabletOf(mCanvas)); }
 
 void CanvasStrokeHost::ViewToImage(Point local, float& x, float& y) {
   mCanvas.LocalToPaintImage(local, x, y);
@@ -352,5 +355,7 @@ void DefineBrushByDrag(FilmClass& canvas, const SMouseDownEvent& event) {
   SetCursorID(kWatchCursorID);
   Rect extent{0, 0, outer.v, outer.h};
   if (extent.bottom <= 0 || extent.right <= 0) extent = Rect{0, 0, 1, 1};
-  ReportOSErr(SetBrushFromDrag(outer, inner, extent));
+  ToolOptions* options = FindToolOptions(canvas);
+  ReportOSErr(options != nullptr ? options->SetBrushFromDrag(outer, inner, extent)
+                                 : OSErr(paramErr));
 }

@@ -31,7 +31,8 @@ class CanvasStrokeHost : public StrokeHost {
   Point Mouse() override;
   Point ReleasePoint() override;  // the queued release's own point, else the pointer
   UInt32 Ticks() override;
-  SInt32 TabletPressure() override;  // the program's tablet
+  SInt32 TabletPressure() override;  // the tablet lent to the canvas
+  double TabletTilt() override;
   bool ShiftDown() override;
   void ViewToImage(Point local, float& x, float& y) override;
   float Zoom() override;
@@ -75,9 +76,6 @@ void SetShiftKeySource(bool (*shiftDown)());
 // else the painted clip's own setting.
 void SetPreserveTransparencySource(bool (*on)());
 bool PreserveTransparencyOn(FilmClass& canvas);
-
-// The canvas Restore Film paints from: the one an Alt-click on a canvas named last.
-void SetCloneSourceCanvas(const FilmClass& canvas);
 
 // The super clone's source (SuperCloneSources.h): the master of the target clip's sources. A
 // Shift+Alt click with the tool makes its clip the target (and the master's clip when the master

@@ -86,8 +86,8 @@ void PlacePoints(std::vector<RecordedPoint>& points, const TrackerSignature& t) 
   }
 }
 
-void CaptureWireRemovalSettings(StrokeRecord& r) {
-  const WireRemovalOptions o = GetWireRemovalOptions();
+void CaptureWireRemovalSettings(const ToolOptions& options, StrokeRecord& r) {
+  const WireRemovalOptions o = options.GetWireRemovalOptions();
   r.wireMode = o.seam ? 1 : 0;
   r.seamWidth = o.width;
   r.noise = o.noise;
@@ -114,21 +114,22 @@ void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record)
   if (canvas.GetPaintClip() == nullptr)
     ThrowLException(kNilPointerError, "stroke record: the canvas has no clip to paint");
   const Clip& clip = canvas.PaintClip();
+  const ToolOptions& options = ToolOptionsOf(canvas);
   StrokeRecord r;
   r.toolId = tool;
-  r.paletteBrushIndex = GetPaletteBrushIndex();
-  r.brush.size = SInt16(GetBrushSize());
-  r.brush.hardness = SInt16(100 - GetBrushFeather());
-  r.brush.spacing = SInt16(GetBrushSpacing());
-  r.spacingPercent = GetBrushSpacing();
-  r.spacingPixels = GetDabSpacing();
+  r.paletteBrushIndex = options.GetPaletteBrushIndex();
+  r.brush.size = SInt16(options.GetBrushSize());
+  r.brush.hardness = SInt16(100 - options.GetBrushFeather());
+  r.brush.spacing = SInt16(options.GetBrushSpacing());
+  r.spacingPercent = options.GetBrushSpacing();
+  r.spacingPixels = options.GetDabSpacing();
   const PaintColors colours = CurrentPaintColors();
   r.colour1 = colours.first;
   r.colour2 = colours.second;
-  r.opacity = GetToolOpacity();
+  r.opacity = options.GetToolOpacity();
   r.frame = canvas.GetCurrentFrameNumber();
   r.paintChannel = canvas.GetPaintChannel();
-  r.brushMode = GetBrushMode();
+  r.brushMode = options.GetBrushMode();
   r.seamWidth = 1;
   r.noise = 10;
   r.relativeTo = 1;
@@ -143,20 +144,20 @@ void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record)
   r.one = 1;
   switch (tool) {
     case kToolDodgeBurn: {
-      const DodgeBurnOptions o = GetDodgeBurnOptions();
+      const DodgeBurnOptions o = options.GetDodgeBurnOptions();
       r.dodge = o.dodge ? 1 : 0;
       r.toneRange = o.dodge ? o.table + 1 : o.table - 2;
       r.paintAlpha = o.paintAlpha ? 1 : 0;
       break;
     }
     case kToolBlurSharpen:
-      r.sharpen = IsSharpenChosen() ? 1 : 0;
-      r.paintAlpha = IsBlurPaintAlpha() ? 1 : 0;
+      r.sharpen = options.IsSharpenChosen() ? 1 : 0;
+      r.paintAlpha = options.IsBlurPaintAlpha() ? 1 : 0;
       break;
     case kToolClone:
       // The offset itself is the stroke's, set by its click (NoteCloneOffset).
-      r.toolByte = IsCloneAbsolute() ? 1 : 0;
-      r.paintAlpha = IsClonePaintAlpha() ? 1 : 0;
+      r.toolByte = options.IsCloneAbsolute() ? 1 : 0;
+      r.paintAlpha = options.IsClonePaintAlpha() ? 1 : 0;
       break;
     case kToolSuperClone: {
       // The master's row and offset; a replay takes the row again (the offset is the palette's
@@ -165,15 +166,15 @@ void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record)
       r.sourceX = float(offset.h);
       r.sourceY = float(offset.v);
       r.superCloneSource = GetSuperCloneMaster() + 1;
-      r.paintAlpha = GetSuperCloneOptions().paintAlpha ? 1 : 0;
+      r.paintAlpha = options.GetSuperCloneOptions().paintAlpha ? 1 : 0;
       break;
     }
     case kToolBucket: {
-      const BucketOptions o = GetBucketOptions();
+      const BucketOptions o = options.GetBucketOptions();
       r.toleranceRed = o.red;
       r.toleranceGreen = o.green;
       r.toleranceBlue = o.blue;
-      r.fillBlendMode = GetBrushMode();
+      r.fillBlendMode = options.GetBrushMode();
       r.cartoonFill = o.cartoon ? 1 : 0;
       r.cartoonRadius = o.radius;
       r.fillPaintChannel = canvas.GetPaintChannel();
@@ -182,13 +183,13 @@ void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record)
       break;
     }
     case kToolAnchoredLine:
-      r.lineWidth = GetLineWidth();
+      r.lineWidth = options.GetLineWidth();
       break;
     case kToolWireRemoval:
-      CaptureWireRemovalSettings(r);
+      CaptureWireRemovalSettings(options, r);
       break;
     case kToolErase:
-      r.restoreFromFootage = IsEraseToBackground() ? 0 : 1;
+      r.restoreFromFootage = options.IsEraseToBackground() ? 0 : 1;
       break;
     case kToolFXBrush:
       // The replay paints into the field the stroke painted, with the preset the stroke used and
@@ -197,7 +198,7 @@ void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record)
       r.hasFxBrush = 1;
       GetFXBrushCatalogue().GetSelectedSpec(&r.fxBrushFile);
       EnsureFXEngineStarted();
-      SyncFXBrushFromOptions(true);
+      SyncFXBrushFromOptions(options, true);
       CaptureFXBrushSettings(r.fxSettings);
       break;
     default:

@@ -20,6 +20,7 @@
 
 class FilmClass;
 class RecordedStrokeListCopy;
+class ToolOptions;
 
 // The list lives for the whole run; "deleting" it empties it.
 std::vector<StrokeRecord>& RecordedStrokes();
@@ -50,7 +51,7 @@ void PlacePoints(std::vector<RecordedPoint>& points, const TrackerSignature& pla
 void CaptureStrokeSettings(FilmClass& canvas, ToolId tool, StrokeRecord& record);
 // The wire removal's options as a record keeps them, and the engine's process-wide settings
 // (which the next wire stroke reads) from a record.
-void CaptureWireRemovalSettings(StrokeRecord& record);
+void CaptureWireRemovalSettings(const ToolOptions& options, StrokeRecord& record);
 void UseWireRemovalSettings(const StrokeRecord& record);
 // While recording is on: the point array the stroke engine fills (null while off).
 struct StrokeRecording {

@@ -192,7 +192,7 @@ class SuperCloneTool : public StrokeTool {
       return false;
     }
     if (!UseSuperCloneSource(canvas, params, &pixel)) return false;
-    const SuperCloneOptions o = GetSuperCloneOptions();
+    const SuperCloneOptions o = ToolOptionsOf(canvas).GetSuperCloneOptions();
     params.paintsAlpha = o.paintAlpha;
     params.sampleAlpha = o.obeySourceAlpha;
     return true;
@@ -205,8 +205,8 @@ class DodgeBurnTool : public StrokeTool {
   using StrokeTool::StrokeTool;
 
  protected:
-  bool Prepare(FilmClass&, const SMouseDownEvent&, StrokeParams& params) override {
-    const DodgeBurnOptions o = GetDodgeBurnOptions();
+  bool Prepare(FilmClass& canvas, const SMouseDownEvent&, StrokeParams& params) override {
+    const DodgeBurnOptions o = ToolOptionsOf(canvas).GetDodgeBurnOptions();
     params.dodgeTable = ToneTable(o.table);
     // The table applies to the frame as the stroke found it: dabs that overlap raise the coverage
     // but never apply it twice.
@@ -222,9 +222,10 @@ class BlurSharpenTool : public StrokeTool {
   using StrokeTool::StrokeTool;
 
  protected:
-  bool Prepare(FilmClass&, const SMouseDownEvent&, StrokeParams& params) override {
-    params.toolMode = IsSharpenChosen() ? 1 : 0;
-    params.paintsAlpha = IsBlurPaintAlpha();
+  bool Prepare(FilmClass& canvas, const SMouseDownEvent&, StrokeParams& params) override {
+    const ToolOptions& options = ToolOptionsOf(canvas);
+    params.toolMode = options.IsSharpenChosen() ? 1 : 0;
+    params.paintsAlpha = options.IsBlurPaintAlpha();
     // Filtered in place, each overlapping dab would sharpen (or blur) its predecessors' result
     // again: a sharpen stroke then ends in checkerboard noise.
     AgainstFrameAsFound(params);
@@ -243,7 +244,7 @@ class CloneTool : public StrokeTool {
     const Point pixel = ClickPixel(canvas, event.whereLocal);
     switch (CloneBrush::Click(pixel, IsToolAltKeyDown(canvas))) {
       case CloneBrush::ClickResult::kSourceSet:
-        gCloneSourceCanvas = canvas.GetFilmToken();
+        ToolRegistry::Get().NameCloneSourceCanvas(canvas);
         return false;
       case CloneBrush::ClickResult::kNoSource:
         ShowAlertOnce(GetAppString(kMsgCloneNeedsSource));
@@ -251,8 +252,9 @@ class CloneTool : public StrokeTool {
       case CloneBrush::ClickResult::kStroke:
         break;
     }
-    params.cloneOffset = CloneBrush::StrokeOffset(pixel, IsCloneAbsolute());
-    params.paintsAlpha = IsClonePaintAlpha();
+    const ToolOptions& options = ToolOptionsOf(canvas);
+    params.cloneOffset = CloneBrush::StrokeOffset(pixel, options.IsCloneAbsolute());
+    params.paintsAlpha = options.IsClonePaintAlpha();
     return true;
   }
 };
@@ -264,12 +266,14 @@ class CloneTool : public StrokeTool {
 class RestoreFilmTool : public Tool {
  public:
   using Tool::Tool;
+  void NameSourceCanvas(const FilmClass& canvas) override { mSource = canvas.GetFilmToken(); }
   void Click(FilmClass& canvas, const SMouseDownEvent& event) override {
     if (!CheckPaintTarget(canvas)) return;
-    FilmClass* source = FilmClass::FindByToken(gCloneSourceCanvas);
+    const ToolOptions& options = ToolOptionsOf(canvas);
+    FilmClass* source = FilmClass::FindByToken(mSource);
     // At the same place no source point is needed; from the source point, one is.
     if (source == nullptr || !source->HasClip() ||
-        (IsCloneAbsolute() && !CloneBrush::HasSource())) {
+        (options.IsCloneAbsolute() && !CloneBrush::HasSource())) {
       Str255 text;
       PStrFromCStr(text, kCloneFilmWarning);
       ShowWarningBox(text);
@@ -278,12 +282,12 @@ class RestoreFilmTool : public Tool {
     StrokeParams params = CanvasStrokeParams(canvas);
     params.sample = source->GetClip().GetFrame(source->GetCurrentFrame());
     ThrowIfNil(params.sample.Get());
-    if (IsCloneAbsolute()) {
+    if (options.IsCloneAbsolute()) {
       const Point pixel = ClickPixel(canvas, event.whereLocal), from = CloneBrush::GetSourcePoint();
       params.cloneOffset =
           Point{SInt16(UInt16(from.v) - UInt16(pixel.v)), SInt16(UInt16(from.h) - UInt16(pixel.h))};
     }
-    GrPortPtr tip = GetSelectedBrushTip();
+    GrPortPtr tip = options.GetSelectedBrushTip();
     ThrowIfNil(tip.Get());
     // The super clone's dabs: the sample is another port, at the offset.
     SpecialMouseTool stroke(kToolSuperClone, tip);
@@ -291,6 +295,9 @@ class RestoreFilmTool : public Tool {
     CanvasStrokeHost host(canvas, event.whereWindow);
     stroke.BeginStroke(host, event.whereLocal, params);
   }
+
+ private:
+  UInt32 mSource = 0;  // the source canvas's token; 0 none
 };
 
 }  // namespace

@@ -23,11 +23,13 @@ namespace {
 // The merge modes of CombineMasks the tools use.
 constexpr SInt16 kAddMasks = 4, kSubtractMasks = 5;
 
-SInt16 Tolerance(const char* pane) {
-  return SInt16(std::clamp<SInt32>(ReadToolOption(pane, 0), -32768, 32767));
+SInt16 Tolerance(const ToolOptions& options, const char* pane) {
+  return SInt16(std::clamp<SInt32>(options.ReadToolOption(pane, 0), -32768, 32767));
 }
 
-SInt32 Feather(const char* pane) { return std::clamp<SInt32>(ReadToolOption(pane, 0), 0, 255); }
+SInt32 Feather(const ToolOptions& options, const char* pane) {
+  return std::clamp<SInt32>(options.ReadToolOption(pane, 0), 0, 255);
+}
 
 bool NothingSelected(const GrPortPtr& mask) {
   const Rect r = SelectedBounds(mask);
@@ -59,12 +61,13 @@ Point ImagePixelOf(FilmClass& canvas, Point port) {
 GrPortPtr TrackShape(FilmClass& canvas, ToolId tool, Point startPort) {
   Rect bounds;
   canvas.GetImageRect(bounds);
+  const ToolOptions& options = ToolOptionsOf(canvas);
   GrPortPtr mask;
   if (tool == kToolLasso) {
     mask = PolygonSelectionMask(bounds, canvas.TrackLasso(startPort));
   } else {
-    const bool oval = IsMarqueeOval();
-    const Rect r = canvas.TrackSelectionRect(startPort, oval, GetMarqueeStyle());
+    const bool oval = IsMarqueeOval(options);
+    const Rect r = canvas.TrackSelectionRect(startPort, oval, GetMarqueeStyle(options));
     if (r.right <= r.left || r.bottom <= r.top) return GrPortPtr();
     if (oval) {
       mask = OvalSelectionMask(bounds, r);
@@ -74,7 +77,8 @@ GrPortPtr TrackShape(FilmClass& canvas, ToolId tool, Point startPort) {
     }
   }
   if (NothingSelected(mask)) return GrPortPtr();
-  FeatherSelectionMask(mask, tool == kToolLasso ? GetLassoFeather() : GetMarqueeFeather());
+  FeatherSelectionMask(mask,
+                       tool == kToolLasso ? GetLassoFeather(options) : GetMarqueeFeather(options));
   return mask;
 }
 
@@ -122,34 +126,35 @@ void MagicWandClick(FilmClass& canvas, const SMouseDownEvent& event) {
   GrPortPtr frame = canvas.GetClip().GetFrame(canvas.GetCurrentFrame());
   ThrowIfNil(frame.Get());
   const GrPortPtr fresh = MagicWandSelectionMask(frame, ImagePixelOf(canvas, event.whereWindow),
-                                                 canvas.GetDisplayChannel(), GetMagicWandOptions());
+                                                 canvas.GetDisplayChannel(),
+                                                 GetMagicWandOptions(ToolOptionsOf(canvas)));
   CombineWithPrevious(canvas.GetSelection().GetMask(), fresh, shift, ctrl);
   canvas.SetSelectionMask(fresh);
 }
 
 }  // namespace
 
-MagicWandOptions GetMagicWandOptions() {
+MagicWandOptions GetMagicWandOptions(const ToolOptions& options) {
   MagicWandOptions o;
-  o.rgb = ReadToolOption("B104", 1) != 0;
-  o.antialias = ReadToolOption("AA04", 0) != 0;
-  o.red = Tolerance("R_04");
-  o.green = Tolerance("G_04");
-  o.blue = Tolerance("B_04");
+  o.rgb = options.ReadToolOption("B104", 1) != 0;
+  o.antialias = options.ReadToolOption("AA04", 0) != 0;
+  o.red = Tolerance(options, "R_04");
+  o.green = Tolerance(options, "G_04");
+  o.blue = Tolerance(options, "B_04");
   return o;
 }
 
-SInt32 GetMarqueeFeather() { return Feather("Ft02"); }
-SInt32 GetLassoFeather() { return Feather("Ft03"); }
-bool IsMarqueeOval() { return ReadToolOption("B103", 1) == 0; }
+SInt32 GetMarqueeFeather(const ToolOptions& options) { return Feather(options, "Ft02"); }
+SInt32 GetLassoFeather(const ToolOptions& options) { return Feather(options, "Ft03"); }
+bool IsMarqueeOval(const ToolOptions& options) { return options.ReadToolOption("B103", 1) == 0; }
 
-MarqueeStyle GetMarqueeStyle() {
+MarqueeStyle GetMarqueeStyle(const ToolOptions& options) {
   MarqueeStyle style;
-  const SInt32 kind = ReadToolOption("St02", MarqueeStyle::kNormal);
+  const SInt32 kind = options.ReadToolOption("St02", MarqueeStyle::kNormal);
   if (kind == MarqueeStyle::kConstrainedAspectRatio || kind == MarqueeStyle::kFixedSize)
     style.kind = MarqueeStyle::Kind(kind);
-  style.width = std::clamp<SInt32>(ReadToolOption("Wd02", 1), 1, 32000);
-  style.height = std::clamp<SInt32>(ReadToolOption("Ht02", 1), 1, 32000);
+  style.width = std::clamp<SInt32>(options.ReadToolOption("Wd02", 1), 1, 32000);
+  style.height = std::clamp<SInt32>(options.ReadToolOption("Ht02", 1), 1, 32000);
   return style;
 }
 
@@ -184,7 +189,7 @@ bool SelectFromRotosplines(FilmClass& canvas, MultiCurves& set) {
   canvas.MakeFloatingSelection();
   canvas.SetSelectionMask(GrPortPtr());
   if (NothingSelected(mask)) return true;
-  FeatherSelectionMask(mask, GetMarqueeFeather());
+  FeatherSelectionMask(mask, GetMarqueeFeather(ToolOptionsOf(canvas)));
   canvas.SetSelectionMask(mask);
   return true;
 }

@@ -18,6 +18,7 @@
 #include "viewers/clip/FloatingMoves.h"
 
 class MultiCurves;
+class ToolOptions;
 
 // The options of the selection tools' panes, from the tool-option values.
 struct MagicWandOptions {
@@ -25,13 +26,13 @@ struct MagicWandOptions {
   bool antialias = false;
   SInt16 red = 0, green = 0, blue = 0;  // or hue degrees, saturation and value percent
 };
-MagicWandOptions GetMagicWandOptions();
-SInt32 GetMarqueeFeather();  // 0 to 255 pixels
-SInt32 GetLassoFeather();    // 0 to 255 pixels
-bool IsMarqueeOval();
+MagicWandOptions GetMagicWandOptions(const ToolOptions& options);
+SInt32 GetMarqueeFeather(const ToolOptions& options);  // 0 to 255 pixels
+SInt32 GetLassoFeather(const ToolOptions& options);    // 0 to 255 pixels
+bool IsMarqueeOval(const ToolOptions& options);
 // The marquee's style pop-up ("Normal", "Constrained Aspect Ratio", "Fixed Size") with its width
 // and height fields; a style the pop-up does not hold (a fresh record's 0) is Normal.
-MarqueeStyle GetMarqueeStyle();
+MarqueeStyle GetMarqueeStyle(const ToolOptions& options);
 
 // The mask softened by three box blurs of the radius in place (0: left hard-edged); the radius
 // is held to the blur's 100.

@@ -35,11 +35,11 @@ bool InputEmulator::GetNextPoint(FXInputPoint* out, bool* moved, double* time) {
   return more;
 }
 
-double GetTabletTiltFactor() {
-  const SInt32 scale = GetMaxTabletTilt();
+double GetTabletTiltFactor(Tablet* tablet) {
+  const SInt32 scale = tablet != nullptr ? tablet->GetMaxTilt() : 0;
   if (scale == 0) return 0;
   SInt32 a = 0, b = 0;
-  GetTabletTilt(a, b);
+  tablet->GetTilt(a, b);
   // The sum in 64 bits: two orientation values near 2^16 would overflow 32.
   const SInt64 sum = SInt64(a) * a + SInt64(b) * b;
   return std::sqrt(double(sum)) / double(scale);
@@ -54,7 +54,7 @@ void LiveInput::Sample(Point view, InputSample* out, double* time) {
   out->pressure = 1.0f;
   if (mTabletPressure)
     out->pressure = float(mHost.TabletPressure()) / float(GetMaxTabletPressure());
-  out->tilt = float(GetTabletTiltFactor());
+  out->tilt = float(mHost.TabletTilt());
   *time = FXEngineGetTime();
 }
 
@@ -80,10 +80,11 @@ bool LiveInput::GetNextSample(InputSample* out, bool* moved, double* time) {
 }
 
 RecordedInput::RecordedInput(const std::vector<RecordedPoint>& points, SInt32 count,
-                             const TrackerSignature* placement)
+                             const TrackerSignature* placement, Tablet* tablet)
     : mPoints(points),
       mCount(std::clamp<SInt32>(count, 0, SInt32(points.size()))),
-      mPlacement(placement) {}
+      mPlacement(placement),
+      mTablet(tablet) {}
 
 bool RecordedInput::GetFirstSample(InputSample* out, double* time) {
   mNext = 0;
@@ -119,7 +120,7 @@ bool RecordedInput::GetNextSample(InputSample* out, bool* moved, double* time) {
   out->x = float(x);
   out->y = float(y);
   out->pressure = float(p.pressure) / float(GetMaxTabletPressure());
-  out->tilt = float(GetTabletTiltFactor());
+  out->tilt = float(GetTabletTiltFactor(mTablet));
   ++mNext;
   return true;
 }

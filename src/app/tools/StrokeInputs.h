@@ -11,6 +11,8 @@
 #include "platform/toolbox/MacTypes.h"
 #include "track/TrackerSignature.h"
 
+class Tablet;
+
 // Canvas pixels; pressure 0..1; direction in radians.
 struct InputSample {
   float x = 0, y = 0, pressure = 0, tilt = 0, speed = 0, direction = 0;
@@ -34,8 +36,8 @@ class InputEmulator {
   bool GetNextPoint(FXInputPoint* out, bool* moved, double* time);
 };
 
-// The tablet's tilt as a fraction of a quarter turn; 0 without tilt support.
-double GetTabletTiltFactor();
+// The tablet's tilt as a fraction of a quarter turn; 0 without one or without tilt support.
+double GetTabletTiltFactor(Tablet* tablet);
 
 // The pointer of a stroke in progress through the host (the canvas), until the button is up; the
 // last sample is the host's release point. Times are the engine clock's.
@@ -61,9 +63,10 @@ class LiveInput : public InputEmulator {
 // is given. Recorded points keep no time: every sample answers 0.
 class RecordedInput : public InputEmulator {
  public:
-  // count is held to 0..points.size(); placement may be null.
+  // count is held to 0..points.size(); placement may be null; the tilt is the tablet's now
+  // (none: 0).
   RecordedInput(const std::vector<RecordedPoint>& points, SInt32 count,
-                const TrackerSignature* placement);
+                const TrackerSignature* placement, Tablet* tablet);
   bool IsLive() const override { return true; }
   bool GetFirstSample(InputSample* out, double* time) override;
   bool GetNextSample(InputSample* out, bool* moved, double* time) override;
@@ -73,6 +76,7 @@ class RecordedInput : public InputEmulator {
   SInt32 mCount;
   SInt32 mNext = 0;
   const TrackerSignature* mPlacement;
+  Tablet* mTablet;
   double mLastX = 0, mLastY = 0;
 };
 

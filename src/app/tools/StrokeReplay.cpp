@@ -116,7 +116,7 @@ bool PrepareReplayTool(FilmClass& canvas, const StrokeRecord& stroke, StrokePara
       SelectSuperCloneMaster(stroke.superCloneSource - 1);
       if (!UseSuperCloneSource(canvas, params, nullptr)) return false;
       params.paintsAlpha = stroke.paintAlpha != 0;
-      params.sampleAlpha = GetSuperCloneOptions().obeySourceAlpha;
+      params.sampleAlpha = ToolOptionsOf(canvas).GetSuperCloneOptions().obeySourceAlpha;
       return true;
     }
     default:
@@ -206,13 +206,14 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
     EnsureFXEngineStarted();
     fxSaved = std::make_unique<StSaveFXBrushState>();
   }
+  const ToolOptions& options = ToolOptionsOf(canvas);
   GrPortPtr tip;
   if (useCurrent) {
     CaptureStrokeSettings(canvas, ToolId(ToolRegistry::Get().GetCurrentTool()), stroke);
-    tip = GetBrushTip();
+    tip = options.GetBrushTip();
   } else if (ReplaysWithoutTip(stroke)) {
   } else if (stroke.paletteBrushIndex >= 0) {
-    tip = GetTipForBrushIndex(stroke.paletteBrushIndex);
+    tip = options.GetTipForBrushIndex(stroke.paletteBrushIndex);
     if (!tip) {
       ShowWarningBox(GetAppString(kMsgBrushNotFound));
       return -1;
@@ -241,7 +242,7 @@ SInt16 ReplayStroke(FilmClass& canvas, const GrPortPtr& destination, const GrPor
     // The stroke's own preset and settings paint it, or with the current settings the user's
     // brush.
     if (useCurrent) {
-      SyncFXBrushFromOptions(true);
+      SyncFXBrushFromOptions(options, true);
       ApplySelectedFXBrush();
     }
     // The points are placed and wiggled above.
@@ -318,7 +319,7 @@ bool WireRemovalAlongPath(FilmClass& canvas, SInt32 frame, const GrPortPtr& port
                           const GrPortPtr& mask, const std::vector<StrokePoint>& points) {
   if (points.size() < 2) return true;
   StrokeRecord options;
-  CaptureWireRemovalSettings(options);
+  CaptureWireRemovalSettings(ToolOptionsOf(canvas), options);
   UseWireRemovalSettings(options);
   const wire::WireRemovalSettings& s = wire::Settings();
   StrokeParams params = CanvasStrokeParams(canvas);
@@ -344,7 +345,7 @@ bool WireRemovalAlongPath(FilmClass& canvas, SInt32 frame, const GrPortPtr& port
   if (!params.sample) return false;
   params.sample = ApartFrom(params.sample, port);
   params.mask = mask;
-  GrPortPtr tip = GetBrushTip();
+  GrPortPtr tip = ToolOptionsOf(canvas).GetBrushTip();
   ThrowIfNil(tip.Get());
   PushStroke(canvas, kToolWireRemoval, tip, params, points, false);
   return true;

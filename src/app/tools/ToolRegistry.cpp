@@ -56,10 +56,10 @@ void CanvasClick(FilmClass& canvas, const SMouseDownEvent& event) {
     // An Alt-click names the canvas Restore Film paints from; with a painting tool other than the
     // clones (whose Alt-clicks set their sources) it picks a colour instead of painting. The
     // other tools keep their own Alt (the marquee's copying drag).
-    SetCloneSourceCanvas(canvas);
+    registry.NameCloneSourceCanvas(canvas);
     if (registry.IsPaintTool() && current != kToolClone && current != kToolSuperClone)
       registry.SetCurrentTool(kToolEyeDropper);
-  } else if (IsStylusEraserInUse()) {
+  } else if (IsStylusEraserInUse(TabletOf(canvas))) {
     registry.SetCurrentTool(registry.GetEraserEndTool());
   }
   // Paint goes onto committed pixels: a floating selection is put back first, still selected.
@@ -82,6 +82,11 @@ const ToolRegistryServices& ToolServicesOf(const FilmClass& canvas) {
 }
 
 bool IsToolAltKeyDown(const FilmClass& canvas) { return Ask(ToolServicesOf(canvas).altKeyDown); }
+
+Tablet* TabletOf(const LPane& pane) {
+  const LWindow* window = pane.GetWindow();
+  return window != nullptr ? window->FindService<Tablet>() : nullptr;
+}
 
 void InstallCanvasToolDispatch(FilmClass::CanvasHooks& hooks) {
   hooks.click = CanvasClick;
@@ -132,6 +137,10 @@ void ToolRegistry::Clear() {
   mEraserEndTool = kToolErase;
 }
 
+void ToolRegistry::NameCloneSourceCanvas(const FilmClass& canvas) {
+  if (Tool* restore = FindTool(kToolRestoreFilm)) restore->NameSourceCanvas(canvas);
+}
+
 ToolId ToolRegistry::GetAlternateTool() const { return mDepth != 0 ? mSavedTool : kNoTool; }
 
 bool ToolRegistry::Click(FilmClass& canvas, const SMouseDownEvent& event, ToolId override) {
@@ -176,7 +185,8 @@ void ToolRegistry::AdjustCursor(FilmClass& canvas, Point portPoint, const EventR
   q.composition = canvas.IsCompositionCanvas();
   q.ready = IsPixelTool(q.tool) || q.tool == kToolAnchoredLine ? IsPaintTargetReady(canvas) : true;
   q.zoom = canvas.GetZoom();
-  if (q.tool == kToolWireRemoval) q.wireSeamMode = GetWireRemovalOptions().seam;
+  if (q.tool == kToolWireRemoval)
+    q.wireSeamMode = ToolOptionsOf(canvas).GetWireRemovalOptions().seam;
   q.outlineCursor = Ask(services.brushOutlineCursor);
   q.hasBrushOutline = canvas.HasBrushOutlineRegion();
   if ((q.tool == kToolSelectionRect || q.tool == kToolLasso) && canvas.HasSelection()) {
@@ -205,10 +215,9 @@ void ToolRegistry::AdjustCursor(FilmClass& canvas, Point portPoint, const EventR
   if (cursor != kKeepCursor) SetCursorID(cursor);
 }
 
-void ToolRegistry::ToolChanged(ToolId id) {
+void ToolRegistry::ToolChanged(ToolId id, Tablet* tablet) {
   mCurrentTool = id;
-  // Chosen with the pen's eraser end on the tablet: that end now paints with this tool.
-  if (IsStylusEraserInUse()) mEraserEndTool = id;
+  if (IsStylusEraserInUse(tablet)) mEraserEndTool = id;
 }
 
 void ToolRegistry::SelectTool(ToolId id, const LCommander* from) {
@@ -217,7 +226,7 @@ void ToolRegistry::SelectTool(ToolId id, const LCommander* from) {
       from != nullptr ? from->FindService<ToolRegistryServices>() : nullptr;
   if (services != nullptr && services->pressToolButton != nullptr && services->pressToolButton(id))
     return;
-  ToolChanged(id);
+  ToolChanged(id, from != nullptr ? from->FindService<Tablet>() : nullptr);
 }
 
 StTemporaryTool::StTemporaryTool(bool* nestedOut) {
@@ -238,7 +247,9 @@ StTemporaryTool::~StTemporaryTool() {
   registry.mSavedTool = kNoTool;
 }
 
-bool IsStylusEraserInUse() { return ProgramTablet().IsOpen() && IsPenInverted() == kPenInverted; }
+bool IsStylusEraserInUse(Tablet* tablet) {
+  return tablet != nullptr && tablet->IsOpen() && tablet->IsPenInverted() == kPenInverted;
+}
 
 bool IsPaintTargetReady(FilmClass& canvas) {
   Clip* clip = canvas.GetPaintClip();

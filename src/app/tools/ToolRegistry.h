@@ -20,6 +20,7 @@
 
 class FilmClass;
 class LCommander;
+class Tablet;
 
 class Tool {
  public:
@@ -31,6 +32,8 @@ class Tool {
   SInt32 GetModeMask() const { return mModeMask; }
   // The click inside the selection-suppressing guard when the mode mask asks for it.
   void HandleClick(FilmClass& canvas, const SMouseDownEvent& event);
+  // An Alt-click named the canvas as the one to paint from (Restore Film keeps it).
+  virtual void NameSourceCanvas(const FilmClass& /*canvas*/) {}
 
  private:
   ToolId mToolId;
@@ -68,6 +71,9 @@ struct ToolRegistryServices {
 const ToolRegistryServices& ToolServicesOf(const FilmClass& canvas);
 // Alt as the canvas's services read it (false without them): the clone tool's source click.
 bool IsToolAltKeyDown(const FilmClass& canvas);
+// The pen tablet lent up the commander chain of the pane's window (the canvas's, the scratch
+// pad's); null without one.
+Tablet* TabletOf(const LPane& pane);
 
 class ToolRegistry {
  public:
@@ -81,6 +87,8 @@ class ToolRegistry {
   void AddTool(Tool* tool);
   Tool* FindTool(ToolId id) const;
   void Clear();
+  // The canvas Restore Film paints from: the one an Alt-click on a canvas named last.
+  void NameCloneSourceCanvas(const FilmClass& canvas);
 
   ToolId GetCurrentTool() const { return mCurrentTool; }
   void SetCurrentTool(ToolId id) { mCurrentTool = id; }
@@ -99,8 +107,9 @@ class ToolRegistry {
   // tool's), or what the keys held make of it (paint/tools/CanvasCursor.h).
   void AdjustCursor(FilmClass& canvas, Point portPoint, const EventRecord& event,
                     ToolId override = kNoTool);
-  // A tool button broadcast its value: the tool becomes current and the options follow.
-  void ToolChanged(ToolId id);
+  // A tool button broadcast its value: the tool becomes current and the options follow; chosen
+  // with the pen's eraser end on the tablet, that end now paints with it.
+  void ToolChanged(ToolId id, Tablet* tablet);
   // From code (keys, commands): presses the tool's palette button that `from`'s commander chain
   // lends, or, without one (or with `from` null), changes the tool directly.
   void SelectTool(ToolId id, const LCommander* from);
@@ -128,8 +137,8 @@ class StTemporaryTool {
   bool mNested;
 };
 
-// A tablet is open and its newest packet has the pen upside down.
-bool IsStylusEraserInUse();
+// The tablet is open and its newest packet has the pen upside down (false without one).
+bool IsStylusEraserInUse(Tablet* tablet);
 
 // The pre-click check of every painting tool: the canvas shows a clip whose frame can be painted.
 // A clip too shallow to paint shows the deep-image alert.

@@ -30,6 +30,8 @@ class StrokeHost {
   virtual Point ReleasePoint() { return Mouse(); }
   virtual UInt32 Ticks() = 0;
   virtual SInt32 TabletPressure() { return 255; }
+  // The pen's lean as a fraction of a quarter turn; 0 without tilt.
+  virtual double TabletTilt() { return 0; }
   virtual bool ShiftDown() { return false; }  // the key now, for the live inputs' axis lock
   // View coordinates to canvas pixels as floats.
   virtual void ViewToImage(Point view, float& x, float& y) = 0;

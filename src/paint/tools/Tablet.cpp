@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 SInt32 TabletMulDiv(SInt64 a, SInt32 b, SInt32 c) {
   if (c == 0) return -1;
@@ -150,21 +149,4 @@ void Tablet::Close() {
   mOpen = mTilt = false;
 }
 
-namespace {
-std::unique_ptr<Tablet> gTablet;
-}  // namespace
-
-void SetTabletSource(TabletSource* source) { gTablet = std::make_unique<Tablet>(source); }
-
-Tablet& ProgramTablet() {
-  if (!gTablet) gTablet = std::make_unique<Tablet>(nullptr);
-  return *gTablet;
-}
-
-SInt32 GetTabletPressure() { return ProgramTablet().GetPressure(); }
 SInt32 GetMaxTabletPressure() { return kMaxPressure; }
-void GetTabletTilt(SInt32& a, SInt32& b) { ProgramTablet().GetTilt(a, b); }
-SInt32 GetMaxTabletTilt() { return ProgramTablet().GetMaxTilt(); }
-SInt32 IsPenInverted() { return ProgramTablet().IsPenInverted(); }
-bool TabletPacketsWaiting() { return ProgramTablet().PacketsWaiting(); }
-void FlushTabletQueue() { ProgramTablet().Flush(); }

@@ -76,6 +76,8 @@ struct TabletCursorAnswers {
 };
 TabletCalibration CalibrationFromAnswers(const TabletCursorAnswers& answers);
 
+// The program's tablet is the Windows platform's, over the system's tablet library, lent up the
+// commander chain to the canvases and the scratch pad that read the pen.
 class Tablet {
  public:
   // Null: no tablet.
@@ -112,15 +114,5 @@ class Tablet {
   SInt32 mLastTiltA = 0, mLastTiltB = 0;
 };
 
-// The program's one tablet, over the source installed at start-up (none: no tablet). Installing a
-// source starts a new tablet over it; the source stays the caller's. Process-wide: the system's
-// one pen tablet driver.
-void SetTabletSource(TabletSource* source);
-Tablet& ProgramTablet();
-SInt32 GetTabletPressure();  // opens the context when no one did
+// The pressure scale's top, with a tablet or without.
 SInt32 GetMaxTabletPressure();
-void GetTabletTilt(SInt32& a, SInt32& b);
-SInt32 GetMaxTabletTilt();
-SInt32 IsPenInverted();
-bool TabletPacketsWaiting();
-void FlushTabletQueue();

@@ -13,9 +13,9 @@ SInt32 FilmClass::WantedBrushOutlineSize() const {
   const BrushOutlineServices* lent =
       window != nullptr ? window->FindService<BrushOutlineServices>() : nullptr;
   if (IsCompositionCanvas() || lent == nullptr || lent->wanted == nullptr ||
-      lent->diameter == nullptr || !lent->wanted())
+      lent->diameter == nullptr || !lent->wanted(*this))
     return 0;
-  const double size = double(lent->diameter()) * GetZoom();
+  const double size = double(lent->diameter(*this)) * GetZoom();
   return size < 1 ? 1 : SInt32(std::min(std::lround(size), 4000L));
 }
 

@@ -511,8 +511,8 @@ class FilmClass : public ClipView, public LBroadcaster, public LDropArea {
   // the screen so that a second inversion takes it off; a redraw of the view puts it back.
   // Found up the commander chain of the canvas's window; none lent: no outline.
   struct BrushOutlineServices {
-    bool (*wanted)() = nullptr;
-    SInt32 (*diameter)() = nullptr;  // the tip's size in image pixels
+    bool (*wanted)(const FilmClass& canvas) = nullptr;
+    SInt32 (*diameter)(const FilmClass& canvas) = nullptr;  // the tip's size in image pixels
   };
   // Takes the brush outline off the screen (`force`: also while the window is inactive);
   // `rebuild` has its shape made afresh at its next use.

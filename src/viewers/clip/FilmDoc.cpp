@@ -206,7 +206,7 @@ bool FilmDoc::HandleKeyPress(const EventRecord& event) {
   }
   if (character >= '0' && character <= '9') {
     if (control) return false;
-    if (services.digitKey != nullptr) return services.digitKey(character);
+    if (services.digitKey != nullptr) return services.digitKey(*this, character);
   }
   return ClipDoc::HandleKeyPress(event);
 }

@@ -54,7 +54,7 @@ struct FilmDocServices {
   void (*fileCommand)(const Clip& clip, CommandT command) = nullptr;
   // A digit without Ctrl that no palette took: the current tool decides (the brush opacity, or
   // nothing under the rotospline and motion tools); true when the key is used up.
-  bool (*digitKey)(UInt8 digit) = nullptr;
+  bool (*digitKey)(const LCommander& from, UInt8 digit) = nullptr;
   // Alt+O: the super clone's source overlay of the canvas's clip switched; true when now shown.
   bool (*toggleCloneOverlay)(FilmClass& canvas) = nullptr;
   // Alt+S and "Save paths": the application saves the rotosplines.

@@ -1202,7 +1202,7 @@ bool CompViewDoc::HandleKeyPress(const EventRecord& event) {
   }
   if (character >= '0' && character <= '9') {
     if (services.setBrushOpacity != nullptr)
-      services.setBrushOpacity(character == '0' ? 100 : (character - '0') * 10);
+      services.setBrushOpacity(*this, character == '0' ? 100 : (character - '0') * 10);
     return true;
   }
   return ClipDoc::HandleKeyPress(event);

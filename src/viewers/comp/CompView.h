@@ -227,7 +227,8 @@ class CompOutputClip {
 // And the dragged clips' finder and the effects' on-screen controls of the views (unset: no clip
 // is dropped, no effect shows controls). All found up the window's commander chain.
 struct CompViewDocServices {
-  void (*setBrushOpacity)(SInt32 percent) = nullptr;
+  // From the composition document whose key it was.
+  void (*setBrushOpacity)(const LCommander& from, SInt32 percent) = nullptr;
   bool (*nudgeSuperCloneSource)(const FilmClass& canvas, float dx, float dy) = nullptr;
   bool (*isCapsLockOn)() = nullptr;
   void (*keepViewState)(const CompViewState& state) = nullptr;

@@ -1688,7 +1688,8 @@ TEST_F(AppTest, ShiftRRecordsTheTrashEmptiesTheListAndTheBracketsStepTheBrushes)
   brushes->Palette().SelectBrush(count - 1);
   EXPECT_FALSE(local.HandleApplicationKey(next)) << "the brackets count as not used";
   EXPECT_EQ(brushes->GetSelectedIndex(), 0) << "] on the last brush";
-  EXPECT_TRUE(IsPaletteBrushCurrent()) << "the stepped-to brush paints";
+  EXPECT_TRUE(local.FindService<ToolOptions>()->IsPaletteBrushCurrent())
+      << "the stepped-to brush paints";
   local.HandleApplicationKey(previous);
   EXPECT_EQ(brushes->GetSelectedIndex(), count - 1) << "[ on the first brush";
 }
@@ -2551,20 +2552,24 @@ TEST_F(AppTest, TheToolItsStrokeSettingsAndTheColoursChosenInARunAreThereAtTheNe
     EXPECT_TRUE(first.HandleKeyPress(b));
     EXPECT_EQ(toolButton(first, kToolBrush), 1);
     first.GetColorSettings()->SetColors(RGBColor{1000, 2000, 3000}, RGBColor{40000, 0, 0});
-    NoteStrokeSettings(kToolErase, 5, 70, 2);
-    NoteStrokeSettings(kToolBrush, 3, 40, -1);  // as a brush stroke starts
+    ToolOptions* options = first.FindService<ToolOptions>();
+    ASSERT_NE(options, nullptr);
+    options->NoteStrokeSettings(kToolErase, 5, 70, 2);
+    options->NoteStrokeSettings(kToolBrush, 3, 40, -1);  // as a brush stroke starts
   }
   CZoetropeApp second(windows, prefs);
   EXPECT_EQ(ToolRegistry::Get().GetCurrentTool(), kToolBrush);
   EXPECT_EQ(toolButton(second, kToolBrush), 1);
   EXPECT_EQ(toolButton(second, kToolArrow), 0);
-  EXPECT_EQ(GetBrushToolSettings().brushMode, 3);
-  EXPECT_EQ(GetBrushToolSettings().transparency, TransparencyFromOpacity(40));
-  EXPECT_EQ(GetBrushToolSettings().brushNumber, -1);
-  EXPECT_EQ(GetToolOpacity(), 40) << "the options offer the brush's opacity";
-  EXPECT_EQ(GetEraserSettings().brushMode, 5);
-  EXPECT_EQ(GetEraserSettings().transparency, TransparencyFromOpacity(70));
-  EXPECT_EQ(GetEraserSettings().brushNumber, 2);
+  const ToolOptions* options = second.FindService<ToolOptions>();
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->GetBrushToolSettings().brushMode, 3);
+  EXPECT_EQ(options->GetBrushToolSettings().transparency, TransparencyFromOpacity(40));
+  EXPECT_EQ(options->GetBrushToolSettings().brushNumber, -1);
+  EXPECT_EQ(options->GetToolOpacity(), 40) << "the options offer the brush's opacity";
+  EXPECT_EQ(options->GetEraserSettings().brushMode, 5);
+  EXPECT_EQ(options->GetEraserSettings().transparency, TransparencyFromOpacity(70));
+  EXPECT_EQ(options->GetEraserSettings().brushNumber, 2);
   EXPECT_EQ(second.GetColorSettings()->GetForeColor().green, 2000);
   EXPECT_EQ(second.GetColorSettings()->GetBackColor().red, 40000);
 }

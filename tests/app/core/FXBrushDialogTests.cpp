@@ -39,6 +39,7 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/classlib/StDialogHandler.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UWindowLayers.h"
@@ -490,11 +491,14 @@ class FXOptionsDialogTest : public FXBrushDialogTest {
     SetMessageBoxService(&boxes);
     ApplyFXBrushSettings(OpeningSettings());
     // The tool options as the opening brush has them: opening the dialog changes nothing.
-    SetToolOptionSlots(
+    options.LinkSlots(
         ToolOptionSlots{nullptr, &optionSize, nullptr, &optionFeather, &optionSpacing});
+    lent.Lend(&options);
+    top.LendServices(&lent);
   }
   void TearDown() override {
-    SetToolOptionSlots(ToolOptionSlots{});
+    top.LendServices(nullptr);
+    options.LinkSlots(ToolOptionSlots{});
     SetFXBrushesListSource(nullptr);
     SetMessageBoxService(nullptr);
     // A catalogued preset starts the engine's work port too, which goes before the port system.
@@ -527,6 +531,8 @@ class FXOptionsDialogTest : public FXBrushDialogTest {
     };
   }
   RecordingMessageBoxService boxes;
+  ToolOptions options;
+  ServiceSet lent;
   LControl optionSize{SPaneInfo{}, 0, 30, 1, 999}, optionFeather{SPaneInfo{}, 0, 20, 0, 100},
       optionSpacing{SPaneInfo{}, 0, 50, 0, 100};
 };

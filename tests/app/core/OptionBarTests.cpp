@@ -34,6 +34,7 @@
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
 #include "platform/toolbox/Files.h"
@@ -74,6 +75,9 @@ class OptionBarTest : public AppResourceTest {
     UseResFile(sResources);
     window = UReanimator::ReadWindow(17002, nullptr);
     ASSERT_NE(window, nullptr);
+    // The palette's views find the tools' options up its chain, as under the application.
+    lent.Lend(&options);
+    window->LendServices(&lent);
     window->Show();
     bar = TheOptionBar();
     ASSERT_NE(bar, nullptr);
@@ -82,7 +86,7 @@ class OptionBarTest : public AppResourceTest {
     bar->FitWindowToSections();
     ASSERT_FALSE(Shown('OPMV')) << "a fresh start shows the section closed";
     ClickTitle();
-    SetToolOptionReader([](const char* pane, SInt32& value) {
+    options.SetReader([](const char* pane, SInt32& value) {
       const size_t slot = FindToolOptionSlot(pane);
       if (slot >= kToolOptionSlotCount) return false;
       value = LiveToolOptionBlock().fields.slots[slot];
@@ -90,7 +94,7 @@ class OptionBarTest : public AppResourceTest {
     });
   }
   void TearDown() override {
-    SetToolOptionReader(nullptr);
+    options.LinkSlots(ToolOptionSlots{});  // its tip goes before the ports
     delete window;
     EXPECT_EQ(TheOptionBar(), nullptr);
     SetGWorld(savedPort, savedDevice);
@@ -138,6 +142,8 @@ class OptionBarTest : public AppResourceTest {
   GWorldPtr world = nullptr;
   CGrafPtr savedPort = nullptr;
   GDHandle savedDevice = nullptr;
+  ToolOptions options;
+  ServiceSet lent;
   LWindow* window = nullptr;
   MasterOptionHView* bar = nullptr;
 };
@@ -240,30 +246,30 @@ TEST_F(OptionBarTest, TheBrushSectionsOpenBelowTheOptions) {
 // A click in the palette makes its brush the tools' brush and shows its numbers in the control;
 // changing the control (or clicking its preview) makes the control's round brush current again.
 TEST_F(OptionBarTest, ThePaletteBrushOrTheControlsIsWhatTheToolsPaintWith) {
-  SetToolOptionSlots(ToolOptionSlots{nullptr, &Get('SZva'), nullptr, &Get('FTva'), &Get('SPva')});
+  options.LinkSlots(ToolOptionSlots{nullptr, &Get('SZva'), nullptr, &Get('FTva'), &Get('SPva')});
   auto& brushes = Get<BrushesView>('BRsH');
   auto& preview = Get<BrushPreview>('Brsh');
   bar->SetBrushToolSet(kToolBrush);
   ASSERT_EQ(brushes.Palette().GetBrushCount(), 24);
-  EXPECT_FALSE(IsPaletteBrushCurrent());
+  EXPECT_FALSE(options.IsPaletteBrushCurrent());
   EXPECT_TRUE(preview.IsActive());
   EXPECT_EQ(preview.GetSize(), 10);
   EXPECT_EQ(preview.GetFeather(), 1);
-  EXPECT_EQ(GetBrushSize(), 10);  // the control's
-  const GrPortPtr round = GetBrushTip();
+  EXPECT_EQ(options.GetBrushSize(), 10);  // the control's
+  const GrPortPtr round = options.GetBrushTip();
   EXPECT_EQ(round->GetWidth(), 10);
 
   // The 15-pixel hard square: row 2, column 3.
   SMouseDownEvent click{};
   click.whereLocal = Point{SInt16(2 * 36 + 10), SInt16(3 * 36 + 10)};
   brushes.ClickSelf(click);
-  EXPECT_TRUE(IsPaletteBrushCurrent());
+  EXPECT_TRUE(options.IsPaletteBrushCurrent());
   EXPECT_TRUE(brushes.GetHighlight());
   EXPECT_FALSE(preview.IsActive());
-  EXPECT_EQ(GetBrushTip().Get(), brushes.Palette().PresetAt(15).tip.Get());
-  EXPECT_EQ(GetBrushSize(), 15);
-  EXPECT_EQ(GetBrushSpacing(), 15);
-  EXPECT_EQ(GetDabSpacing(), 2);  // 15 x 15 / 100
+  EXPECT_EQ(options.GetBrushTip().Get(), brushes.Palette().PresetAt(15).tip.Get());
+  EXPECT_EQ(options.GetBrushSize(), 15);
+  EXPECT_EQ(options.GetBrushSpacing(), 15);
+  EXPECT_EQ(options.GetDabSpacing(), 2);  // 15 x 15 / 100
   EXPECT_EQ(Get('SZva').GetValue(), 15);
   EXPECT_EQ(Get('FTva').GetValue(), 100);  // its hardness is 0
   EXPECT_EQ(Get('SPva').GetValue(), 15);
@@ -271,18 +277,18 @@ TEST_F(OptionBarTest, ThePaletteBrushOrTheControlsIsWhatTheToolsPaintWith) {
 
   // Typing a size: the control's brush, of that size and the shown feather.
   Type('SZva', 7);
-  EXPECT_FALSE(IsPaletteBrushCurrent());
+  EXPECT_FALSE(options.IsPaletteBrushCurrent());
   EXPECT_FALSE(brushes.GetHighlight());
   EXPECT_TRUE(preview.IsActive());
-  EXPECT_EQ(GetBrushTip()->GetWidth(), 7);
-  EXPECT_EQ(GetBrushFeather(), 100);
+  EXPECT_EQ(options.GetBrushTip()->GetWidth(), 7);
+  EXPECT_EQ(options.GetBrushFeather(), 100);
 
   // Back to the palette with a click on the same cell, then to the control by the preview.
   brushes.ClickSelf(click);
-  EXPECT_TRUE(IsPaletteBrushCurrent());
+  EXPECT_TRUE(options.IsPaletteBrushCurrent());
   preview.ClickSelf(click);
-  EXPECT_FALSE(IsPaletteBrushCurrent());
-  EXPECT_EQ(GetBrushSize(), 15);
+  EXPECT_FALSE(options.IsPaletteBrushCurrent());
+  EXPECT_EQ(options.GetBrushSize(), 15);
 
   // Ctrl-click deletes a brush before the selection, which keeps the same brush selected.
   brushes.ClickSelf(click);
@@ -291,8 +297,8 @@ TEST_F(OptionBarTest, ThePaletteBrushOrTheControlsIsWhatTheToolsPaintWith) {
   brushes.ClickSelf(remove);
   EXPECT_EQ(brushes.Palette().GetBrushCount(), 23);
   EXPECT_EQ(brushes.Palette().GetSelectedIndex(), 14);
-  EXPECT_EQ(GetBrushTip().Get(), brushes.Palette().PresetAt(14).tip.Get());
-  EXPECT_EQ(GetBrushSize(), 15);
+  EXPECT_EQ(options.GetBrushTip().Get(), brushes.Palette().PresetAt(14).tip.Get());
+  EXPECT_EQ(options.GetBrushSize(), 15);
   // Shift-click on the empty cell after the last brush appends the control's brush.
   Type('SZva', 9);
   SMouseDownEvent store{};
@@ -302,14 +308,14 @@ TEST_F(OptionBarTest, ThePaletteBrushOrTheControlsIsWhatTheToolsPaintWith) {
   ASSERT_EQ(brushes.Palette().GetBrushCount(), 24);
   EXPECT_EQ(brushes.Palette().PresetAt(23).size, 9);
   EXPECT_EQ(brushes.Palette().PresetAt(23).tip->GetWidth(), 9);
-  SetToolOptionSlots(ToolOptionSlots{});
+  options.LinkSlots(ToolOptionSlots{});
 }
 
 // The brushes' pop-up: "Default Brushes" puts the built-in brushes back in place of an edited list
 // and the selection's brush becomes the tools' again; "Define New Brush" appends a brush of the
 // clipboard's picture with the default settings. After each, the pop-up shows no item chosen.
 TEST_F(OptionBarTest, TheBrushesPopUpRestoresTheBuiltInBrushesAndDefinesOneFromTheClipboard) {
-  SetToolOptionSlots(ToolOptionSlots{nullptr, &Get('SZva'), nullptr, &Get('FTva'), &Get('SPva')});
+  options.LinkSlots(ToolOptionSlots{nullptr, &Get('SZva'), nullptr, &Get('FTva'), &Get('SPva')});
   auto& brushes = Get<BrushesView>('BRsH');
   auto& menu = Get<LPopupButton>('POP3');
   EXPECT_EQ(menu.GetValue(), 5);  // the separator
@@ -327,9 +333,9 @@ TEST_F(OptionBarTest, TheBrushesPopUpRestoresTheBuiltInBrushesAndDefinesOneFromT
   EXPECT_EQ(menu.GetValue(), 5);
   ASSERT_EQ(brushes.Palette().GetBrushCount(), 24);
   EXPECT_EQ(brushes.Palette().GetSelectedIndex(), 12);
-  EXPECT_TRUE(IsPaletteBrushCurrent());
-  EXPECT_EQ(GetBrushTip().Get(), brushes.Palette().PresetAt(12).tip.Get());
-  EXPECT_EQ(GetBrushSize(), 2);  // the first hard square
+  EXPECT_TRUE(options.IsPaletteBrushCurrent());
+  EXPECT_EQ(options.GetBrushTip().Get(), brushes.Palette().PresetAt(12).tip.Get());
+  EXPECT_EQ(options.GetBrushSize(), 2);  // the first hard square
 
   GrPortPtr pixels;
   GraphicPort::NewOffscreen(pixels, Rect{0, 0, 4, 7}, kPixelFormatBGRA, 0, 1);
@@ -352,7 +358,7 @@ TEST_F(OptionBarTest, TheBrushesPopUpRestoresTheBuiltInBrushesAndDefinesOneFromT
     for (int x = 0; x < 7; ++x) full += tip[y * defined.tip->GetRowBytes() + x] == 255;
   EXPECT_EQ(full, 28) << "black pixels are full coverage";
   CanvasClipboard::Clear();
-  SetToolOptionSlots(ToolOptionSlots{});
+  options.LinkSlots(ToolOptionSlots{});
 }
 
 TEST_F(OptionBarTest, TheLineWidthIsWhatTheLineReads) {
@@ -361,18 +367,18 @@ TEST_F(OptionBarTest, TheLineWidthIsWhatTheLineReads) {
   EXPECT_EQ(Caption('OpNm'), "Line Options");
   Type('Wd07', 12);
   EXPECT_EQ(Stored("Wd07"), 12);
-  EXPECT_EQ(GetLineWidth(), 12);
+  EXPECT_EQ(options.GetLineWidth(), 12);
 }
 
 TEST_F(OptionBarTest, TheGradientsRadiosKeepTheShapeTheToolReads) {
   Choose(kToolGradient);
-  EXPECT_TRUE(IsGradientLinear());
+  EXPECT_TRUE(options.IsGradientLinear());
   Click('B210');
   EXPECT_EQ(Get('B110').GetValue(), 0);
   EXPECT_EQ(Stored("B110"), 0);
-  EXPECT_FALSE(IsGradientLinear());
+  EXPECT_FALSE(options.IsGradientLinear());
   Click('B110');
-  EXPECT_TRUE(IsGradientLinear());
+  EXPECT_TRUE(options.IsGradientLinear());
   Click('Tr10');
   Type('Md10', 40);
   EXPECT_EQ(Stored("Tr10"), 1);
@@ -381,7 +387,7 @@ TEST_F(OptionBarTest, TheGradientsRadiosKeepTheShapeTheToolReads) {
 
 TEST_F(OptionBarTest, TheBucketsControlsAreWhatTheBucketReads) {
   Choose(kToolBucket);
-  BucketOptions o = GetBucketOptions();
+  BucketOptions o = options.GetBucketOptions();
   EXPECT_TRUE(o.rgb);
   EXPECT_FALSE(o.antialias);
   EXPECT_FALSE(o.cartoon);
@@ -393,7 +399,7 @@ TEST_F(OptionBarTest, TheBucketsControlsAreWhatTheBucketReads) {
   Type('B_16', 60);
   Click('Toon');
   Type('CRad', 4);
-  o = GetBucketOptions();
+  o = options.GetBucketOptions();
   EXPECT_TRUE(o.antialias);
   EXPECT_EQ(o.red, 40);
   EXPECT_EQ(o.green, 50);
@@ -402,7 +408,7 @@ TEST_F(OptionBarTest, TheBucketsControlsAreWhatTheBucketReads) {
   EXPECT_EQ(o.radius, 4);
   // A radius the preferences hold past the field's range is held to it.
   LiveToolOptionBlock().fields.slots[FindToolOptionSlot("CRad")] = 99;
-  EXPECT_EQ(GetBucketOptions().radius, 10);
+  EXPECT_EQ(options.GetBucketOptions().radius, 10);
 }
 
 TEST_F(OptionBarTest, CartoonFillEnablesItsRadius) {
@@ -430,7 +436,7 @@ TEST_F(OptionBarTest, TheColourModelRelabelsAndConvertsTheTolerancesOnce) {
   EXPECT_EQ(Stored("G_16"), 100);
   EXPECT_FALSE(Shown('BLck'));
   EXPECT_TRUE(Shown('TV16'));
-  BucketOptions o = GetBucketOptions();
+  BucketOptions o = options.GetBucketOptions();
   EXPECT_FALSE(o.rgb);
   EXPECT_EQ(o.green, 100);
   // A hue up to 360 degrees can be typed.
@@ -522,53 +528,53 @@ TEST_F(OptionBarTest, TheStrokeToolsPanesAreWhatTheirToolsRead) {
   Choose(kToolClone);
   EXPECT_TRUE(Shown(313));
   EXPECT_EQ(Caption('OpNm'), "Clone Options");
-  EXPECT_TRUE(IsCloneAbsolute());
-  EXPECT_FALSE(IsClonePaintAlpha());
+  EXPECT_TRUE(options.IsCloneAbsolute());
+  EXPECT_FALSE(options.IsClonePaintAlpha());
   Click('B213');
   Click('PA13');
   Click('SO13');
-  EXPECT_FALSE(IsCloneAbsolute());
-  EXPECT_TRUE(IsClonePaintAlpha());
+  EXPECT_FALSE(options.IsCloneAbsolute());
+  EXPECT_TRUE(options.IsClonePaintAlpha());
   EXPECT_EQ(Stored("SO13"), 1);
   Click('B113');
-  EXPECT_TRUE(IsCloneAbsolute());
+  EXPECT_TRUE(options.IsCloneAbsolute());
 
   Choose(kToolBlurSharpen);
   EXPECT_TRUE(Shown(311));
-  EXPECT_FALSE(IsSharpenChosen());
+  EXPECT_FALSE(options.IsSharpenChosen());
   EXPECT_EQ(Caption('BA11'), "Blur Alpha");
   Click('B211');
-  EXPECT_TRUE(IsSharpenChosen());
+  EXPECT_TRUE(options.IsSharpenChosen());
   EXPECT_EQ(Caption('BA11'), "Sharpen Alpha");
   Click('PA11');
-  EXPECT_TRUE(IsBlurPaintAlpha());
+  EXPECT_TRUE(options.IsBlurPaintAlpha());
 
   // Dodge and burn each keep their own range; the alpha radio names the choice.
   Choose(kToolDodgeBurn);
   EXPECT_TRUE(Shown(305));
-  DodgeBurnOptions o = GetDodgeBurnOptions();
+  DodgeBurnOptions o = options.GetDodgeBurnOptions();
   EXPECT_TRUE(o.dodge);
   EXPECT_EQ(o.table, 0);  // "dodge hilites"
   Get('MLut').SetValue(2);
-  EXPECT_EQ(GetDodgeBurnOptions().table, 1);  // "dodge midtones"
+  EXPECT_EQ(options.GetDodgeBurnOptions().table, 1);  // "dodge midtones"
   Click('B205');
-  o = GetDodgeBurnOptions();
+  o = options.GetDodgeBurnOptions();
   EXPECT_FALSE(o.dodge);
   EXPECT_EQ(o.table, 3);  // "burn hilites": burn's range is still the first
   EXPECT_EQ(Get('MLut').GetValue(), 1);
   EXPECT_EQ(Caption('DA05'), "Burn Alpha");
   Get('MLut').SetValue(3);
-  EXPECT_EQ(GetDodgeBurnOptions().table, 5);  // "burn shadows"
+  EXPECT_EQ(options.GetDodgeBurnOptions().table, 5);  // "burn shadows"
   Click('B105');
   EXPECT_EQ(Get('MLut').GetValue(), 2);
-  EXPECT_EQ(GetDodgeBurnOptions().table, 1);
+  EXPECT_EQ(options.GetDodgeBurnOptions().table, 1);
   EXPECT_EQ(Caption('DA05'), "Dodge Alpha");
   // Ranges the preferences hold past the menu are held to the six tables.
   LiveToolOptionBlock().fields.slots[FindToolOptionSlot("MLt1")] = 0;
-  EXPECT_EQ(GetDodgeBurnOptions().table, 0);
+  EXPECT_EQ(options.GetDodgeBurnOptions().table, 0);
   LiveToolOptionBlock().fields.slots[FindToolOptionSlot("B105")] = 0;
   LiveToolOptionBlock().fields.slots[FindToolOptionSlot("MLt2")] = 4;
-  EXPECT_EQ(GetDodgeBurnOptions().table, 5);
+  EXPECT_EQ(options.GetDodgeBurnOptions().table, 5);
 }
 
 // The marquee's, the lasso's and the magic wand's panes hold what the selection tools read; the
@@ -577,19 +583,19 @@ TEST_F(OptionBarTest, TheSelectionPanesAreWhatTheSelectionToolsRead) {
   Choose(kToolSelectionRect);
   EXPECT_TRUE(Shown(302));
   EXPECT_EQ(Caption('OpNm'), "Marquee Options");
-  EXPECT_FALSE(IsMarqueeOval());
+  EXPECT_FALSE(IsMarqueeOval(options));
   Click('B203');
-  EXPECT_TRUE(IsMarqueeOval());
+  EXPECT_TRUE(IsMarqueeOval(options));
   Type('Ft02', 12);
-  EXPECT_EQ(GetMarqueeFeather(), 12);
+  EXPECT_EQ(GetMarqueeFeather(options), 12);
   Click('B103');
-  EXPECT_FALSE(IsMarqueeOval());
+  EXPECT_FALSE(IsMarqueeOval(options));
 
   Choose(kToolLasso);
   EXPECT_TRUE(Shown(303));
   Type('Ft03', 7);
-  EXPECT_EQ(GetLassoFeather(), 7);
-  EXPECT_EQ(GetMarqueeFeather(), 12) << "each tool keeps its own feather";
+  EXPECT_EQ(GetLassoFeather(options), 7);
+  EXPECT_EQ(GetMarqueeFeather(options), 12) << "each tool keeps its own feather";
 
   Choose(kToolMagicWand);
   EXPECT_TRUE(Shown(304));
@@ -599,7 +605,7 @@ TEST_F(OptionBarTest, TheSelectionPanesAreWhatTheSelectionToolsRead) {
   Type('B_04', 60);
   Click('AA04');
   Click('B204');
-  MagicWandOptions o = GetMagicWandOptions();
+  MagicWandOptions o = GetMagicWandOptions(options);
   EXPECT_FALSE(o.rgb);
   EXPECT_TRUE(o.antialias);
   EXPECT_EQ(o.red, 40);
@@ -617,7 +623,7 @@ TEST_F(OptionBarTest, TheSelectionPanesAreWhatTheSelectionToolsRead) {
   EXPECT_FALSE(Shown('TV04'));
   EXPECT_EQ(Get('V_04').GetValue(), 50);
   Type('V_04', 33);
-  o = GetMagicWandOptions();
+  o = GetMagicWandOptions(options);
   EXPECT_EQ(o.red, 33);
   EXPECT_EQ(o.green, 33);
   EXPECT_EQ(o.blue, 33);
@@ -648,20 +654,20 @@ TEST_F(OptionBarTest, TheSelectionPanesAreWhatTheSelectionToolsRead) {
 TEST_F(OptionBarTest, TheMarqueeStyleAndItsSizeAreWhatTheMarqueeReads) {
   Choose(kToolSelectionRect);
   EXPECT_EQ(Get('St02').GetValue(), 1);
-  EXPECT_EQ(GetMarqueeStyle().kind, MarqueeStyle::kNormal);
+  EXPECT_EQ(GetMarqueeStyle(options).kind, MarqueeStyle::kNormal);
   EXPECT_FALSE(Get('Wd02').IsEnabled());
   EXPECT_FALSE(Get('Ht02').IsEnabled());
   Get('St02').SetValue(2);
-  EXPECT_EQ(GetMarqueeStyle().kind, MarqueeStyle::kConstrainedAspectRatio);
+  EXPECT_EQ(GetMarqueeStyle(options).kind, MarqueeStyle::kConstrainedAspectRatio);
   EXPECT_TRUE(Get('Wd02').IsEnabled());
   EXPECT_TRUE(Get('Ht02').IsEnabled());
   Type('Wd02', 64);
   Type('Ht02', 32);
-  MarqueeStyle style = GetMarqueeStyle();
+  MarqueeStyle style = GetMarqueeStyle(options);
   EXPECT_EQ(style.width, 64);
   EXPECT_EQ(style.height, 32);
   Get('St02').SetValue(3);
-  EXPECT_EQ(GetMarqueeStyle().kind, MarqueeStyle::kFixedSize);
+  EXPECT_EQ(GetMarqueeStyle(options).kind, MarqueeStyle::kFixedSize);
   Get('St02').SetValue(1);
   EXPECT_FALSE(Get('Wd02').IsEnabled());
 
@@ -683,7 +689,7 @@ TEST_F(OptionBarTest, TheMarqueeStyleAndItsSizeAreWhatTheMarqueeReads) {
   set("St02", 9);
   set("Wd02", 0);
   set("Ht02", 99999);
-  style = GetMarqueeStyle();
+  style = GetMarqueeStyle(options);
   EXPECT_EQ(style.kind, MarqueeStyle::kNormal);
   EXPECT_EQ(style.width, 1);
   EXPECT_EQ(style.height, 32000);
@@ -698,12 +704,13 @@ TEST_F(OptionBarTest, TheStylusPressureBoxesOfTheBrushPencilAndAirbrushKeepWhatT
       {kToolBrush, 'SS17', true}, {kToolPencil, 'SO18', false}, {kToolAirbrush, 'SS01', true}};
   for (const Case& c : cases) {
     Choose(c.tool);
-    EXPECT_FALSE(GetStylusOptions(c.tool).size || GetStylusOptions(c.tool).opacity) << c.tool;
+    EXPECT_FALSE(options.GetStylusOptions(c.tool).size || options.GetStylusOptions(c.tool).opacity)
+        << c.tool;
     Click(c.box);
-    EXPECT_EQ(GetStylusOptions(c.tool).size, c.size) << c.tool;
-    EXPECT_EQ(GetStylusOptions(c.tool).opacity, !c.size) << c.tool;
+    EXPECT_EQ(options.GetStylusOptions(c.tool).size, c.size) << c.tool;
+    EXPECT_EQ(options.GetStylusOptions(c.tool).opacity, !c.size) << c.tool;
   }
-  EXPECT_FALSE(GetStylusOptions(kToolClone).size) << "each tool its own";
+  EXPECT_FALSE(options.GetStylusOptions(kToolClone).size) << "each tool its own";
   LiveToolOptionBlock().fields.slots[FindToolOptionSlot("SO17")] = 1;
   bar->ShowStoredValues();
   EXPECT_EQ(Get('SO17').GetValue(), 1);
@@ -715,27 +722,38 @@ TEST_F(OptionBarTest, TheEraserSmudgeAndSuperClonePanesKeepWhatTheirStrokesRead)
   struct Case {
     SInt32 tool;
     PaneIDT click;
-    bool (*reads)();
+    bool (*reads)(const ToolOptions& options);
     bool before, after;
   } cases[] = {
-      {kToolErase, 'SS08', [] { return GetStylusOptions(kToolErase).size; }, false, true},
-      {kToolErase, 'SO08', [] { return GetStylusOptions(kToolErase).opacity; }, false, true},
-      {kToolErase, 'B208', IsEraseToBackground, true, false},
-      {kToolErase, 'B108', IsEraseToBackground, false, true},
-      {kToolSmudge, 'SS12', [] { return GetStylusOptions(kToolSmudge).size; }, false, true},
-      {kToolSmudge, 'SO12', [] { return GetStylusOptions(kToolSmudge).opacity; }, false, true},
-      {kToolSmudge, 'PA12', IsSmudgePaintAlpha, false, true},
-      {kToolSmudge, 'SA12', IsSmudgePaintAlpha, true, false},
-      {kToolSuperClone, 'SO19', [] { return GetStylusOptions(kToolSuperClone).opacity; }, false,
+      {kToolErase, 'SS08', [](const ToolOptions& o) { return o.GetStylusOptions(kToolErase).size; },
+       false, true},
+      {kToolErase, 'SO08',
+       [](const ToolOptions& o) { return o.GetStylusOptions(kToolErase).opacity; }, false, true},
+      {kToolErase, 'B208', [](const ToolOptions& o) { return o.IsEraseToBackground(); }, true,
+       false},
+      {kToolErase, 'B108', [](const ToolOptions& o) { return o.IsEraseToBackground(); }, false,
        true},
-      {kToolSuperClone, 'PA19', [] { return GetSuperCloneOptions().paintAlpha; }, false, true},
-      {kToolSuperClone, 'SCoa', [] { return GetSuperCloneOptions().obeySourceAlpha; }, true, false},
+      {kToolSmudge, 'SS12',
+       [](const ToolOptions& o) { return o.GetStylusOptions(kToolSmudge).size; }, false, true},
+      {kToolSmudge, 'SO12',
+       [](const ToolOptions& o) { return o.GetStylusOptions(kToolSmudge).opacity; }, false, true},
+      {kToolSmudge, 'PA12', [](const ToolOptions& o) { return o.IsSmudgePaintAlpha(); }, false,
+       true},
+      {kToolSmudge, 'SA12', [](const ToolOptions& o) { return o.IsSmudgePaintAlpha(); }, true,
+       false},
+      {kToolSuperClone, 'SO19',
+       [](const ToolOptions& o) { return o.GetStylusOptions(kToolSuperClone).opacity; }, false,
+       true},
+      {kToolSuperClone, 'PA19',
+       [](const ToolOptions& o) { return o.GetSuperCloneOptions().paintAlpha; }, false, true},
+      {kToolSuperClone, 'SCoa',
+       [](const ToolOptions& o) { return o.GetSuperCloneOptions().obeySourceAlpha; }, true, false},
   };
   for (const Case& c : cases) {
     Choose(c.tool);
-    EXPECT_EQ(c.reads(), c.before) << c.click;
+    EXPECT_EQ(c.reads(options), c.before) << c.click;
     Click(c.click);
-    EXPECT_EQ(c.reads(), c.after) << c.click;
+    EXPECT_EQ(c.reads(options), c.after) << c.click;
   }
   EXPECT_EQ(Stored("SS08"), 1);
   EXPECT_EQ(Stored("SCoa"), 0);
@@ -780,7 +798,7 @@ TEST_F(OptionBarTest, StoredStrokeToolChoicesShowInTheirControls) {
 TEST_F(OptionBarTest, TheModePopUpIsKeptPerBrushPaneAndIsTheModeStrokesTake) {
   auto& mode = Get<LPopupButton>('Mode');
   auto& opacity = Get<LimitLEditField>('OPva');
-  SetToolOptionSlots(ToolOptionSlots{&opacity, &Get('SZva'), &mode, &Get('FTva'), &Get('SPva')});
+  options.LinkSlots(ToolOptionSlots{&opacity, &Get('SZva'), &mode, &Get('FTva'), &Get('SPva')});
   std::array<SInt32, kToolViewCount>& kept = LiveToolOptionBlock().fields.brushMode;
   Str255 text;
   mode.GetItemText(dab::kBrushMultiply, text);
@@ -813,7 +831,7 @@ TEST_F(OptionBarTest, TheModePopUpIsKeptPerBrushPaneAndIsTheModeStrokesTake) {
     Choose(s.tool);
     if (s.choose != 0) mode.SetValue(s.choose);
     EXPECT_EQ(mode.GetValue(), s.shown);
-    EXPECT_EQ(GetBrushMode(), s.shown);
+    EXPECT_EQ(options.GetBrushMode(), s.shown);
     EXPECT_TRUE(mode.IsEnabled());
     EXPECT_EQ(opacity.IsEnabled(), s.opacityOn);
   }
@@ -829,7 +847,7 @@ TEST_F(OptionBarTest, TheModePopUpIsKeptPerBrushPaneAndIsTheModeStrokesTake) {
   EXPECT_EQ(mode.GetValue(), dab::kBrushDifference);
   Choose(kToolErase);
   EXPECT_EQ(mode.GetValue(), dab::kBrushDifference);
-  SetToolOptionSlots(ToolOptionSlots{});
+  options.LinkSlots(ToolOptionSlots{});
 }
 
 // The opacity field is kept per brush pane like the mode: each brush pane shows the opacity last
@@ -838,7 +856,7 @@ TEST_F(OptionBarTest, TheModePopUpIsKeptPerBrushPaneAndIsTheModeStrokesTake) {
 TEST_F(OptionBarTest, TheOpacityIsKeptPerBrushPane) {
   auto& mode = Get<LPopupButton>('Mode');
   auto& opacity = Get<LimitLEditField>('OPva');
-  SetToolOptionSlots(ToolOptionSlots{&opacity, &Get('SZva'), &mode, &Get('FTva'), &Get('SPva')});
+  options.LinkSlots(ToolOptionSlots{&opacity, &Get('SZva'), &mode, &Get('FTva'), &Get('SPva')});
   std::array<SInt32, kToolViewCount>& kept = LiveToolOptionBlock().fields.opacity;
   opacity.SetValue(60);  // pane 300 still: no entry for it
   opacity.UserChangedText();
@@ -863,7 +881,7 @@ TEST_F(OptionBarTest, TheOpacityIsKeptPerBrushPane) {
       opacity.UserChangedText();  // as a typed number tells
     }
     EXPECT_EQ(opacity.GetValue(), s.shown);
-    EXPECT_EQ(GetToolOpacity(), s.shown);
+    EXPECT_EQ(options.GetToolOpacity(), s.shown);
   }
   EXPECT_EQ(kept[317 - 301], 40);
   EXPECT_EQ(kept[318 - 301], 75);
@@ -876,7 +894,7 @@ TEST_F(OptionBarTest, TheOpacityIsKeptPerBrushPane) {
   EXPECT_EQ(opacity.GetValue(), 40);
   Choose(kToolErase);
   EXPECT_EQ(opacity.GetValue(), 40);
-  SetToolOptionSlots(ToolOptionSlots{});
+  options.LinkSlots(ToolOptionSlots{});
 }
 
 // Each brush pane keeps the brush it was left with: the control's numbers or the palette's brush.
@@ -886,7 +904,7 @@ TEST_F(OptionBarTest, TheOpacityIsKeptPerBrushPane) {
 // pane's, and a tool chosen twice in a row (its key, then its button) keeps what was typed since it
 // was first shown. The preferences keep each pane's brush number, -1 for the control's brush.
 TEST_F(OptionBarTest, EachBrushPaneKeepsItsOwnBrush) {
-  SetToolOptionSlots(ToolOptionSlots{nullptr, &Get('SZva'), nullptr, &Get('FTva'), &Get('SPva')});
+  options.LinkSlots(ToolOptionSlots{nullptr, &Get('SZva'), nullptr, &Get('FTva'), &Get('SPva')});
   auto& brushes = Get<BrushesView>('BRsH');
   auto choose = [&](SInt32 tool) {  // as the program does for a tool chosen
     Choose(tool);
@@ -937,14 +955,14 @@ TEST_F(OptionBarTest, EachBrushPaneKeepsItsOwnBrush) {
     choose(s.tool);
     if (s.typedSize != 0) Type('SZva', s.typedSize);
     if (s.picked != -2) pick(s.picked);
-    EXPECT_EQ(IsPaletteBrushCurrent(), s.brush != kControl);
-    EXPECT_EQ(GetBrushSize(), s.size);
+    EXPECT_EQ(options.IsPaletteBrushCurrent(), s.brush != kControl);
+    EXPECT_EQ(options.GetBrushSize(), s.size);
     EXPECT_EQ(Get('SZva').GetValue(), s.size);
     if (s.brush != kControl) {
       EXPECT_EQ(brushes.Palette().GetSelectedIndex(), s.brush);
-      EXPECT_EQ(GetBrushTip().Get(), brushes.Palette().PresetAt(s.brush).tip.Get());
+      EXPECT_EQ(options.GetBrushTip().Get(), brushes.Palette().PresetAt(s.brush).tip.Get());
     } else {
-      EXPECT_EQ(GetBrushTip()->GetWidth(), s.size);
+      EXPECT_EQ(options.GetBrushTip()->GetWidth(), s.size);
     }
   }
   const std::array<SInt32, kToolViewCount>& numbers = LiveToolOptionBlock().fields.brushNumber;
@@ -952,13 +970,13 @@ TEST_F(OptionBarTest, EachBrushPaneKeepsItsOwnBrush) {
   EXPECT_EQ(numbers[318 - 301], 15);
   EXPECT_EQ(numbers[308 - 301], 4);
   EXPECT_EQ(numbers[301 - 301], 3);
-  SetToolOptionSlots(ToolOptionSlots{});
+  options.LinkSlots(ToolOptionSlots{});
 }
 
 // A preferences number of -1 gives a pane shown for the first time the control's brush, even
 // while a palette brush is current.
 TEST_F(OptionBarTest, AFirstShownPaneWhoseNumberIsMinusOneTakesTheControlsBrush) {
-  SetToolOptionSlots(ToolOptionSlots{nullptr, &Get('SZva'), nullptr, &Get('FTva'), &Get('SPva')});
+  options.LinkSlots(ToolOptionSlots{nullptr, &Get('SZva'), nullptr, &Get('FTva'), &Get('SPva')});
   auto& brushes = Get<BrushesView>('BRsH');
   LiveToolOptionBlock().fields.brushNumber[318 - 301] = -1;  // the pencil's
   Choose(kToolBrush);
@@ -967,13 +985,13 @@ TEST_F(OptionBarTest, AFirstShownPaneWhoseNumberIsMinusOneTakesTheControlsBrush)
   SMouseDownEvent click{};
   click.whereLocal = Point{10, 4 * 36 + 10};  // the palette's brush 4
   brushes.ClickSelf(click);
-  ASSERT_TRUE(IsPaletteBrushCurrent());
+  ASSERT_TRUE(options.IsPaletteBrushCurrent());
   Choose(kToolPencil);
   bar->SetBrushToolSet(kToolPencil);
-  EXPECT_FALSE(IsPaletteBrushCurrent());
-  EXPECT_EQ(GetBrushTip()->GetWidth(), Get('SZva').GetValue());
+  EXPECT_FALSE(options.IsPaletteBrushCurrent());
+  EXPECT_EQ(options.GetBrushTip()->GetWidth(), Get('SZva').GetValue());
   EXPECT_EQ(LiveToolOptionBlock().fields.brushNumber[318 - 301], -1);
-  SetToolOptionSlots(ToolOptionSlots{});
+  options.LinkSlots(ToolOptionSlots{});
 }
 
 namespace {
@@ -1004,11 +1022,11 @@ class FXOptionBarTest : public OptionBarTest {
     OptionBarTest::SetUp();
     RegisterFXBrushNameDialogClass();
     // The brush control's fields, as the program links them.
-    SetToolOptionSlots(
+    options.LinkSlots(
         ToolOptionSlots{&Get('OPva'), &Get('SZva'), &Get('Mode'), &Get('FTva'), &Get('SPva')});
   }
   void TearDown() override {
-    SetToolOptionSlots(ToolOptionSlots{});
+    options.LinkSlots(ToolOptionSlots{});
     OptionBarTest::TearDown();
     GetFXBrushCatalogue().Clear();
     GetFXBrushCatalogue().SetPlugInsFolder("");
@@ -1124,9 +1142,9 @@ TEST_F(FXOptionBarTest, AClickedPresetGivesTheBrushControlItsSizeFeatherAndSpaci
   EXPECT_EQ(preview.GetSize(), std::min<SInt32>(64, preview.GetWidth() - 4));
   EXPECT_EQ(preview.GetFeather(), 40);
   EXPECT_TRUE(preview.IsActive()) << "'BrCn' makes the control's brush the one that paints";
-  EXPECT_FALSE(IsPaletteBrushCurrent());
-  EXPECT_EQ(GetBrushSize(), 64);
-  const GrPortPtr tip = GetBrushTip();
+  EXPECT_FALSE(options.IsPaletteBrushCurrent());
+  EXPECT_EQ(options.GetBrushSize(), 64);
+  const GrPortPtr tip = options.GetBrushTip();
   ASSERT_TRUE(tip);
   EXPECT_EQ(tip->Bounds().right - tip->Bounds().left, 64) << "the tip is made for the new size";
 }

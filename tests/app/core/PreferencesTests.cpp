@@ -557,18 +557,21 @@ TEST_F(PrefsTest, TheToolPartGivesTheToolAndTheStrokeSettingsToTheTools) {
   p.mData.brush = BrushToolSettings{4, 30000, 7, true, false, true, false};
   p.mData.eraser = BrushToolSettings{2, 100, 3, false, true, false, true};
   p.mData.toolNumber = kToolErase;
-  p.ApplyToProgram({});
-  EXPECT_EQ(GetBrushToolSettings().transparency, 30000);
-  EXPECT_TRUE(GetBrushToolSettings().pressureSize);
-  EXPECT_EQ(GetEraserSettings().brushNumber, 3);
-  EXPECT_TRUE(GetEraserSettings().pressureOpacity);
+  ToolOptions options;
+  PrefsProgramParts parts;
+  parts.toolOptions = &options;
+  p.ApplyToProgram(parts);
+  EXPECT_EQ(options.GetBrushToolSettings().transparency, 30000);
+  EXPECT_TRUE(options.GetBrushToolSettings().pressureSize);
+  EXPECT_EQ(options.GetEraserSettings().brushNumber, 3);
+  EXPECT_TRUE(options.GetEraserSettings().pressureOpacity);
   // An eraser stroke leaves its mode and transparency in both, its brush in the eraser's only.
-  NoteStrokeSettings(kToolErase, 6, 100, 9);
+  options.NoteStrokeSettings(kToolErase, 6, 100, 9);
   {
     StTemporaryTool click;
     ToolRegistry::Get().SetCurrentTool(kToolEyeDropper);
     VistrelToolPrefs filled;
-    filled.FillFromProgram({});
+    filled.FillFromProgram(parts);
     EXPECT_EQ(filled.mData.toolNumber, kToolErase) << "the palette's tool, not the click's";
     EXPECT_EQ(filled.mData.brush.brushMode, 6);
     EXPECT_EQ(filled.mData.brush.transparency, 0);

@@ -33,6 +33,7 @@
 #include "paint/tools/CloneBrush.h"
 #include "paint/tools/WireRemoval.h"
 #include "platform/classlib/LApplication.h"
+#include "platform/classlib/ServiceSet.h"
 #include "platform/classlib/URegistrar.h"
 #include "roto/CurveClass.h"
 #include "roto/MultiCurves.h"
@@ -61,6 +62,9 @@ class RotosplineStrokeTest : public ClipTest {
     ClipTest::SetUp();
     ToolRegistry::Get().Clear();
     ToolRegistry::Get().CreateTools();
+    // The canvas finds its tool options up its chain, as the program's do under the application.
+    mLent.Lend(&mOptions);
+    mApp.LendServices(&mLent);
     mProjectDoc = new ProjectDoc(&mApp, "roto.cpj");
     mClip = new Clip("shot", Rect{0, 0, 48, 64}, ClipFrameRange{false, 1, 3}, kPixelFormatBGRA,
                      1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
@@ -73,6 +77,8 @@ class RotosplineStrokeTest : public ClipTest {
     ToolRegistry::Get().Clear();
     delete mFilm;
     delete mProjectDoc;
+    mApp.LendServices(nullptr);
+    mOptions.LinkSlots(ToolOptionSlots{});  // its tip goes with the clips' ports
     ClipTest::TearDown();
   }
   FilmClass& Canvas() { return *mFilm->GetFilmClass(); }
@@ -99,7 +105,7 @@ class RotosplineStrokeTest : public ClipTest {
     StrokeParams params = CanvasStrokeParams(canvas);
     params.frame = copy;
     adjust(params);
-    SpecialMouseTool tool(toolId, GetBrushTip());
+    SpecialMouseTool tool(toolId, ToolOptionsOf(canvas).GetBrushTip());
     tool.TrackStroke(host, points, params);
     return PortBytes(copy);
   }
@@ -119,6 +125,8 @@ class RotosplineStrokeTest : public ClipTest {
     return points;
   }
 
+  ToolOptions mOptions;
+  ServiceSet mLent;
   LDocApplication mApp;
   ProjectDoc* mProjectDoc = nullptr;
   Clip* mClip = nullptr;
@@ -221,8 +229,8 @@ TEST_F(RotosplineStrokeTest, TheFXBrushStrokesTheOutlineThroughItsEngine) {
     target.buffer = &buffer;
     target.destination = mClip->GetFrame(2);
     target.paintChannel = Canvas().GetPaintChannel();
-    target.brushMode = GetBrushMode();
-    SyncFXBrushFromOptions(true);
+    target.brushMode = mOptions.GetBrushMode();
+    SyncFXBrushFromOptions(mOptions, true);
     SyncFXBrushColors();
     RenderFXBrushStroke(target, input);
     EXPECT_EQ(PortBytes(mClip->GetFrame(2)), painted);
@@ -268,9 +276,9 @@ TEST_F(RotosplineStrokeTest, TheCloneStrokesFromItsSourcePointAtTheCurvesStart) 
 
 // The options the retouch tools read, by pane; a pane not named answers its default.
 std::map<std::string, SInt32> gOptions;
-void UseOptions(std::map<std::string, SInt32> options) {
+void UseOptions(ToolOptions& lent, std::map<std::string, SInt32> options) {
   gOptions = std::move(options);
-  SetToolOptionReader([](const char* pane, SInt32& value) {
+  lent.SetReader([](const char* pane, SInt32& value) {
     const auto it = gOptions.find(pane);
     if (it == gOptions.end()) return false;
     value = it->second;
@@ -366,7 +374,7 @@ TEST_F(RotosplineStrokeTest, TheSuperCloneAndTheWireRemovalStrokeTheirSourcesAlo
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    UseOptions(c.options);
+    UseOptions(mOptions, c.options);
     ResetSuperCloneSource();
     if (c.superSource) {
       SetSuperCloneTarget(mClip);
@@ -391,7 +399,7 @@ TEST_F(RotosplineStrokeTest, TheSuperCloneAndTheWireRemovalStrokeTheirSourcesAlo
   }
   // A source picked (Shift+Alt) just before: the outline's first pixel, (8, 20), takes the
   // picked pixel's, (30, 24), and the master keeps that offset.
-  SetToolOptionReader(nullptr);
+  mOptions.SetReader(nullptr);
   ResetSuperCloneSource();
   ToolRegistry::Get().SetCurrentTool(kToolSuperClone);
   SuperCloneSettings& s = mClip->GetSuperCloneSettings();
@@ -430,7 +438,7 @@ TEST_F(RotosplineStrokeTest, TheEraserToSavedRestoresTheFootageAlongTheOutline) 
   film->GetView()->ShowFrame(2, 0);
   FilmClass& canvas = *film->GetFilmClass();
   ASSERT_EQ(canvas.GetCurrentFrame(), 2);
-  UseOptions({{"B108", 0}});  // "To Saved"
+  UseOptions(mOptions, {{"B108", 0}});  // "To Saved"
   ToolRegistry::Get().SetCurrentTool(kToolErase);
   const CurveClass curve = Shape({{8, 20}, {30, 12}, {56, 26}, {20, 40}}, true);
   const std::vector<StrokePoint> points = Traced(curve);
@@ -462,7 +470,7 @@ TEST_F(RotosplineStrokeTest, TheEraserToSavedRestoresTheFootageAlongTheOutline) 
             EngineStroke(Canvas(), before, points, kToolErase, [](StrokeParams&) {}))
       << "no footage";
   delete film;
-  SetToolOptionReader(nullptr);
+  mOptions.SetReader(nullptr);
 }
 
 TEST_F(RotosplineStrokeTest, TheStrokeToolIsTheCurrentStrokeToolElseTheBrush) {

@@ -45,7 +45,7 @@ RecordedPoint At(double x, double y, SInt32 pressure) {
 TEST(RecordedInput, SamplesAreTheRecordedPointsWithTheirPressureAndAStillPenIsNotMoved) {
   const std::vector<RecordedPoint> points = {At(1, 2, 255), At(1, 2, 51), At(4.5, 2, 0),
                                              At(9, 9, 255)};
-  RecordedInput input(points, 3, nullptr);
+  RecordedInput input(points, 3, nullptr, nullptr);
   EXPECT_TRUE(input.IsLive());
   EXPECT_TRUE(input.IsTimed());
   EXPECT_TRUE(input.OpenEnded());
@@ -59,7 +59,7 @@ TEST(RecordedInput, SamplesAreTheRecordedPointsWithTheirPressureAndAStillPenIsNo
   EXPECT_EQ(got.samples[2].direction, 0.0f);
   // A second first sample starts the stroke again.
   EXPECT_EQ(ReadAll(input).samples.size(), 3u);
-  RecordedInput tooMany(points, 99, nullptr);
+  RecordedInput tooMany(points, 99, nullptr, nullptr);
   EXPECT_EQ(ReadAll(tooMany).samples.size(), 4u);
 }
 
@@ -72,7 +72,7 @@ TEST(RecordedInput, APlacementTurnsAQuarterTurnAboutTheCentreButMovedComparesRec
   t.hasRotation = true;
   t.minusSin = 1;
   t.cosine = 0;
-  RecordedInput input(points, 3, &t);
+  RecordedInput input(points, 3, &t, nullptr);
   const Sampled got = ReadAll(input);
   ASSERT_EQ(got.samples.size(), 3u);
   // (2, 0) from the centre turns to (0, 2); (0, 3) to (-3, 0).
@@ -225,7 +225,7 @@ TEST(LiveInput, TheLastSampleIsWhereTheButtonWentUp) {
 // An ended recording or path has no point to give: its end answers not moved.
 TEST(StrokeInputs, AnEndedRecordingOrPathAnswersNotMoved) {
   const std::vector<RecordedPoint> points = {At(1, 2, 255), At(4, 2, 255)};
-  RecordedInput recorded(points, 2, nullptr);
+  RecordedInput recorded(points, 2, nullptr, nullptr);
   StrokeInput path({{0, 0}, {10, 0}}, false);
   for (InputEmulator* input : std::vector<InputEmulator*>{&recorded, &path}) {
     ReadAll(*input);

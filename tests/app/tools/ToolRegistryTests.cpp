@@ -101,6 +101,7 @@ class ToolRegistryTest : public ClipTest {
       gSelectionClicks.push_back(tool);
     };
     mLent.Lend(&mToolServices);
+    mLent.Lend(&mOptions);
     mApp.LendServices(&mLent);
     SetMessageBoxService(&mBoxes);
     ToolRegistry::Get().Clear();
@@ -117,6 +118,8 @@ class ToolRegistryTest : public ClipTest {
   }
   void TearDown() override {
     mApp.LendServices(nullptr);
+    // The tip the options made goes with the clips' ports.
+    mOptions.LinkSlots(ToolOptionSlots{});
     SetMouseSource(nullptr);
     SetMessageBoxService(nullptr);
     ToolRegistry::Get().Clear();
@@ -159,6 +162,7 @@ class ToolRegistryTest : public ClipTest {
   std::vector<UInt8> Frame() { return PortBytes(mClip->GetFrame(2)); }
 
   ToolRegistryServices mToolServices;
+  ToolOptions mOptions;
   ServiceSet mLent;
   LDocApplication mApp;
   FilmClass::CanvasHooks mHooks;
@@ -211,7 +215,7 @@ std::vector<UInt8> Replay(const std::vector<UInt8>& before, FilmClass& canvas, T
     std::copy(before.begin(), before.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
   }
   if (adjust) adjust(params);
-  SpecialMouseTool tool(kind, GetBrushTip());
+  SpecialMouseTool tool(kind, ToolOptionsOf(canvas).GetBrushTip());
   tool.TrackStroke(host, points, params);
   return PortBytes(copy);
 }
@@ -319,7 +323,7 @@ TEST_F(ToolRegistryTest, ADragOfTheOvalsSizesTheBrush) {
   };
   LControl mode(SPaneInfo{}, 0, 0, 0, 20), size(SPaneInfo{}, 0, 10, 1, 999),
       feather(SPaneInfo{}, 0, 50, 0, 100), spacing(SPaneInfo{}, 0, 10, 0, 100);
-  SetToolOptionSlots(ToolOptionSlots{nullptr, &size, &mode, &feather, &spacing});
+  mOptions.LinkSlots(ToolOptionSlots{nullptr, &size, &mode, &feather, &spacing});
   const struct {
     float zoom;
     SInt32 size, feather;
@@ -349,12 +353,12 @@ TEST_F(ToolRegistryTest, ADragOfTheOvalsSizesTheBrush) {
   for (const auto& d : direct) {
     Rect extent{0, 0, d.outer.v, d.outer.h};
     if (extent.bottom <= 0 || extent.right <= 0) extent = Rect{0, 0, 1, 1};
-    EXPECT_EQ(SetBrushFromDrag(d.outer, d.inner, extent), noErr);
+    EXPECT_EQ(mOptions.SetBrushFromDrag(d.outer, d.inner, extent), noErr);
     EXPECT_EQ(size.GetValue(), d.size);
     EXPECT_EQ(feather.GetValue(), d.feather);
   }
-  SetToolOptionSlots(ToolOptionSlots{});
-  EXPECT_EQ(SetBrushFromDrag({10, 10}, {5, 5}, Rect{0, 0, 10, 10}), paramErr);
+  mOptions.LinkSlots(ToolOptionSlots{});
+  EXPECT_EQ(mOptions.SetBrushFromDrag({10, 10}, {5, 5}, Rect{0, 0, 10, 10}), paramErr);
 }
 
 TEST_F(ToolRegistryTest, ATemporarySwitchPutsTheToolBackAndNestedGuardsChangeNothing) {
@@ -634,7 +638,7 @@ SInt32 gLineWidth = 1;
 // The line: from the press to the release only (the path between does not count), as wide as
 // its option, held to the frame, in the first colour; a click without a drag paints nothing.
 TEST_F(FillToolTest, TheLinePaintsAStraightRunOfItsWidthFromThePressToTheRelease) {
-  SetToolOptionReader([](const char* pane, SInt32& value) {
+  mOptions.SetReader([](const char* pane, SInt32& value) {
     if (std::string(pane) != "Wd07") return false;
     value = gLineWidth;
     return true;
@@ -676,7 +680,7 @@ TEST_F(FillToolTest, TheLinePaintsAStraightRunOfItsWidthFromThePressToTheRelease
   const std::vector<UInt8> before = Frame();
   Drag({Local(30, 30), Local(34, 30), Local(30, 30)});
   EXPECT_EQ(Frame(), before);
-  SetToolOptionReader(nullptr);
+  mOptions.SetReader(nullptr);
 }
 
 TEST_F(FillToolTest, TheEyedropperPicksTheFramesColourWhereverTheButtonGoes) {
@@ -742,8 +746,8 @@ TEST_F(FillToolTest, TheBrushsDabsFollowThePensPressureOnlyThroughItsStylusOptio
   brush.size = 12;
   brush.hardness = 99;
   MakeTipFromRecord(brush);
-  SetPaletteBrush(brush);
-  SetToolOptionReader([](const char* pane, SInt32& value) {
+  mOptions.SetPaletteBrush(brush);
+  mOptions.SetReader([](const char* pane, SInt32& value) {
     const std::string name = pane;
     if (name != "SS17" && name != "SO17") return false;
     value = (name == "SS17" ? gStylusSize : gStylusOpacity) ? 1 : 0;
@@ -771,8 +775,9 @@ TEST_F(FillToolTest, TheBrushsDabsFollowThePensPressureOnlyThroughItsStylusOptio
                  << "size " << c.size << ", opacity " << c.opacity << ", lifted " << c.lifted);
     RisingPen pen;
     pen.lifted = c.lifted;
-    SetTabletSource(&pen);
-    ASSERT_TRUE(ProgramTablet().Open());
+    Tablet tablet(&pen);
+    mLent.Lend(&tablet);
+    ASSERT_TRUE(tablet.Open());
     gStylusSize = c.size;
     gStylusOpacity = c.opacity;
     PaintFillFrame(mClip->GetFrame(2));
@@ -798,10 +803,10 @@ TEST_F(FillToolTest, TheBrushsDabsFollowThePensPressureOnlyThroughItsStylusOptio
       EXPECT_GT(endRed, 250);
     }
     EXPECT_TRUE(mFilm->ObeyCommand(cmd_Undo, nullptr));
+    mLent.Lend<Tablet>(nullptr);
   }
-  SetTabletSource(nullptr);
-  SetToolOptionReader(nullptr);
-  UseControlBrush();
+  mOptions.SetReader(nullptr);
+  mOptions.UseControlBrush();
 }
 
 // The eraser's and the smudge's own "Size" boxes let the pen's pressure size their dabs: with the
@@ -809,7 +814,7 @@ TEST_F(FillToolTest, TheBrushsDabsFollowThePensPressureOnlyThroughItsStylusOptio
 TEST_F(FillToolTest, TheEraserAndSmudgeStylusSizeBoxesDriveTheirStrokes) {
   static const char* sBox;
   static bool sOn;
-  SetToolOptionReader([](const char* pane, SInt32& value) {
+  mOptions.SetReader([](const char* pane, SInt32& value) {
     if (std::string(pane) != sBox) return false;
     value = sOn ? 1 : 0;
     return true;
@@ -818,7 +823,7 @@ TEST_F(FillToolTest, TheEraserAndSmudgeStylusSizeBoxesDriveTheirStrokes) {
   brush.size = 12;
   brush.hardness = 99;
   MakeTipFromRecord(brush);
-  SetPaletteBrush(brush);
+  mOptions.SetPaletteBrush(brush);
   std::vector<Point> drag;
   for (SInt16 x = 4; x <= 60; x += 4) drag.push_back(Local(x, 30));
   struct Case {
@@ -832,11 +837,13 @@ TEST_F(FillToolTest, TheEraserAndSmudgeStylusSizeBoxesDriveTheirStrokes) {
     std::vector<UInt8> strokes[2];
     for (bool on : {false, true}) {
       RisingPen pen;
-      SetTabletSource(&pen);
-      struct Uninstall {
-        ~Uninstall() { SetTabletSource(nullptr); }
-      } uninstall;
-      ASSERT_TRUE(ProgramTablet().Open());
+      Tablet tablet(&pen);
+      mLent.Lend(&tablet);
+      struct Withdraw {
+        ServiceSet& lent;
+        ~Withdraw() { lent.Lend<Tablet>(nullptr); }
+      } withdraw{mLent};
+      ASSERT_TRUE(tablet.Open());
       sOn = on;
       PaintPattern(mClip->GetFrame(2), 3);
       const std::vector<UInt8> before = Frame();
@@ -850,9 +857,8 @@ TEST_F(FillToolTest, TheEraserAndSmudgeStylusSizeBoxesDriveTheirStrokes) {
     }
     EXPECT_TRUE(strokes[1] != strokes[0]) << "the pressure did nothing";
   }
-  SetTabletSource(nullptr);
-  SetToolOptionReader(nullptr);
-  UseControlBrush();
+  mOptions.SetReader(nullptr);
+  mOptions.UseControlBrush();
 }
 
 // The pen held either way up: its packets' altitude below 0 while the eraser end touches.
@@ -891,8 +897,9 @@ TEST_F(FillToolTest, ThePenTurnedOverPaintsWithTheEraserEndToolForThatClickOnly)
   };
   TurnablePen pen;
   pen.pressure = 255;
-  SetTabletSource(&pen);
-  ASSERT_TRUE(ProgramTablet().Open());
+  Tablet tablet(&pen);
+  mLent.Lend(&tablet);
+  ASSERT_TRUE(tablet.Open());
   struct Case {
     bool eraserEnd;
     ToolId chosenWithEnd;  // chosen while the eraser end is down, or kNoTool
@@ -905,9 +912,9 @@ TEST_F(FillToolTest, ThePenTurnedOverPaintsWithTheEraserEndToolForThatClickOnly)
     SCOPED_TRACE(testing::Message() << "eraser end " << c.eraserEnd << ", paints " << c.paints);
     if (c.chosenWithEnd != kNoTool) {
       pen.eraserEnd = true;
-      registry.ToolChanged(c.chosenWithEnd);
+      registry.ToolChanged(c.chosenWithEnd, &tablet);
       pen.eraserEnd = false;
-      registry.ToolChanged(kToolBrush);  // the tip's choice does not move the eraser end's
+      registry.ToolChanged(kToolBrush, &tablet);  // the tip's choice does not move the end's
     }
     registry.SelectTool(kToolBrush, nullptr);
     pen.eraserEnd = c.eraserEnd;
@@ -918,9 +925,16 @@ TEST_F(FillToolTest, ThePenTurnedOverPaintsWithTheEraserEndToolForThatClickOnly)
     EXPECT_EQ(Frame(), Replay(before, Canvas(), c.paints, drag));
   }
   EXPECT_EQ(registry.GetEraserEndTool(), kToolPencil);
-  // Without a tablet nothing is turned over.
-  SetTabletSource(nullptr);
-  EXPECT_FALSE(IsStylusEraserInUse());
+  // Without a tablet lent to the canvas nothing is turned over, whatever the pen does.
+  mLent.Lend<Tablet>(nullptr);
+  pen.eraserEnd = true;
+  registry.ToolChanged(kToolErase, nullptr);
+  EXPECT_EQ(registry.GetEraserEndTool(), kToolPencil);
+  registry.SelectTool(kToolBrush, nullptr);
+  PaintFillFrame(mClip->GetFrame(2));
+  const std::vector<UInt8> before = Frame();
+  canvasDrag();
+  EXPECT_EQ(Frame(), Replay(before, Canvas(), kToolBrush, drag));
 }
 
 // The super clone: a Shift+Alt click picks the source and paints nothing; the first stroke puts
@@ -1021,13 +1035,13 @@ TEST_F(FillToolTest, RestoreFilmPaintsFromTheCloneSourceCanvasesFrameAndNeedsItO
 
   // Aligned: the plate's red ground at the same place.
   gCloneAligned = true;
-  SetToolOptionReader([](const char* pane, SInt32& value) {
+  mOptions.SetReader([](const char* pane, SInt32& value) {
     if (std::string(pane) != "B113") return false;
     value = gCloneAligned ? 0 : 1;
     return true;
   });
   Drag(stroke, kToolRestoreFilm);
-  SetToolOptionReader(nullptr);
+  mOptions.SetReader(nullptr);
   EXPECT_EQ(Frame(), Replay(painted, Canvas(), kToolSuperClone, stroke, fromPlate(Point{0, 0})));
   EXPECT_NEAR(At(Frame(), 22, 40)[2], 255, 8) << "red at the same place";
   EXPECT_EQ(mBoxes.shown.size(), 1u) << "nothing said while the source is open";
@@ -1072,7 +1086,7 @@ TEST_F(FillToolTest, AnAltClickWithAnyPaintingToolNamesRestoreFilmsSourceAndPick
     SetMouseSource(nullptr);
   };
   // With the clone's relative positioning Restore Film needs no source point.
-  SetToolOptionReader([](const char* pane, SInt32& value) {
+  mOptions.SetReader([](const char* pane, SInt32& value) {
     if (std::string(pane) != "B113") return false;
     value = 0;
     return true;
@@ -1121,7 +1135,7 @@ TEST_F(FillToolTest, AnAltClickWithAnyPaintingToolNamesRestoreFilmsSourceAndPick
     std::copy(before.begin(), before.end(), reinterpret_cast<UInt8*>(lock.GetBaseAddr()));
   }
   // Absolute positioning (the default) without a clone source point: the warning, no paint.
-  SetToolOptionReader(nullptr);
+  mOptions.SetReader(nullptr);
   CloneBrush::Reset();
   altClick(*film->GetFilmClass(), false);
   const size_t said = mBoxes.shown.size();
@@ -1441,7 +1455,7 @@ TEST_F(FillToolTest, TheEraserToSavedWithoutFootageSaysSoAndPaintsNothing) {
   SInt32 toBackground = 0;
   static SInt32* sToBackground;
   sToBackground = &toBackground;
-  SetToolOptionReader([](const char* pane, SInt32& value) {
+  mOptions.SetReader([](const char* pane, SInt32& value) {
     if (std::string(pane) != "B108") return false;
     value = *sToBackground;
     return true;
@@ -1457,7 +1471,7 @@ TEST_F(FillToolTest, TheEraserToSavedWithoutFootageSaysSoAndPaintsNothing) {
   Drag(drag);
   EXPECT_EQ(Frame(), Replay(before, Canvas(), kToolErase, drag));
   EXPECT_NE(Frame(), before);
-  SetToolOptionReader(nullptr);
+  mOptions.SetReader(nullptr);
 }
 
 TEST(StrokeStylus, TheTabletIsInUseOnlyWithPacketsAndAnOptionAndThePencilTakesBothOrOne) {
@@ -1544,7 +1558,7 @@ TEST_F(RecordedStrokeTest, CloneBucketLineAndWireRemovalReplayAsTheirLiveClickPa
   SetPaintColorSource([] {
     return PaintColors{RGBColor{0xFF00, 0x8000, 0x0000}, RGBColor{0x0000, 0x0000, 0xFFFF}};
   });
-  SetToolOptionReader([](const char* pane, SInt32& value) {
+  mOptions.SetReader([](const char* pane, SInt32& value) {
     if (std::string(pane) != "B209") return false;
     value = gWireSeam;
     return true;
@@ -1615,7 +1629,7 @@ TEST_F(RecordedStrokeTest, CloneBucketLineAndWireRemovalReplayAsTheirLiveClickPa
   EXPECT_EQ(ApplyBrushToSelection(Canvas(), false, false), 0);
   EXPECT_EQ(PortBytes(mClip->GetFrame(1)), cloned) << "the clone replayed on frame 1";
   CloneBrush::Reset();
-  SetToolOptionReader(nullptr);
+  mOptions.SetReader(nullptr);
   SetPaintColorSource(nullptr);
 }
 
@@ -1675,7 +1689,7 @@ TEST_F(RecordedStrokeTest, ABrushStrokeInDifferenceBlendsEachPixelOnce) {
     // A round brush of 10 at feather 1 and spacing 1: every pixel of the core under many dabs.
     LControl mode(SPaneInfo{}, 0, m, 1, 20), size(SPaneInfo{}, 0, 10, 1, 999),
         feather(SPaneInfo{}, 0, 1, 0, 100), spacing(SPaneInfo{}, 0, 1, 0, 100);
-    SetToolOptionSlots(ToolOptionSlots{nullptr, &size, &mode, &feather, &spacing});
+    mOptions.LinkSlots(ToolOptionSlots{nullptr, &size, &mode, &feather, &spacing});
     ClearRecordedStrokes();
     PaintPattern(mClip->GetFrame(2), 5);
     const std::vector<UInt8> before = Frame();
@@ -1701,7 +1715,7 @@ TEST_F(RecordedStrokeTest, ABrushStrokeInDifferenceBlendsEachPixelOnce) {
               0);
     EXPECT_EQ(Frame(), painted) << "the replay";
   }
-  SetToolOptionSlots(ToolOptionSlots{});
+  mOptions.LinkSlots(ToolOptionSlots{});
   SetPaintColorSource(nullptr);
 }
 
@@ -1954,7 +1968,7 @@ TEST_F(ToolRegistryTest, TheUndoBrushPaintsBackTheFrameBeforeTheLastStrokeWhereI
   hard.size = 9;
   hard.hardness = 100;
   MakeTipFromRecord(hard);
-  SetPaletteBrush(hard);
+  mOptions.SetPaletteBrush(hard);
   ToolRegistry::Get().SelectTool(kToolBrush, nullptr);
   const std::vector<UInt8> before = Frame();
   Drag({Local(4, 20), Local(30, 20), Local(60, 20)});
@@ -1966,7 +1980,7 @@ TEST_F(ToolRegistryTest, TheUndoBrushPaintsBackTheFrameBeforeTheLastStrokeWhereI
   const std::vector<UInt8> touched = Frame();
   const GrPortPtr frame = mClip->GetFrame(2);
   const size_t rowBytes = size_t(frame->GetRowBytes());
-  const SInt32 reach = GetBrushTip()->GetWidth() / 2 + 2;
+  const SInt32 reach = mOptions.GetBrushTip()->GetWidth() / 2 + 2;
   auto pixel = [&](const std::vector<UInt8>& f, int x, int y) {
     return std::vector<UInt8>(f.begin() + long(size_t(y) * rowBytes + size_t(x) * 4),
                               f.begin() + long(size_t(y) * rowBytes + size_t(x) * 4 + 4));
@@ -2002,7 +2016,7 @@ TEST_F(ToolRegistryTest, TheUndoBrushPaintsBackTheFrameBeforeTheLastStrokeWhereI
   Drag({Local(30, 20), Local(34, 20)});
   gControl = false;
   EXPECT_EQ(PortBytes(mClip->GetFrame(3)), third);
-  UseControlBrush();
+  mOptions.UseControlBrush();
 }
 
 TEST(WiggleTest, EachPointMovesByTheRandomValueOverTheAmountsStep) {
@@ -2332,14 +2346,14 @@ class FXBrushToolTest : public RecordedStrokeTest {
   void SetUp() override {
     RecordedStrokeTest::SetUp();
     SetPaintColorSource([] { return PaintColors{RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, RGBColor{}}; });
-    SetToolOptionSlots(ToolOptionSlots{nullptr, &mSize, &mMode, &mFeather, &mSpacing});
+    mOptions.LinkSlots(ToolOptionSlots{nullptr, &mSize, &mMode, &mFeather, &mSpacing});
     EnsureFXEngineStarted();
     PaintPattern(mClip->GetFrame(2), 5);
   }
   void TearDown() override {
     // The engine's work port goes before the port system does (a static would outlive it).
     ShutdownFXBrushEngine();
-    SetToolOptionSlots(ToolOptionSlots{});
+    mOptions.LinkSlots(ToolOptionSlots{});
     SetPaintColorSource(nullptr);
     RecordedStrokeTest::TearDown();
   }
@@ -2359,7 +2373,7 @@ class FXBrushToolTest : public RecordedStrokeTest {
   // A straight path of the frame painted directly, with the options' brush, as one undo step.
   void Paint(FXStrokeTarget& target, InputEmulator& input, NewUndoPaintAction& action) {
     FilmFXBrushBuffer buffer(&Canvas(), &action);
-    SyncFXBrushFromOptions(true);
+    SyncFXBrushFromOptions(mOptions, true);
     SyncFXBrushColors();
     target.canvas = &Canvas();
     target.buffer = &buffer;
@@ -2625,7 +2639,7 @@ TEST_F(FXBrushToolTest, AReplayPaintsWithTheRecordedBrushAndGivesTheUsersBack) {
   ASSERT_EQ(RecordedStrokes().size(), 1u);
   const StrokeRecord stroke = RecordedStrokes()[0];
   mSize.SetValue(40);
-  SyncFXBrushFromOptions(true);
+  SyncFXBrushFromOptions(mOptions, true);
   const std::vector<UInt8> users = EngineBrush();
   // The options move on without the engine: the current settings' replay takes them, and the
   // engine's brush must still come back as it was.
@@ -2759,6 +2773,7 @@ class FXBrushOptions : public ClipTest {};
 
 TEST_F(FXBrushOptions, AnOptionSetsTheLargerEndAndTheOtherKeepsItsProportion) {
   EnsureFXEngineStarted();
+  ToolOptions options;
   struct Stop {
     ~Stop() { ShutdownFXBrushEngine(); }
   } stop;
@@ -2778,20 +2793,19 @@ TEST_F(FXBrushOptions, AnOptionSetsTheLargerEndAndTheOtherKeepsItsProportion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LControl size(SPaneInfo{}, 0, c.option, 1, 999);
-    SetToolOptionSlots(ToolOptionSlots{nullptr, &size, nullptr, nullptr, nullptr});
+    options.LinkSlots(ToolOptionSlots{nullptr, &size, nullptr, nullptr, nullptr});
     FXEngineSetDynamics(2, c.source);
     FXEngineSetSize(c.a, 0);
     FXEngineSetSize(c.b, 1);
-    SyncFXBrushFromOptions(false);
+    SyncFXBrushFromOptions(options, false);
     EXPECT_DOUBLE_EQ(FXEngineGetSize(0), c.wantA);
     EXPECT_DOUBLE_EQ(FXEngineGetSize(1), c.wantB);
   }
   LControl spacing(SPaneInfo{}, 0, 25, 0, 100);
-  SetToolOptionSlots(ToolOptionSlots{nullptr, nullptr, nullptr, nullptr, &spacing});
+  options.LinkSlots(ToolOptionSlots{nullptr, nullptr, nullptr, nullptr, &spacing});
   FXEngineSetDynamics(3, 0);
-  SyncFXBrushSpacingFromOptions();
+  SyncFXBrushSpacingFromOptions(options);
   EXPECT_NEAR(FXEngineGetSpacing(0), 749.25, 1e-3);
-  SetToolOptionSlots(ToolOptionSlots{});
   FXEngineSetDynamics(2, 0);
 }
 

@@ -260,24 +260,25 @@ TEST(Tablet, TiltIsThePensLeanFromUprightInQuarterTurnsOfItsOrientationUnits) {
   EXPECT_EQ(without.GetMaxTilt(), 0);
 }
 
-TEST(Tablet, TheProgramsTabletOpensOnTheFirstPressureReadAndClosesItsLibraryOnce) {
+TEST(Tablet, ItOpensOnTheFirstPressureReadAndClosesItsLibraryOnce) {
   FakeTablet fake;
-  SetTabletSource(&fake);
+  Tablet tablet(&fake);
   fake.Add(1, 1023, false);
-  EXPECT_EQ(GetTabletPressure(), 255);
-  EXPECT_TRUE(ProgramTablet().IsOpen());
+  EXPECT_EQ(tablet.GetPressure(), 255);
+  EXPECT_TRUE(tablet.IsOpen());
   fake.Add(1, 100, false);
-  EXPECT_TRUE(TabletPacketsWaiting());
-  FlushTabletQueue();
-  EXPECT_FALSE(TabletPacketsWaiting());
-  EXPECT_EQ(GetTabletPressure(), 255) << "the flushed packet never counted";
-  ProgramTablet().Close();
+  EXPECT_TRUE(tablet.PacketsWaiting());
+  tablet.Flush();
+  EXPECT_FALSE(tablet.PacketsWaiting());
+  EXPECT_EQ(tablet.GetPressure(), 255) << "the flushed packet never counted";
+  tablet.Close();
   EXPECT_EQ(fake.closed, 1);
-  EXPECT_FALSE(TabletPacketsWaiting());
-  SetTabletSource(nullptr);
-  EXPECT_EQ(GetTabletPressure(), 255);
-  EXPECT_EQ(GetMaxTabletTilt(), 0);
-  EXPECT_EQ(IsPenInverted(), 0);
+  EXPECT_FALSE(tablet.PacketsWaiting());
+  Tablet none(nullptr);
+  EXPECT_EQ(none.GetPressure(), 255);
+  EXPECT_EQ(none.GetMaxTilt(), 0);
+  EXPECT_EQ(none.IsPenInverted(), 0);
+  none.Close();
 }
 
 }  // namespace
