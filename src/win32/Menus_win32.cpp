@@ -1,5 +1,6 @@
 #include "win32/Menus_win32.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "win32/WindowProcs_win32.h"
@@ -101,12 +102,40 @@ bool Win32MenuBackend::IsItemChecked(MenuRef menu, SInt16 position) {
 }
 
 void Win32MenuBackend::SetItemText(MenuRef menu, SInt16 position, ConstStr255Param text) {
-  char buffer[256];
+  char buffer[258];
   std::memcpy(buffer, text + 1, text[0]);
   buffer[text[0]] = 0;
+  // A command's changing text ("Undo Brush\tCtrl+Z") carries no '&'; the item keeps the letter
+  // its first text gave it, kept in the item's data, so that Alt+menu letter still reaches it.
   MENUITEMINFOA info{};
   info.cbSize = sizeof info;
-  info.fMask = MIIM_STRING;
+  info.fMask = MIIM_DATA;
+  GetMenuItemInfoA(H(menu), UINT(position), TRUE, &info);
+  char letter = char(info.dwItemData);
+  if (letter == 0) {
+    char old[256] = {};
+    GetMenuStringA(H(menu), UINT(position), old, sizeof old, MF_BYPOSITION);
+    for (const char* c = old; *c != 0 && c[1] != 0; ++c) {
+      if (*c != '&') continue;
+      if (c[1] != '&') {
+        letter = c[1];
+        break;
+      }
+      ++c;
+    }
+  }
+  if (letter != 0 && std::strchr(buffer, '&') == nullptr) {
+    const char* end = std::strchr(buffer, '\t');
+    const size_t shown = end != nullptr ? size_t(end - buffer) : std::strlen(buffer);
+    for (size_t i = 0; i < shown; ++i) {
+      if (std::tolower(UInt8(buffer[i])) != std::tolower(UInt8(letter))) continue;
+      std::memmove(buffer + i + 1, buffer + i, std::strlen(buffer + i) + 1);
+      buffer[i] = '&';
+      break;
+    }
+  }
+  info.fMask = MIIM_STRING | MIIM_DATA;
+  info.dwItemData = ULONG_PTR(UInt8(letter));
   info.dwTypeData = buffer;
   SetMenuItemInfoA(H(menu), UINT(position), TRUE, &info);
 }
@@ -116,4 +145,21 @@ void Win32MenuBackend::GetItemText(MenuRef menu, SInt16 position, Str255 outText
   const int length = GetMenuStringA(H(menu), UINT(position), buffer, sizeof buffer, MF_BYPOSITION);
   outText[0] = UInt8(length < 0 ? 0 : length > 255 ? 255 : length);
   std::memcpy(outText + 1, buffer, outText[0]);
+}
+
+LRESULT KeptLetterMenuChar(HMENU menu, char key) {
+  // Windows asks here only when no item's text marks the key.
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_DATA | MIIM_STATE;
+    if (!GetMenuItemInfoA(menu, UINT(i), TRUE, &info) || info.dwItemData == 0 ||
+        std::tolower(UInt8(info.dwItemData)) != std::tolower(UInt8(key)) ||
+        (info.fState & MFS_DISABLED) != 0)
+      continue;
+    char text[256] = {};
+    GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+    if (std::strchr(text, '&') == nullptr) return MAKELRESULT(i, MNC_EXECUTE);
+  }
+  return MAKELRESULT(0, MNC_IGNORE);
 }

@@ -29,3 +29,7 @@ class Win32MenuBackend : public MenuBackend {
   void SetItemText(MenuRef menu, SInt16 position, ConstStr255Param text) override;
   void GetItemText(MenuRef menu, SInt16 position, Str255 outText) override;
 };
+
+// The answer to WM_MENUCHAR: an enabled item whose changed text lost the letter it kept (as
+// "Redo Brush" on the Undo item) is chosen by that letter still.
+LRESULT KeptLetterMenuChar(HMENU menu, char key);

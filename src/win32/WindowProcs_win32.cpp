@@ -19,6 +19,7 @@
 #include "win32/CalvetGDI_win32.h"
 #include "win32/EditSubclass_win32.h"
 #include "win32/FloatingDrag_win32.h"
+#include "win32/Menus_win32.h"
 #include "win32/NativeWindows_win32.h"
 
 const char kLWindowClassName[] = "LWindowClass";
@@ -849,6 +850,13 @@ LRESULT FrameWindowProcInner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       gMenuChoice = MenuChoice{};
       if (wParam != 0 && reinterpret_cast<HMENU>(wParam) == GetMenu(hwnd))
         SetAlternateMenuTexts(reinterpret_cast<HMENU>(wParam));
+      break;
+    case WM_MENUCHAR:
+      if (lParam != 0 && (HIWORD(wParam) & MF_SYSMENU) == 0) {
+        const LRESULT kept =
+            KeptLetterMenuChar(reinterpret_cast<HMENU>(lParam), char(LOWORD(wParam)));
+        if (HIWORD(kept) == MNC_EXECUTE) return kept;
+      }
       break;
     case WM_MENUSELECT: {
       const UINT flags = HIWORD(wParam);

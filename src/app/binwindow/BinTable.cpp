@@ -332,6 +332,10 @@ bool CB_RowTable::HandleKeyPress(const EventRecord& event) {
       if (CB_ClipItem* row = SelectedClipRow()) {
         ClipRef clip = row->GetClipRef();
         BroadcastMessage(msg_OpenClipRow, &clip);
+      } else if (auto* comp = dynamic_cast<CB_CompItem*>(selected);
+                 comp != nullptr && comp->GetComposition() != nullptr) {
+        // As a double click on the row does.
+        BroadcastMessage(msg_OpenCompRow, comp->GetComposition());
       }
       return true;
     case kKeyBackspace:

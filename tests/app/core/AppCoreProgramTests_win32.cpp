@@ -793,11 +793,18 @@ InkMask RenderedLabel(const std::string& label, bool greyed) {
   return Cropped(whole);
 }
 
+// The blank columns between two words of a menu label, ink to ink.
+int WordGap() {
+  static const int gap = RenderedLabel("l l", false).width - 2 * RenderedLabel("l", false).width;
+  return gap;
+}
+
 // How far the label of an open menu's item (its text up to the shortcut) is from `text`: the
-// share of the rendered label's ink that differs on the screen, a few blank columns after it
-// included (so that "Undo" does not pass for "Undo Add Footage"), at the best of a few one-pixel
-// shifts. Near 0 when the item reads `text`; 1 or more when far from it or not found. The item
-// must not be the highlighted one (a greyed item's shadow stands out on the highlight).
+// share of the rendered label's ink that differs on the screen, the columns after it up into a
+// next word included (so that "Undo" does not pass for "Undo Add Footage", nor "&Save" for
+// "&Save Project"), at the best of a few one-pixel shifts. Near 0 when the item reads `text`; 1 or
+// more when far from it or not found. The item must not be the highlighted one (a greyed item's
+// shadow stands out on the highlight).
 double LabelDistance(HWND menu, size_t item, const std::string& text) {
   std::vector<std::pair<int, int>> lines;
   const std::vector<bool> enabled = ShownMenuItems(menu, &lines);
@@ -808,7 +815,8 @@ double LabelDistance(HWND menu, size_t item, const std::string& text) {
   const std::vector<uint32_t> px = ScreenPixels(r);
   if (px.empty()) return 9;
   // The line's ink against its own background, right of the check-mark margin.
-  constexpr int kTextLeft = 16, kBlankAfter = 6;
+  constexpr int kTextLeft = 16;
+  const int blankAfter = WordGap() + 3;
   const int top = std::max(0, lines[item].first - 2), bottom = lines[item].second + 2;
   InkMask line;
   line.width = width - 6 - kTextLeft;
@@ -837,7 +845,7 @@ double LabelDistance(HWND menu, size_t item, const std::string& text) {
     for (int dx = -1; dx <= 1; ++dx) {
       int differ = 0;
       for (int y = 0; y < want.height; ++y)
-        for (int x = 0; x < want.width + kBlankAfter; ++x)
+        for (int x = 0; x < want.width + blankAfter; ++x)
           differ += want.At(x, y) != line.At(left + x + dx, labelTop + y + dy);
       best = std::min(best, differ);
     }
@@ -965,8 +973,9 @@ const std::vector<MenuItemRow> kWindowsRows = {
     {"RGBA", false},
     {"Paint", true}};
 
-// The texts the Undo item can read.
-const std::vector<std::string> kUndoTexts = {"Can't Undo", "Undo Add Footage", "Redo Add Footage"};
+// The texts the Undo item can read, its letter kept where the text has it.
+const std::vector<std::string> kUndoTexts = {"Can't &Undo", "&Undo Add Footage",
+                                             "Redo Add Footage"};
 
 std::vector<std::string> Except(const std::vector<std::string>& texts, const std::string& text) {
   std::vector<std::string> others;
@@ -1040,7 +1049,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   WaitForForegroundToShow();
   ExpectItemText(file, "File", 3, "&Save Project", {"&Save", "&Save Clip"});
   close();
-  expectEdit(fresh, kEditRows, "Can't Undo");
+  expectEdit(fresh, kEditRows, "Can't &Undo");
   expect('A', fresh, "Calculate", kCalculateRows);
   expect('C', fresh, "Composite", kCompositeRows);
   HWND windows = open('W');
@@ -1092,7 +1101,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   const std::vector<MenuItemRow> modifiedFile = With(kFileRows, {{"Save", true}});
   expect('F', imported, "File", modifiedFile);
   const std::vector<MenuItemRow> undoable = With(kEditRows, {{"Undo", true}, {"Undo Step", true}});
-  expectEdit(imported, undoable, "Undo Add Footage", "menu-edit-undo");
+  expectEdit(imported, undoable, "&Undo Add Footage", "menu-edit-undo");
 
   // The clip's row selected: the clip commands act on it; Make Composite makes a composition of
   // it, Clear removes it.
@@ -1104,7 +1113,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
                              {"Replace Footage...", true},
                              {"Load Frames...", true}}));
   expectEdit(selected, With(undoable, {{"Clear", true}, {"Select None", true}}),
-             "Undo Add Footage");
+             "&Undo Add Footage");
   expect('C', selected, "Composite", With(kCompositeRows, {{"Make Composite", true}}));
 
   // Undone, the clip is gone and the import can be redone; redone, it is back.
@@ -1116,7 +1125,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
   WaitForWindowToShow(mFrame);
   // The row comes back selected, as it was.
   expectEdit("import redone", With(undoable, {{"Clear", true}, {"Select None", true}}),
-             "Undo Add Footage");
+             "&Undo Add Footage");
 
   // The clip's window, opened by a double click on its row, in front.
   HWND clipWindow = nullptr;
@@ -1149,7 +1158,7 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
                              {"Load Selection", true},
                              {"Auto Load Selection", true},
                              {"Onion Skin", true}}),
-             "Undo Add Footage");
+             "&Undo Add Footage");
   expect('A', inClip, "Calculate",
          With(kCalculateRows, {{"Invert Channel(s)", true},
                                {"Duplicate Channel(s)...", true},

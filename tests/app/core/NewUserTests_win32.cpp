@@ -640,9 +640,10 @@ TEST_F(NewUser, PalettesStayInFrontAfterWindowsCompositeFromTheMenuBar) {
 // ---- the composition's windows through undo and redo
 
 // A composition an undo or redo brings back comes with its timeline, as a new one does: Redo
-// Step after New Composite undone, and Undo Step after the bin's Delete removed it, each show the
-// composition window in front of its timeline at its first place beside the bin; a double click
-// on the bin's row shows a closed timeline again.
+// Step after New Composite undone, and Edit > Undo by its letter after the bin's Delete removed
+// it (and again after the same item redid the removal), each show the composition window in front
+// of its timeline at its first place beside the bin; a double click on the bin's row, or Return on
+// it, shows a closed timeline again.
 TEST_F(NewUser, ACompositionBroughtBackByUndoOrRedoOpensWithItsTimeline) {
   StartEmpty("new-user-composite-undo");
   if (HasFatalFailure()) return;
@@ -674,10 +675,24 @@ TEST_F(NewUser, ACompositionBroughtBackByUndoOrRedoOpensWithItsTimeline) {
   if (HasFatalFailure()) return;
   Chord({VK_DELETE});
   EXPECT_TRUE(WaitUntil(gone, 10000)) << "Delete on the composition's row left its windows";
-  menuItem('E', 'S');  // Edit > Undo Step
-  if (HasFatalFailure()) return;
-  ExpectCompositionInFrontOfItsTimeline(bin, "after Edit > Undo Step of the removal",
+  // Edit > Undo by its letter, though its text now names the removal.
+  Chord({VK_MENU, 'E'});
+  ASSERT_TRUE(WaitUntil([] { return VisibleMenus() > 0; }, 3000)) << "no menu for Alt+E";
+  Shot(mSession.frame, "composite-removal-edit-menu", false);
+  Chord({'U'});
+  WaitForProgramIdle(mSession.vistrel);
+  ExpectCompositionInFrontOfItsTimeline(bin, "after Edit > Undo of the removal",
                                         "composite-removal-undone");
+  if (HasFatalFailure()) return;
+  // The item now reads "Redo Remove ...", without its letter, and still takes it: the removal
+  // is redone, then undone again.
+  menuItem('E', 'U');
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(WaitUntil(gone, 10000)) << "Edit > Undo reading Redo left the composition's windows";
+  menuItem('E', 'U');
+  if (HasFatalFailure()) return;
+  ExpectCompositionInFrontOfItsTimeline(bin, "after Edit > Undo of the redone removal",
+                                        "composite-removal-undone-again");
   if (HasFatalFailure()) return;
 
   // Closed, the timeline is only hidden; the row's double click shows it again.
@@ -688,6 +703,17 @@ TEST_F(NewUser, ACompositionBroughtBackByUndoOrRedoOpensWithItsTimeline) {
   if (HasFatalFailure()) return;
   ExpectCompositionInFrontOfItsTimeline(bin, "after a double click on the composition's row",
                                         "composite-row-opened");
+
+  // Return on the selected row opens them as the double click does.
+  PostMessageA(timeline, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(timeline); }, 5000)) << "still shown";
+  ClickCompositionRow(bin, false);
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(IsWindowVisible(timeline)) << "a single click on the row showed the timeline";
+  Chord({VK_RETURN});
+  WaitForProgramIdle(mSession.vistrel);
+  ExpectCompositionInFrontOfItsTimeline(bin, "after Return on the composition's row",
+                                        "composite-row-return");
 }
 
 // A project saved with its composition window closed opens without it; Windows > Composite then
