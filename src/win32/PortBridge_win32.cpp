@@ -295,3 +295,17 @@ void InstallWin32PortBridge() { SetNativePortBridge(&Win32PortBridge()); }
 WindowCopyCacheState GetWindowCopyCacheState() {
   return WindowCopyCacheState{gScalingWorld, gMaskWorld, gOutline};
 }
+
+void EmptyWindowCopyCaches() {
+  if (gScalingWorld) DisposeGWorld(gScalingWorld);
+  gScalingWorld = nullptr;
+  gScalingRect = Rect{0, 0, 0, 0};
+  if (gMaskWorld) DisposeGWorld(gMaskWorld);
+  gMaskWorld = nullptr;
+  if (gMaskRgnCopy) DisposeRgn(gMaskRgnCopy);
+  gMaskRgnCopy = nullptr;
+  if (gOutline) DeleteObject(gOutline);
+  gOutline = nullptr;
+  if (gOutlineRgnCopy) DisposeRgn(gOutlineRgnCopy);
+  gOutlineRgnCopy = nullptr;
+}

@@ -17,3 +17,5 @@ struct WindowCopyCacheState {
   void* outlineRegion = nullptr;  // HRGN
 };
 WindowCopyCacheState GetWindowCopyCacheState();
+// Frees what the caches hold; the next copy or outline makes its own again.
+void EmptyWindowCopyCaches();

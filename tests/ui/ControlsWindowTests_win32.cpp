@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/PStrings.h"
 #include "graphics/GraphicPort.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/ServiceSet.h"
@@ -228,6 +229,8 @@ T* Find(LWindow& window, PaneIDT id) {
 class ControlsWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The windows are made once and kept to the process's end: a repeated run reuses them.
+    if (sWindow != nullptr) return;
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, sizeof path - 1);
     FSSpec self;
@@ -298,6 +301,12 @@ class ControlsWindow : public ::testing::Test {
       Button(false);
     });
   }
+  // Cases share the one window: each puts back the text of the fields it reads, as the window came.
+  static void SetTextOf(PaneIDT id, const std::string& text) {
+    Str255 p;
+    StdStringToPStr(text, p);
+    sWindow->FindPaneByID(id)->SetDescriptor(p);
+  }
   static std::string TextOf(PaneIDT id) {
     Str255 text;
     sWindow->FindPaneByID(id)->GetDescriptor(text);
@@ -320,6 +329,7 @@ LWindow* ControlsWindow::sWindow = nullptr;
 Ear ControlsWindow::sEar;
 
 TEST_F(ControlsWindow, DraggingTheSizeCaptionWritesItsFieldOnEveryStep) {
+  SetTextOf('SizE', "20");
   sEar.heard.clear();
   const POINT p = ScreenOf('RubS', 20, 8);
   Drive([p] {
@@ -336,6 +346,7 @@ TEST_F(ControlsWindow, DraggingTheSizeCaptionWritesItsFieldOnEveryStep) {
 }
 
 TEST_F(ControlsWindow, TheLimitedFieldClampsWhatIsTyped) {
+  SetTextOf('LimE', "5");
   sEar.heard.clear();
   ClickAt('LimE', 50, 10);
   Drive([] {
@@ -353,6 +364,9 @@ TEST_F(ControlsWindow, TheLimitedFieldClampsWhatIsTyped) {
 }
 
 TEST_F(ControlsWindow, CaptionsAndButtonsReportTheirClicks) {
+  auto* toggle = Find<CColorIconToggleButton>(*sWindow, 'Togl');
+  toggle->SetValueQuietly(0);
+  const SInt32 transitions = toggle->GetTransitionCount();
   sEar.heard.clear();
   const POINT caption = ScreenOf('Clck', 20, 8);
   Drive([caption] {
@@ -370,7 +384,7 @@ TEST_F(ControlsWindow, CaptionsAndButtonsReportTheirClicks) {
   EXPECT_EQ(sEar.Count('play'), 1u);
   ClickAt('Togl', 12, 12);
   EXPECT_EQ(sEar.ValuesOf('togl'), std::vector<SInt32>{1});
-  EXPECT_EQ(Find<CColorIconToggleButton>(*sWindow, 'Togl')->GetTransitionCount(), 1);
+  EXPECT_EQ(toggle->GetTransitionCount(), transitions + 1);
 }
 
 TEST_F(ControlsWindow, AToolButtonClickSelectsItAndDeselectsTheOther) {
@@ -470,6 +484,7 @@ TEST_F(ControlsWindow, TheMultiCurveViewDrawsItsCurvesAndTheMouseDragsTheCurrent
                                   {{1, 50, 0, 0}, {100, 50, 0, 0}}};
   const RGBColor colours[3] = {{0, 0, 0xFFFF}, {0xFFFF, 0x8000, 0}, {0, 0xFFFF, 0}};
   for (int c = 0; c < 3; ++c) {
+    curves[c] = HermiteKeyList{};  // the keys of a repeated run's first go
     for (const K& k : keys[c]) {
       HermiteKey key;
       key.frame = k.frame;

@@ -1103,6 +1103,9 @@ TEST_F(FilmDocTest, AClosingFilmKeepsItsLayoutAndTheNextWindowTakesItOn) {
   EXPECT_EQ(again.FindModeButton(kViewModeButton)->GetMode(), ViewModeForChannel(kDisplayRed));
   EXPECT_EQ(again.GetWindow()->GetWidth(), width);
   EXPECT_EQ(again.GetWindow()->GetHeight(), height);
+  // The reopened film closes in TearDown: with the hook still set its layout would be kept past
+  // the end of the case.
+  mFilm.keepWindowState = nullptr;
   DisposeHandle(kept);
   kept = nullptr;
 }

@@ -199,6 +199,29 @@ class ClassWindows : public ::testing::Test {
     sResFile = FSpOpenResFile(&self, fsRdPerm);
     ASSERT_NE(sResFile, kResFileNotOpened);
 
+    // The classes and the frame are made once and left to the end of the process; a repeated run
+    // makes its own document, palette and menu bar again in that frame.
+    HMENU menu = BuildMenuBar();
+    if (gFrameWindow == nullptr) {
+      MakeFrame(menu);
+      if (HasFatalFailure()) return;
+    } else {
+      SetWin32AppHooks(sApp);
+      SetMenu(gFrameWindow, menu);
+    }
+    sMenuBar = new LMenuBar(menu);
+    LCommander::SwitchTarget(sApp);
+
+    sDocument = static_cast<RecordingWindow*>(UReanimator::ReadWindow(1000, sApp));
+    sDocument->Show();
+    // A repeated run's palette starts as its template too (its cases change its buttons).
+    delete sPalette;
+    sPalette = UReanimator::ReadWindow(1001, sApp);
+    sPalette->Show();
+    Pump();
+  }
+
+  static void MakeFrame(HMENU menu) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     ASSERT_TRUE(RegisterClassLibraryWindowClasses(instance));
     WNDCLASSEXA frameClass{};
@@ -221,7 +244,6 @@ class ClassWindows : public ::testing::Test {
     URegistrar::RegisterPaneClass('wind', MakeRecordingWindow);
     URegistrar::RegisterPaneClass('pane', MakeRecordingPane);
 
-    HMENU menu = BuildMenuBar();
     HWND frame = CreateWindowExA(0, "VistrelTestFrame", "Vistrel test frame", WS_OVERLAPPEDWINDOW,
                                  0, 0, 760, 560, nullptr, menu, instance, nullptr);
     ASSERT_NE(frame, nullptr);
@@ -232,21 +254,15 @@ class ClassWindows : public ::testing::Test {
     MoveWindow(gMDIClientWindow, 0, 0, client.right, client.bottom, TRUE);
     ShowWindow(frame, SW_SHOW);
     UpdateWindow(frame);
-    sMenuBar = new LMenuBar(menu);
-    LCommander::SwitchTarget(sApp);
-
-    sDocument = static_cast<RecordingWindow*>(UReanimator::ReadWindow(1000, sApp));
-    sDocument->Show();
-    sPalette = UReanimator::ReadWindow(1001, sApp);
-    sPalette->Show();
-    Pump();
   }
 
   // The palette and the frame are left to the end of the process (EndWithoutWindowTeardown); the
   // dialog test takes a top-level window through its whole life.
   static void TearDownTestSuite() {
     delete sDocument;
+    sDocument = nullptr;
     delete sMenuBar;
+    sMenuBar = nullptr;
     SetWin32AppHooks(nullptr);
     CloseResFile(sResFile);
   }

@@ -97,6 +97,8 @@ class WindowCopyTest : public PortTest {
   void SetUp() override {
     PortTest::SetUp();
     InstallWin32PortBridge();
+    // The caches outlive a case: each case starts from none, as a fresh program does.
+    EmptyWindowCopyCaches();
     // One window for the whole program: Wine takes seconds to unmap a visible window, so it is left
     // for the process's end.
     static HWND shared = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH,
@@ -111,6 +113,7 @@ class WindowCopyTest : public PortTest {
   }
   void TearDown() override {
     if (mPort) DisposeWindowPort(mPort);
+    EmptyWindowCopyCaches();
     SetNativePortBridge(nullptr);
     PortTest::TearDown();
   }

@@ -38,9 +38,23 @@ constexpr PaneIDT kToolButtonIDs[] = {29, 6, 1,  125, 19, 22, 17, 5,  7,  23, 3,
                                       16, 9, 11, 18,  25, 26, 24, 13, 20, 27, 44, 2, 15};
 constexpr PaneIDT kArrowToolID = 44;
 
-// Filled when the tools palette is linked.
+// Filled when the tools and tool options palettes are linked; emptied when their palette goes, so
+// nothing reaches into a window that is gone.
 LWindow* gToolsWindow = nullptr;
+LWindow* gToolOptionsWindow = nullptr;
 std::map<MessageT, PaneIDT> gButtonTools;
+
+void ForgetPanesOf(LWindow* window) {
+  if (window == gToolsWindow) {
+    gToolsWindow = nullptr;
+    gButtonTools.clear();
+  }
+  if (window == gToolOptionsWindow) {
+    gToolOptionsWindow = nullptr;
+    if (ToolOptions* options = window->FindService<ToolOptions>())
+      options->LinkSlots(ToolOptionSlots{});
+  }
+}
 
 LPane* MakeFloatingPalette(const SViewRecord& r, const SViewContext& c) {
   if (c.superView != nullptr) ThrowLException(kViewFormatError);
@@ -52,7 +66,10 @@ LPane* MakeFloatingPalette(const SViewRecord& r, const SViewContext& c) {
 class ClassPalette : public PaletteWindow {
  public:
   explicit ClassPalette(LWindow* window) : mWindow(window) {}
-  ~ClassPalette() override { delete mWindow; }
+  ~ClassPalette() override {
+    ForgetPanesOf(mWindow);
+    delete mWindow;
+  }
   bool IsVisible() const override { return mWindow->IsVisible(); }
   void Show() override { mWindow->Show(); }
   void Hide() override { mWindow->Hide(); }
@@ -229,6 +246,7 @@ void LinkPalettePanes(Palette palette, LWindow& window, LListener& application) 
         edit.AddListener(&application);
       }
       Find<MasterOptionHView>(window, 'Mast').LoadOptionPanes();
+      gToolOptionsWindow = &window;
       break;
     }
     case Palette::Rotospline:
@@ -273,6 +291,7 @@ bool PressToolButton(SInt32 toolId) {
 
 void ForgetPalettePanes(ToolOptions* options) {
   gToolsWindow = nullptr;
+  gToolOptionsWindow = nullptr;
   gButtonTools.clear();
   if (options != nullptr) options->LinkSlots(ToolOptionSlots{});
 }

@@ -195,8 +195,7 @@ TEST_F(ClipDialogTest, TheCompressionLineNamesTheCodecOfAMovieClipOnly) {
   } jpeg;
   std::filesystem::copy_file(std::string(VISTREL_MEDIA_DATA) + "/footage/anim.mov",
                              dir.Path("anim.mov"));
-  ClipRef ref(NewClipFromMediaFile(dir.Spec("anim.mov"), nullptr, &jpeg));
-  Clip* read = ref.GetClip();
+  const std::unique_ptr<Clip> read(NewClipFromMediaFile(dir.Spec("anim.mov"), nullptr, &jpeg));
   ASSERT_NE(read, nullptr);
   Str255 name;
   ASSERT_TRUE(GetCodecName(read->GetCodecType(), name));

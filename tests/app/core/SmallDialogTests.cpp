@@ -1099,6 +1099,7 @@ struct Moves {
 };
 
 TEST(WindowServicesTest, NewClipWindowsCascadeOverTheDesktop) {
+  Moves::seen.clear();  // the hooks are plain functions: what they saw outlives a run
   WindowPlacementHooks hooks;
   hooks.desktopSize = [](SInt32& w, SInt32& h) {
     w = Moves::width;

@@ -320,8 +320,9 @@ TEST_F(ProjectLayers, LayersReopenWithClipsTimesAndKeysAndTheirEditsUndo) {
 
 TEST_F(ProjectLayers, TheCompositionWindowFlagFollowsTheViewersAndReopens) {
   static int opened = 0;
-  static bool open = true;
+  static bool open;
   opened = 0;
+  open = true;
   mHooks.openComposition = [](CorvaxCompGraph&) { ++opened; };
   mHooks.compositionIsOpen = [](const CorvaxCompGraph&) { return open; };
   comp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(Source(0)));

@@ -60,13 +60,16 @@ TEST(BlurDll, RendersOnWorkersOfItsOwnTheBytesOfOneThread) {
   ASSERT_EQ(pixel::RowThreads(), 1);
 
   const std::string path = std::string(VISTREL_PLUGIN_DIR) + "/blur.aex";
+  // Pinned, the DLL outlives its FreeLibrary below, its workers with it: in a repeated run they
+  // wait from the start, and the renders start none.
+  const bool resident = GetModuleHandleA("blur.aex") != nullptr;
   HMODULE module = LoadPluginDll(path);
   ASSERT_NE(module, nullptr) << path << " error " << GetLastError();
   auto entry =
       reinterpret_cast<PF_EffectEntry>(reinterpret_cast<void*>(GetProcAddress(module, "main")));
   ASSERT_NE(entry, nullptr);
   const int before = ProcessThreads();
-  const int workers = pixel::ProcessorRowThreads() - 1;
+  const int workers = resident ? 0 : pixel::ProcessorRowThreads() - 1;
   EXPECT_TRUE(render(entry) == linked);
   EXPECT_EQ(ProcessThreads() - before, workers);
   EXPECT_TRUE(render(entry) == linked);

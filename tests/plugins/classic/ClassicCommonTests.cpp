@@ -113,12 +113,14 @@ TEST(ClassicFrame, ParamsSetupDeclaresBlendLastFromClearedDefinitions) {
 }
 
 // An add_param failure half way stops the declaration and is returned; num_params stays unset.
+int gAddParamCalls = 0;
+
 PF_Err PF_CALL FailingAddParam(PF_EffectRef, PF_ParamIndex, PF_ParamDefPtr) {
-  static int calls = 0;
-  return ++calls == 2 ? PF_Err_INTERNAL_STRUCT_DAMAGED : PF_Err_NONE;
+  return ++gAddParamCalls == 2 ? PF_Err_INTERNAL_STRUCT_DAMAGED : PF_Err_NONE;
 }
 
 TEST(ClassicFrame, AddParamFailureIsReturnedAtOnce) {
+  gAddParamCalls = 0;
   TestHost host;
   host.InData().inter.add_param = FailingAddParam;
   host.OutData().num_params = -7;
