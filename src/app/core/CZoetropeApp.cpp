@@ -231,6 +231,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   RegisterFilmImageCommands(mCommands, ProgramFilmImageContext());
   RegisterTrackingCommands(mCommands, ProgramTrackingContext());
   RegisterCompositionCommands(mCommands, *this);
+  RegisterShellCommands(mCommands, mHelp, [this] { return mMonitorLUT.get(); });
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
@@ -523,32 +524,6 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       OpenChosenDocument(types, count, false, "Import Footage");
       return true;
     }
-    case cmd_PurgeAllCaches: {
-      StSetCursor watch(kCursorWatch);
-      try {
-        PurgePorts(kPurgeAllBytes);
-        CacheManager::DeleteInstance();
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::PurgeAllCaches)) throw;
-      }
-      return true;
-    }
-    case cmd_EnableLUT:
-      // Greyed while no table is available: reaching here it changes nothing.
-      return true;
-    case cmd_SetLUT:
-      // No tables are offered yet, so none is chosen and the screen stays as it is.
-      if (mMonitorLUT) mMonitorLUT->ChooseLUT();
-      return true;
-    case cmd_HelpContents:
-      mHelp.ShowContents();
-      return true;
-    case cmd_HelpSearch:
-      mHelp.ShowSearch();
-      return true;
-    case cmd_HelpIndex:
-      mHelp.ShowIndex();
-      return true;
     default: {
       if (GetEffectKinds().IsEffectCommand(command)) {
         try {
@@ -690,7 +665,6 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_NewProject:
     case cmd_ImportFootage:
-    case cmd_PurgeAllCaches:
     case cmd_Preferences:
       outEnabled = true;
       return;
@@ -754,19 +728,6 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_Open:
       outEnabled = true;
-      return;
-    case cmd_EnableLUT:
-      outEnabled = mMonitorLUT != nullptr && mMonitorLUT->IsAvailable();
-      outUsesMark = true;
-      outMark = mMonitorLUT != nullptr && mMonitorLUT->IsOn() ? kCheckMarkChar : 0;
-      return;
-    case cmd_SetLUT:
-      outEnabled = true;
-      return;
-    case cmd_HelpContents:
-    case cmd_HelpSearch:
-    case cmd_HelpIndex:
-      outEnabled = mHelp.HasHelpFile();
       return;
     default:
       // An effect goes on the selected layers of the composition window in front.

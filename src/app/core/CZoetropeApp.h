@@ -26,6 +26,7 @@
 #include "app/shell/AppHelp.h"
 #include "app/shell/ColorSettings.h"
 #include "app/shell/PrefsSettings.h"
+#include "app/shell/ShellFamily.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StartupPreferences.h"
 #include "platform/classlib/LApplication.h"
@@ -63,12 +64,6 @@ enum : CommandT {
   cmd_TogglePlayer = 5000,
   cmd_ToggleColor = 6001,
   cmd_Preferences = 6565,
-  cmd_PurgeAllCaches = 7080,
-  cmd_EnableLUT = 8385,
-  cmd_SetLUT = 8386,
-  cmd_HelpContents = 13300,
-  cmd_HelpSearch = 13301,
-  cmd_HelpIndex = 13302,
 };
 
 // The brush-stroke toggles of the tool-options window, left to right.
