@@ -33,6 +33,7 @@
 #include "app/prefs/CineonDialogs.h"
 #include "app/prefs/CompressionSettingsDialog.h"
 #include "app/prefs/PreferencesDialog.h"
+#include "app/prefs/PreferencesFamily.h"
 #include "app/project/BinItems.h"
 #include "app/project/ClipFileCommands.h"
 #include "app/project/ClipSaveJobs.h"
@@ -231,6 +232,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   RegisterFilmImageCommands(mCommands, ProgramFilmImageContext());
   RegisterTrackingCommands(mCommands, ProgramTrackingContext());
   RegisterCompositionCommands(mCommands, *this);
+  RegisterPreferencesCommands(mCommands, *this, mPreferencesPanel);
   RegisterShellCommands(mCommands, mHelp, [this] { return mMonitorLUT.get(); });
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
@@ -440,14 +442,6 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
         LCommander::SwitchTarget(ProjectKeyTarget(*ProjectDocument()));
       }
       SetUpdateCommandStatus(true);
-      return true;
-    case cmd_Preferences:
-      // A damaged dialog resource is said, and the settings stay as they were.
-      try {
-        RunPreferencesDialog(this, mPreferencesPanel);
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::Command)) throw;
-      }
       return true;
     case cmd_ShowCompositeWindow:
       ShowCompositionWindow();
@@ -665,7 +659,6 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       return;
     case cmd_NewProject:
     case cmd_ImportFootage:
-    case cmd_Preferences:
       outEnabled = true;
       return;
     case cmd_PreviewSelected:

@@ -22,6 +22,7 @@
 #include "app/commands/CommandTable.h"
 #include "app/composition/CompositionCommands.h"
 #include "app/core/AppPlatform.h"
+#include "app/prefs/PreferencesFamily.h"
 #include "app/shell/AboutBox.h"
 #include "app/shell/AppHelp.h"
 #include "app/shell/ColorSettings.h"
@@ -63,7 +64,6 @@ enum : CommandT {
   cmd_ToggleMotionTracker = 1905,
   cmd_TogglePlayer = 5000,
   cmd_ToggleColor = 6001,
-  cmd_Preferences = 6565,
 };
 
 // The brush-stroke toggles of the tool-options window, left to right.
