@@ -15,6 +15,7 @@
 #include "app/brushes/StrokeFiles.h"
 #include "app/brushes/SuperClonePalette.h"
 #include "app/clipcommands/ClipCommands.h"
+#include "app/clipcommands/ClipFamily.h"
 #include "app/clipui/ClipDialogs.h"
 #include "app/clipui/ClipPanels.h"
 #include "app/composition/CompositionCommands.h"
@@ -232,6 +233,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   RegisterFilmImageCommands(mCommands, ProgramFilmImageContext());
   RegisterTrackingCommands(mCommands, ProgramTrackingContext());
   RegisterCompositionCommands(mCommands, *this);
+  RegisterClipCommands(mCommands, *this, [this] { SyncProjectWindows(); });
   RegisterPreferencesCommands(mCommands, *this, mPreferencesPanel);
   RegisterShellCommands(mCommands, mHelp, [this] { return mMonitorLUT.get(); });
   RegisterAppViewClasses();
@@ -479,37 +481,6 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
     case cmd_PreviewSelected:
       if (PlayerPane* player = PlayerPane::GetPlayer()) player->TogglePlayback(true);
       return true;
-    case cmd_New:
-    case cmd_ClipSettings:
-    case cmd_ClipSettingsAlt:
-    case cmd_ClipProxySettings:
-    case cmd_ClipProxySettingsAlt:
-    case cmd_LoadFrames:
-    case cmd_LoadFramesAlt:
-      try {
-        if (command == cmd_New)
-          RunNewClipCommand(*this);
-        else
-          RunClipSettingsCommand(*this, command, ioParam);
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::Command)) throw;
-      }
-      SyncProjectWindows();
-      return true;
-    case cmd_ReplaceFootage:
-    case cmd_ReplaceFootageAlt:
-    case cmd_RevertClip:
-      try {
-        if (command == cmd_RevertClip)
-          RunRevertClipCommand(*this, ioParam);
-        else
-          RunReplaceFootageCommand(*this, command == cmd_ReplaceFootage ? nullptr : ioParam);
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::Command)) throw;
-      }
-      SyncProjectWindows();
-      SetUpdateCommandStatus(true);
-      return true;
     case cmd_ImportFootage: {
       // The open dialog lists the files of the table's readable types; the one chosen is opened
       // as any document is, so footage becomes a clip and a project file opens.
@@ -699,25 +670,6 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
       outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document
       outUsesMark = true;
       outMark = mPlatform.IsBinWindowInFront() ? kCheckMarkChar : 0;
-      return;
-    case cmd_New:
-      outEnabled = true;
-      return;
-    case cmd_ClipSettings:
-    case cmd_ClipSettingsAlt:
-    case cmd_ClipProxySettings:
-    case cmd_ClipProxySettingsAlt:
-    case cmd_LoadFrames:
-    case cmd_LoadFramesAlt:
-      outEnabled = SelectedClip(*this).HasClip();
-      return;
-    case cmd_ReplaceFootage:
-      outEnabled = FrontFilmClip().HasClip();
-      return;
-    case cmd_ReplaceFootageAlt:
-    case cmd_RevertClip:
-      // Sent with their clip, which the command checks.
-      outEnabled = ProjectDocument() != nullptr;
       return;
     case cmd_Open:
       outEnabled = true;
