@@ -233,6 +233,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   RegisterFilmImageCommands(mCommands, ProgramFilmImageContext());
   RegisterTrackingCommands(mCommands, ProgramTrackingContext());
   RegisterCompositionCommands(mCommands, *this);
+  RegisterCompositionWindowCommands(mCommands);
   RegisterClipCommands(mCommands, *this, [this] { SyncProjectWindows(); });
   RegisterPreferencesCommands(mCommands, *this, mPreferencesPanel);
   RegisterShellCommands(mCommands, mHelp, [this] { return mMonitorLUT.get(); });
@@ -387,16 +388,6 @@ void CZoetropeApp::SyncProjectWindows() {
   }
 }
 
-void CZoetropeApp::ShowTimeline() {
-  // A composition whose window was closed when its project was saved has no timeline until it
-  // is first asked for.
-  CorvaxCompGraph* composition = CurrentComposition();
-  if (composition == nullptr || ProjectDocument() == nullptr) return;
-  // Each composition its own timeline: the front composition window's is shown.
-  if (!TimelineWindowExists(*composition)) OpenTimelineWindow(*composition);
-  ShowTimelineWindow(*composition);
-}
-
 bool CZoetropeApp::TogglePalette(CommandT command) {
   const PaletteInfo* info = PaletteForCommand(command);
   PaletteWindow* palette = mPalettes[size_t(info->palette)].get();
@@ -445,18 +436,6 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       }
       SetUpdateCommandStatus(true);
       return true;
-    case cmd_ShowCompositeWindow:
-      ShowCompositionWindow();
-      BringCompositionWindowForward();
-      SetUpdateCommandStatus(true);
-      return true;
-    case cmd_ShowTimelineWindow:
-      ShowTimeline();
-      SetUpdateCommandStatus(true);
-      return true;
-    case cmd_ShowCurveEditor:
-      ShowCurveEditorWindow();
-      return true;
     case cmd_ShowEffectControls:
       if (!mEffectControls) ThrowLException(kNilPointerError);
       mEffectControls->Toggle();
@@ -468,18 +447,6 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       } catch (...) {
         if (!ReportCaughtException(FailureHandler::EffectCommand)) throw;
       }
-      return true;
-    case cmd_ToggleTimeline:
-      if (TimelineWindowInFront()) {
-        ShowCompositionWindow();
-        BringCompositionWindowForward();
-      } else {
-        ShowTimeline();
-      }
-      SetUpdateCommandStatus(true);
-      return true;
-    case cmd_PreviewSelected:
-      if (PlayerPane* player = PlayerPane::GetPlayer()) player->TogglePlayback(true);
       return true;
     case cmd_ImportFootage: {
       // The open dialog lists the files of the table's readable types; the one chosen is opened
@@ -632,26 +599,6 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
     case cmd_ImportFootage:
       outEnabled = true;
       return;
-    case cmd_PreviewSelected:
-      outEnabled = true;
-      return;
-    case cmd_ShowCompositeWindow:
-      outEnabled =
-          CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
-      outUsesMark = true;
-      outMark = CompositionWindowInFront() ? kCheckMarkChar : 0;
-      return;
-    case cmd_ShowTimelineWindow:
-      outEnabled =
-          CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
-      outUsesMark = true;
-      outMark = TimelineWindowInFront() ? kCheckMarkChar : 0;
-      return;
-    case cmd_ShowCurveEditor:
-      outEnabled = CanShowCurveEditor();
-      outUsesMark = true;
-      outMark = CurveEditorWindowInFront() ? kCheckMarkChar : 0;
-      return;
     case cmd_ShowEffectControls:
       outEnabled = mEffectControls != nullptr && mEffectControls->HasWindow();
       outUsesMark = true;
@@ -660,11 +607,6 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
     case kRepeatEffectCommand:
       outEnabled = CanRepeatEffect(mLastEffect);
       StdStringToPStr(RepeatEffectItemText(mLastEffect), outName);
-      return;
-    case cmd_ToggleTimeline:
-      outEnabled =
-          CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
-      PStrCopy(outName, GetAppString(TimelineWindowInFront() ? 947 : 946));
       return;
     case cmd_ShowProjectWindow:
       outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document

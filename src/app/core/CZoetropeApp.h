@@ -219,8 +219,6 @@ class CZoetropeApp : public LDocApplication,
   void MakeEmptyProject();
   void ForgetShownDocument();
   bool TogglePalette(CommandT command);
-  // Windows > Timeline: the composition's timeline, opened on first use, in front.
-  void ShowTimeline();
 
   AppPlatform& mPlatform;
   std::string mPrefsPath;
