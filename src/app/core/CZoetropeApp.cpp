@@ -27,6 +27,7 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/CompositionFamily.h"
 #include "app/core/EffectControls.h"
+#include "app/core/EffectsFamily.h"
 #include "app/core/ProgramFilmImage.h"
 #include "app/core/ProgramTracking.h"
 #include "app/core/StartupServices.h"
@@ -235,6 +236,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   RegisterCompositionCommands(mCommands, *this);
   RegisterCompositionWindowCommands(mCommands);
   RegisterClipCommands(mCommands, *this, [this] { SyncProjectWindows(); });
+  RegisterEffectCommands(mCommands, *this);
   RegisterPreferencesCommands(mCommands, *this, mPreferencesPanel);
   RegisterShellCommands(mCommands, mHelp, [this] { return mMonitorLUT.get(); });
   RegisterAppViewClasses();
@@ -436,18 +438,6 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
       }
       SetUpdateCommandStatus(true);
       return true;
-    case cmd_ShowEffectControls:
-      if (!mEffectControls) ThrowLException(kNilPointerError);
-      mEffectControls->Toggle();
-      SetUpdateCommandStatus(true);
-      return true;
-    case kRepeatEffectCommand:
-      try {
-        RepeatEffect(mLastEffect);
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::EffectCommand)) throw;
-      }
-      return true;
     case cmd_ImportFootage: {
       // The open dialog lists the files of the table's readable types; the one chosen is opened
       // as any document is, so footage becomes a clip and a project file opens.
@@ -598,15 +588,6 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
     case cmd_NewProject:
     case cmd_ImportFootage:
       outEnabled = true;
-      return;
-    case cmd_ShowEffectControls:
-      outEnabled = mEffectControls != nullptr && mEffectControls->HasWindow();
-      outUsesMark = true;
-      outMark = mEffectControls != nullptr && mEffectControls->IsVisible() ? kCheckMarkChar : 0;
-      return;
-    case kRepeatEffectCommand:
-      outEnabled = CanRepeatEffect(mLastEffect);
-      StdStringToPStr(RepeatEffectItemText(mLastEffect), outName);
       return;
     case cmd_ShowProjectWindow:
       outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document

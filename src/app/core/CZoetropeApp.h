@@ -195,6 +195,8 @@ class CZoetropeApp : public LDocApplication,
   void SyncProjectWindows();
 
  private:
+  // The families that carry out the application's own menu commands reach its parts.
+  friend void RegisterEffectCommands(CommandTable& table, CZoetropeApp& app);
   void RestoreProjectAfterFailedOpen(bool hadFile, const FSSpec& hadSpec,
                                      const std::string& hadName);
   FilmClass* StrokeTarget() const;
