@@ -235,6 +235,7 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   RegisterTrackingCommands(mCommands, ProgramTrackingContext());
   RegisterCompositionCommands(mCommands, *this);
   RegisterCompositionWindowCommands(mCommands);
+  RegisterProjectCommands(mCommands, *this);
   RegisterClipCommands(mCommands, *this, [this] { SyncProjectWindows(); });
   RegisterEffectCommands(mCommands, *this);
   RegisterPreferencesCommands(mCommands, *this, mPreferencesPanel);
@@ -390,6 +391,15 @@ void CZoetropeApp::SyncProjectWindows() {
   }
 }
 
+void CZoetropeApp::ShowProjectWindow() {
+  SyncProjectWindows();
+  if (ProjectDocument() != nullptr) {
+    mPlatform.SelectBinWindow();
+    LCommander::SwitchTarget(ProjectKeyTarget(*ProjectDocument()));
+  }
+  SetUpdateCommandStatus(true);
+}
+
 bool CZoetropeApp::TogglePalette(CommandT command) {
   const PaletteInfo* info = PaletteForCommand(command);
   PaletteWindow* palette = mPalettes[size_t(info->palette)].get();
@@ -413,69 +423,33 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
     return true;
   }
   if (PaletteForCommand(command) != nullptr) return TogglePalette(command);
-  switch (command) {
-    case cmd_Save:
-    case cmd_SaveAs:
-    case cmd_SaveACopyAs:
-      // Reaching the application, they belong to a frame pixel record; there is none to save.
-      return true;
-    case cmd_NewProject: {
-      if (ProjectDoc* doc = ProjectDocument()) {
-        doc->AttemptClose(false);
-        if (ProjectDocument() != nullptr) {
-          SyncProjectWindows();
-          return true;  // the user kept the project
-        }
-      }
-      MakeEmptyProject();
-      return true;
+  if (GetEffectKinds().IsEffectCommand(command)) {
+    try {
+      ApplyEffectCommand(command, mLastEffect);
+    } catch (...) {
+      if (!ReportCaughtException(FailureHandler::EffectCommand)) throw;
     }
-    case cmd_ShowProjectWindow:
-      SyncProjectWindows();
-      if (ProjectDocument() != nullptr) {
-        mPlatform.SelectBinWindow();
-        LCommander::SwitchTarget(ProjectKeyTarget(*ProjectDocument()));
-      }
-      SetUpdateCommandStatus(true);
-      return true;
-    case cmd_ImportFootage: {
-      // The open dialog lists the files of the table's readable types; the one chosen is opened
-      // as any document is, so footage becomes a clip and a project file opens.
-      SInt16 count = 0;
-      const OSType* types = GetIOTypeList().GetTypeList(kIORead, count);
-      OpenChosenDocument(types, count, false, "Import Footage");
-      return true;
-    }
-    default: {
-      if (GetEffectKinds().IsEffectCommand(command)) {
-        try {
-          ApplyEffectCommand(command, mLastEffect);
-        } catch (...) {
-          if (!ReportCaughtException(FailureHandler::EffectCommand)) throw;
-        }
-        return true;
-      }
-      if (IsLayerMenuCommand(command)) {
-        try {
-          ApplyLayerMenuCommand(this, command);
-        } catch (...) {
-          if (!ReportCaughtException(FailureHandler::Command)) throw;
-        }
-        return true;
-      }
-      if (IsTransferModeMenuCommand(command)) {
-        try {
-          ApplyTransferModeCommand(command);
-        } catch (...) {
-          if (!ReportCaughtException(FailureHandler::Command)) throw;
-        }
-        return true;
-      }
-      const bool handled = LDocApplication::ObeyCommand(command, ioParam);
-      if (!IsQuitting()) SyncProjectWindows();
-      return handled;
-    }
+    return true;
   }
+  if (IsLayerMenuCommand(command)) {
+    try {
+      ApplyLayerMenuCommand(this, command);
+    } catch (...) {
+      if (!ReportCaughtException(FailureHandler::Command)) throw;
+    }
+    return true;
+  }
+  if (IsTransferModeMenuCommand(command)) {
+    try {
+      ApplyTransferModeCommand(command);
+    } catch (...) {
+      if (!ReportCaughtException(FailureHandler::Command)) throw;
+    }
+    return true;
+  }
+  const bool handled = LDocApplication::ObeyCommand(command, ioParam);
+  if (!IsQuitting()) SyncProjectWindows();
+  return handled;
 }
 
 bool CZoetropeApp::HandleKeyPress(const EventRecord& event) {
@@ -579,51 +553,31 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
     outMark = palette != nullptr && palette->IsVisible() ? kCheckMarkChar : 0;
     return;
   }
-  switch (command) {
-    case cmd_Save:
-    case cmd_SaveAs:
-    case cmd_SaveACopyAs:
-      outEnabled = false;  // enabled only while a frame pixel record exists
-      return;
-    case cmd_NewProject:
-    case cmd_ImportFootage:
-      outEnabled = true;
-      return;
-    case cmd_ShowProjectWindow:
-      outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document
-      outUsesMark = true;
-      outMark = mPlatform.IsBinWindowInFront() ? kCheckMarkChar : 0;
-      return;
-    case cmd_Open:
-      outEnabled = true;
-      return;
-    default:
-      // An effect goes on the selected layers of the composition window in front.
-      if (GetEffectKinds().IsEffectCommand(command)) {
-        outEnabled = CanApplyEffectCommand(command);
-        return;
-      }
-      // A mode goes on the selected layers of the composition window or timeline in front.
-      bool enabled = false, checked = false;
-      if (FindLayerMenuStatus(this, command, enabled, checked)) {
-        outEnabled = enabled;
-        // The submenu's title carries no mark, nor does Duplicate, whose text follows the
-        // selection.
-        outUsesMark = command != 8380 && command != 8430;
-        outMark = checked ? kCheckMarkChar : 0;
-        // The Windows menu keeps the item's mnemonic before the message string.
-        if (command == 8430 && enabled)
-          StdStringToPStr("&" + PStrToStdString(GetAppString(DuplicateItemString())), outName);
-        return;
-      }
-      if (FindTransferModeMenuStatus(command, enabled, checked)) {
-        outEnabled = enabled;
-        outUsesMark = true;
-        outMark = checked ? kCheckMarkChar : 0;
-        return;
-      }
-      LDocApplication::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
+  // An effect goes on the selected layers of the composition window in front.
+  if (GetEffectKinds().IsEffectCommand(command)) {
+    outEnabled = CanApplyEffectCommand(command);
+    return;
   }
+  // A mode goes on the selected layers of the composition window or timeline in front.
+  bool enabled = false, checked = false;
+  if (FindLayerMenuStatus(this, command, enabled, checked)) {
+    outEnabled = enabled;
+    // The submenu's title carries no mark, nor does Duplicate, whose text follows the
+    // selection.
+    outUsesMark = command != 8380 && command != 8430;
+    outMark = checked ? kCheckMarkChar : 0;
+    // The Windows menu keeps the item's mnemonic before the message string.
+    if (command == 8430 && enabled)
+      StdStringToPStr("&" + PStrToStdString(GetAppString(DuplicateItemString())), outName);
+    return;
+  }
+  if (FindTransferModeMenuStatus(command, enabled, checked)) {
+    outEnabled = enabled;
+    outUsesMark = true;
+    outMark = checked ? kCheckMarkChar : 0;
+    return;
+  }
+  LDocApplication::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
 }
 
 bool CZoetropeApp::DoQuit(SInt32 saveOption) {

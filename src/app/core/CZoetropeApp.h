@@ -22,6 +22,7 @@
 #include "app/commands/CommandTable.h"
 #include "app/composition/CompositionCommands.h"
 #include "app/core/AppPlatform.h"
+#include "app/core/ProjectFamily.h"
 #include "app/prefs/PreferencesFamily.h"
 #include "app/shell/AboutBox.h"
 #include "app/shell/AppHelp.h"
@@ -48,14 +49,8 @@ class MonitorLUT;
 class OperationProgress;
 class ProjectDoc;
 
-// The commands the application answers itself.
+// The palettes' commands, which the application answers itself.
 enum : CommandT {
-  cmd_Save = 105,
-  cmd_SaveAs = 106,
-  cmd_SaveACopyAs = 118,
-  cmd_NewProject = 1292,
-  cmd_ShowProjectWindow = 1260,
-  cmd_ImportFootage = 1285,
   cmd_ToggleInfo = 1357,
   cmd_ToggleRotospline = 1359,
   cmd_ToggleTools = 1790,
@@ -196,7 +191,10 @@ class CZoetropeApp : public LDocApplication,
 
  private:
   // The families that carry out the application's own menu commands reach its parts.
+  friend void RegisterProjectCommands(CommandTable& table, CZoetropeApp& app);
   friend void RegisterEffectCommands(CommandTable& table, CZoetropeApp& app);
+  // File > Show Project Window: the bin window in front, with the keys.
+  void ShowProjectWindow();
   void RestoreProjectAfterFailedOpen(bool hadFile, const FSSpec& hadSpec,
                                      const std::string& hadName);
   FilmClass* StrokeTarget() const;
