@@ -15,6 +15,7 @@
 #include "app/brushes/StrokeFiles.h"
 #include "app/brushes/SuperClonePalette.h"
 #include "app/clipcommands/ClipCommands.h"
+#include "app/clipcommands/ClipFamily.h"
 #include "app/clipui/ClipDialogs.h"
 #include "app/clipui/ClipPanels.h"
 #include "app/composition/CompositionCommands.h"
@@ -26,6 +27,7 @@
 #include "app/core/ClassPalettes.h"
 #include "app/core/CompositionFamily.h"
 #include "app/core/EffectControls.h"
+#include "app/core/EffectsFamily.h"
 #include "app/core/ProgramFilmImage.h"
 #include "app/core/ProgramTracking.h"
 #include "app/core/StartupServices.h"
@@ -33,6 +35,7 @@
 #include "app/prefs/CineonDialogs.h"
 #include "app/prefs/CompressionSettingsDialog.h"
 #include "app/prefs/PreferencesDialog.h"
+#include "app/prefs/PreferencesFamily.h"
 #include "app/project/BinItems.h"
 #include "app/project/ClipFileCommands.h"
 #include "app/project/ClipSaveJobs.h"
@@ -231,6 +234,12 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   RegisterFilmImageCommands(mCommands, ProgramFilmImageContext());
   RegisterTrackingCommands(mCommands, ProgramTrackingContext());
   RegisterCompositionCommands(mCommands, *this);
+  RegisterCompositionWindowCommands(mCommands);
+  RegisterProjectCommands(mCommands, *this);
+  RegisterClipCommands(mCommands, *this, [this] { SyncProjectWindows(); });
+  RegisterEffectCommands(mCommands, *this);
+  RegisterPreferencesCommands(mCommands, *this, mPreferencesPanel);
+  RegisterShellCommands(mCommands, mHelp, [this] { return mMonitorLUT.get(); });
   RegisterAppViewClasses();
   mMonitorLUT = std::make_unique<MonitorLUT>();
   mFloatingCommander = new FloatingWindowCommander(this);
@@ -382,14 +391,13 @@ void CZoetropeApp::SyncProjectWindows() {
   }
 }
 
-void CZoetropeApp::ShowTimeline() {
-  // A composition whose window was closed when its project was saved has no timeline until it
-  // is first asked for.
-  CorvaxCompGraph* composition = CurrentComposition();
-  if (composition == nullptr || ProjectDocument() == nullptr) return;
-  // Each composition its own timeline: the front composition window's is shown.
-  if (!TimelineWindowExists(*composition)) OpenTimelineWindow(*composition);
-  ShowTimelineWindow(*composition);
+void CZoetropeApp::ShowProjectWindow() {
+  SyncProjectWindows();
+  if (ProjectDocument() != nullptr) {
+    mPlatform.SelectBinWindow();
+    LCommander::SwitchTarget(ProjectKeyTarget(*ProjectDocument()));
+  }
+  SetUpdateCommandStatus(true);
 }
 
 bool CZoetropeApp::TogglePalette(CommandT command) {
@@ -415,170 +423,33 @@ bool CZoetropeApp::ObeyCommand(CommandT command, void* ioParam) {
     return true;
   }
   if (PaletteForCommand(command) != nullptr) return TogglePalette(command);
-  switch (command) {
-    case cmd_Save:
-    case cmd_SaveAs:
-    case cmd_SaveACopyAs:
-      // Reaching the application, they belong to a frame pixel record; there is none to save.
-      return true;
-    case cmd_NewProject: {
-      if (ProjectDoc* doc = ProjectDocument()) {
-        doc->AttemptClose(false);
-        if (ProjectDocument() != nullptr) {
-          SyncProjectWindows();
-          return true;  // the user kept the project
-        }
-      }
-      MakeEmptyProject();
-      return true;
+  if (GetEffectKinds().IsEffectCommand(command)) {
+    try {
+      ApplyEffectCommand(command, mLastEffect);
+    } catch (...) {
+      if (!ReportCaughtException(FailureHandler::EffectCommand)) throw;
     }
-    case cmd_ShowProjectWindow:
-      SyncProjectWindows();
-      if (ProjectDocument() != nullptr) {
-        mPlatform.SelectBinWindow();
-        LCommander::SwitchTarget(ProjectKeyTarget(*ProjectDocument()));
-      }
-      SetUpdateCommandStatus(true);
-      return true;
-    case cmd_Preferences:
-      // A damaged dialog resource is said, and the settings stay as they were.
-      try {
-        RunPreferencesDialog(this, mPreferencesPanel);
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::Command)) throw;
-      }
-      return true;
-    case cmd_ShowCompositeWindow:
-      ShowCompositionWindow();
-      BringCompositionWindowForward();
-      SetUpdateCommandStatus(true);
-      return true;
-    case cmd_ShowTimelineWindow:
-      ShowTimeline();
-      SetUpdateCommandStatus(true);
-      return true;
-    case cmd_ShowCurveEditor:
-      ShowCurveEditorWindow();
-      return true;
-    case cmd_ShowEffectControls:
-      if (!mEffectControls) ThrowLException(kNilPointerError);
-      mEffectControls->Toggle();
-      SetUpdateCommandStatus(true);
-      return true;
-    case kRepeatEffectCommand:
-      try {
-        RepeatEffect(mLastEffect);
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::EffectCommand)) throw;
-      }
-      return true;
-    case cmd_ToggleTimeline:
-      if (TimelineWindowInFront()) {
-        ShowCompositionWindow();
-        BringCompositionWindowForward();
-      } else {
-        ShowTimeline();
-      }
-      SetUpdateCommandStatus(true);
-      return true;
-    case cmd_PreviewSelected:
-      if (PlayerPane* player = PlayerPane::GetPlayer()) player->TogglePlayback(true);
-      return true;
-    case cmd_New:
-    case cmd_ClipSettings:
-    case cmd_ClipSettingsAlt:
-    case cmd_ClipProxySettings:
-    case cmd_ClipProxySettingsAlt:
-    case cmd_LoadFrames:
-    case cmd_LoadFramesAlt:
-      try {
-        if (command == cmd_New)
-          RunNewClipCommand(*this);
-        else
-          RunClipSettingsCommand(*this, command, ioParam);
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::Command)) throw;
-      }
-      SyncProjectWindows();
-      return true;
-    case cmd_ReplaceFootage:
-    case cmd_ReplaceFootageAlt:
-    case cmd_RevertClip:
-      try {
-        if (command == cmd_RevertClip)
-          RunRevertClipCommand(*this, ioParam);
-        else
-          RunReplaceFootageCommand(*this, command == cmd_ReplaceFootage ? nullptr : ioParam);
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::Command)) throw;
-      }
-      SyncProjectWindows();
-      SetUpdateCommandStatus(true);
-      return true;
-    case cmd_ImportFootage: {
-      // The open dialog lists the files of the table's readable types; the one chosen is opened
-      // as any document is, so footage becomes a clip and a project file opens.
-      SInt16 count = 0;
-      const OSType* types = GetIOTypeList().GetTypeList(kIORead, count);
-      OpenChosenDocument(types, count, false, "Import Footage");
-      return true;
-    }
-    case cmd_PurgeAllCaches: {
-      StSetCursor watch(kCursorWatch);
-      try {
-        PurgePorts(kPurgeAllBytes);
-        CacheManager::DeleteInstance();
-      } catch (...) {
-        if (!ReportCaughtException(FailureHandler::PurgeAllCaches)) throw;
-      }
-      return true;
-    }
-    case cmd_EnableLUT:
-      // Greyed while no table is available: reaching here it changes nothing.
-      return true;
-    case cmd_SetLUT:
-      // No tables are offered yet, so none is chosen and the screen stays as it is.
-      if (mMonitorLUT) mMonitorLUT->ChooseLUT();
-      return true;
-    case cmd_HelpContents:
-      mHelp.ShowContents();
-      return true;
-    case cmd_HelpSearch:
-      mHelp.ShowSearch();
-      return true;
-    case cmd_HelpIndex:
-      mHelp.ShowIndex();
-      return true;
-    default: {
-      if (GetEffectKinds().IsEffectCommand(command)) {
-        try {
-          ApplyEffectCommand(command, mLastEffect);
-        } catch (...) {
-          if (!ReportCaughtException(FailureHandler::EffectCommand)) throw;
-        }
-        return true;
-      }
-      if (IsLayerMenuCommand(command)) {
-        try {
-          ApplyLayerMenuCommand(this, command);
-        } catch (...) {
-          if (!ReportCaughtException(FailureHandler::Command)) throw;
-        }
-        return true;
-      }
-      if (IsTransferModeMenuCommand(command)) {
-        try {
-          ApplyTransferModeCommand(command);
-        } catch (...) {
-          if (!ReportCaughtException(FailureHandler::Command)) throw;
-        }
-        return true;
-      }
-      const bool handled = LDocApplication::ObeyCommand(command, ioParam);
-      if (!IsQuitting()) SyncProjectWindows();
-      return handled;
-    }
+    return true;
   }
+  if (IsLayerMenuCommand(command)) {
+    try {
+      ApplyLayerMenuCommand(this, command);
+    } catch (...) {
+      if (!ReportCaughtException(FailureHandler::Command)) throw;
+    }
+    return true;
+  }
+  if (IsTransferModeMenuCommand(command)) {
+    try {
+      ApplyTransferModeCommand(command);
+    } catch (...) {
+      if (!ReportCaughtException(FailureHandler::Command)) throw;
+    }
+    return true;
+  }
+  const bool handled = LDocApplication::ObeyCommand(command, ioParam);
+  if (!IsQuitting()) SyncProjectWindows();
+  return handled;
 }
 
 bool CZoetropeApp::HandleKeyPress(const EventRecord& event) {
@@ -682,119 +553,31 @@ void CZoetropeApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
     outMark = palette != nullptr && palette->IsVisible() ? kCheckMarkChar : 0;
     return;
   }
-  switch (command) {
-    case cmd_Save:
-    case cmd_SaveAs:
-    case cmd_SaveACopyAs:
-      outEnabled = false;  // enabled only while a frame pixel record exists
-      return;
-    case cmd_NewProject:
-    case cmd_ImportFootage:
-    case cmd_PurgeAllCaches:
-    case cmd_Preferences:
-      outEnabled = true;
-      return;
-    case cmd_PreviewSelected:
-      outEnabled = true;
-      return;
-    case cmd_ShowCompositeWindow:
-      outEnabled =
-          CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
-      outUsesMark = true;
-      outMark = CompositionWindowInFront() ? kCheckMarkChar : 0;
-      return;
-    case cmd_ShowTimelineWindow:
-      outEnabled =
-          CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
-      outUsesMark = true;
-      outMark = TimelineWindowInFront() ? kCheckMarkChar : 0;
-      return;
-    case cmd_ShowCurveEditor:
-      outEnabled = CanShowCurveEditor();
-      outUsesMark = true;
-      outMark = CurveEditorWindowInFront() ? kCheckMarkChar : 0;
-      return;
-    case cmd_ShowEffectControls:
-      outEnabled = mEffectControls != nullptr && mEffectControls->HasWindow();
-      outUsesMark = true;
-      outMark = mEffectControls != nullptr && mEffectControls->IsVisible() ? kCheckMarkChar : 0;
-      return;
-    case kRepeatEffectCommand:
-      outEnabled = CanRepeatEffect(mLastEffect);
-      StdStringToPStr(RepeatEffectItemText(mLastEffect), outName);
-      return;
-    case cmd_ToggleTimeline:
-      outEnabled =
-          CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
-      PStrCopy(outName, GetAppString(TimelineWindowInFront() ? 947 : 946));
-      return;
-    case cmd_ShowProjectWindow:
-      outEnabled = ProjectDocument() != nullptr;  // the bin window is there with its document
-      outUsesMark = true;
-      outMark = mPlatform.IsBinWindowInFront() ? kCheckMarkChar : 0;
-      return;
-    case cmd_New:
-      outEnabled = true;
-      return;
-    case cmd_ClipSettings:
-    case cmd_ClipSettingsAlt:
-    case cmd_ClipProxySettings:
-    case cmd_ClipProxySettingsAlt:
-    case cmd_LoadFrames:
-    case cmd_LoadFramesAlt:
-      outEnabled = SelectedClip(*this).HasClip();
-      return;
-    case cmd_ReplaceFootage:
-      outEnabled = FrontFilmClip().HasClip();
-      return;
-    case cmd_ReplaceFootageAlt:
-    case cmd_RevertClip:
-      // Sent with their clip, which the command checks.
-      outEnabled = ProjectDocument() != nullptr;
-      return;
-    case cmd_Open:
-      outEnabled = true;
-      return;
-    case cmd_EnableLUT:
-      outEnabled = mMonitorLUT != nullptr && mMonitorLUT->IsAvailable();
-      outUsesMark = true;
-      outMark = mMonitorLUT != nullptr && mMonitorLUT->IsOn() ? kCheckMarkChar : 0;
-      return;
-    case cmd_SetLUT:
-      outEnabled = true;
-      return;
-    case cmd_HelpContents:
-    case cmd_HelpSearch:
-    case cmd_HelpIndex:
-      outEnabled = mHelp.HasHelpFile();
-      return;
-    default:
-      // An effect goes on the selected layers of the composition window in front.
-      if (GetEffectKinds().IsEffectCommand(command)) {
-        outEnabled = CanApplyEffectCommand(command);
-        return;
-      }
-      // A mode goes on the selected layers of the composition window or timeline in front.
-      bool enabled = false, checked = false;
-      if (FindLayerMenuStatus(this, command, enabled, checked)) {
-        outEnabled = enabled;
-        // The submenu's title carries no mark, nor does Duplicate, whose text follows the
-        // selection.
-        outUsesMark = command != 8380 && command != 8430;
-        outMark = checked ? kCheckMarkChar : 0;
-        // The Windows menu keeps the item's mnemonic before the message string.
-        if (command == 8430 && enabled)
-          StdStringToPStr("&" + PStrToStdString(GetAppString(DuplicateItemString())), outName);
-        return;
-      }
-      if (FindTransferModeMenuStatus(command, enabled, checked)) {
-        outEnabled = enabled;
-        outUsesMark = true;
-        outMark = checked ? kCheckMarkChar : 0;
-        return;
-      }
-      LDocApplication::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
+  // An effect goes on the selected layers of the composition window in front.
+  if (GetEffectKinds().IsEffectCommand(command)) {
+    outEnabled = CanApplyEffectCommand(command);
+    return;
   }
+  // A mode goes on the selected layers of the composition window or timeline in front.
+  bool enabled = false, checked = false;
+  if (FindLayerMenuStatus(this, command, enabled, checked)) {
+    outEnabled = enabled;
+    // The submenu's title carries no mark, nor does Duplicate, whose text follows the
+    // selection.
+    outUsesMark = command != 8380 && command != 8430;
+    outMark = checked ? kCheckMarkChar : 0;
+    // The Windows menu keeps the item's mnemonic before the message string.
+    if (command == 8430 && enabled)
+      StdStringToPStr("&" + PStrToStdString(GetAppString(DuplicateItemString())), outName);
+    return;
+  }
+  if (FindTransferModeMenuStatus(command, enabled, checked)) {
+    outEnabled = enabled;
+    outUsesMark = true;
+    outMark = checked ? kCheckMarkChar : 0;
+    return;
+  }
+  LDocApplication::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
 }
 
 bool CZoetropeApp::DoQuit(SInt32 saveOption) {

@@ -22,10 +22,13 @@
 #include "app/commands/CommandTable.h"
 #include "app/composition/CompositionCommands.h"
 #include "app/core/AppPlatform.h"
+#include "app/core/ProjectFamily.h"
+#include "app/prefs/PreferencesFamily.h"
 #include "app/shell/AboutBox.h"
 #include "app/shell/AppHelp.h"
 #include "app/shell/ColorSettings.h"
 #include "app/shell/PrefsSettings.h"
+#include "app/shell/ShellFamily.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StartupPreferences.h"
 #include "platform/classlib/LApplication.h"
@@ -46,14 +49,8 @@ class MonitorLUT;
 class OperationProgress;
 class ProjectDoc;
 
-// The commands the application answers itself.
+// The palettes' commands, which the application answers itself.
 enum : CommandT {
-  cmd_Save = 105,
-  cmd_SaveAs = 106,
-  cmd_SaveACopyAs = 118,
-  cmd_NewProject = 1292,
-  cmd_ShowProjectWindow = 1260,
-  cmd_ImportFootage = 1285,
   cmd_ToggleInfo = 1357,
   cmd_ToggleRotospline = 1359,
   cmd_ToggleTools = 1790,
@@ -62,13 +59,6 @@ enum : CommandT {
   cmd_ToggleMotionTracker = 1905,
   cmd_TogglePlayer = 5000,
   cmd_ToggleColor = 6001,
-  cmd_Preferences = 6565,
-  cmd_PurgeAllCaches = 7080,
-  cmd_EnableLUT = 8385,
-  cmd_SetLUT = 8386,
-  cmd_HelpContents = 13300,
-  cmd_HelpSearch = 13301,
-  cmd_HelpIndex = 13302,
 };
 
 // The brush-stroke toggles of the tool-options window, left to right.
@@ -200,6 +190,11 @@ class CZoetropeApp : public LDocApplication,
   void SyncProjectWindows();
 
  private:
+  // The families that carry out the application's own menu commands reach its parts.
+  friend void RegisterProjectCommands(CommandTable& table, CZoetropeApp& app);
+  friend void RegisterEffectCommands(CommandTable& table, CZoetropeApp& app);
+  // File > Show Project Window: the bin window in front, with the keys.
+  void ShowProjectWindow();
   void RestoreProjectAfterFailedOpen(bool hadFile, const FSSpec& hadSpec,
                                      const std::string& hadName);
   FilmClass* StrokeTarget() const;
@@ -224,8 +219,6 @@ class CZoetropeApp : public LDocApplication,
   void MakeEmptyProject();
   void ForgetShownDocument();
   bool TogglePalette(CommandT command);
-  // Windows > Timeline: the composition's timeline, opened on first use, in front.
-  void ShowTimeline();
 
   AppPlatform& mPlatform;
   std::string mPrefsPath;

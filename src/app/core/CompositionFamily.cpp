@@ -5,12 +5,18 @@
 #include "app/commands/CommandTable.h"
 #include "app/composition/CompositionCommands.h"
 #include "app/composition/CompositionPreview.h"
+#include "app/composition/CompositionWindows.h"
 #include "app/composition/RenderComposite.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ProgramTracking.h"
+#include "app/project/Project.h"
+#include "app/project/ProjectDoc.h"
 #include "app/rotosplines/RotosplinePalette.h"
 #include "app/tools/SuperCloneSources.h"
 #include "app/tracking/TrackingFamily.h"
+#include "base/AppStrings.h"
+#include "base/PStrings.h"
+#include "player/PlayerPane.h"
 
 namespace {
 
@@ -27,6 +33,21 @@ bool NudgeSuperCloneSource(const FilmClass& canvas, float dx, float dy) {
 struct StUpdateCommandStatus {
   ~StUpdateCommandStatus() { LCommander::SetUpdateCommandStatus(true); }
 };
+
+// Windows > Timeline: the composition's timeline, opened on first use, in front.
+void ShowTimeline() {
+  // A composition whose window was closed when its project was saved has no timeline until it
+  // is first asked for.
+  CorvaxCompGraph* composition = CurrentComposition();
+  if (composition == nullptr || ProjectDocument() == nullptr) return;
+  // Each composition its own timeline: the front composition window's is shown.
+  if (!TimelineWindowExists(*composition)) OpenTimelineWindow(*composition);
+  ShowTimelineWindow(*composition);
+}
+
+bool ProjectHasComposition() {
+  return CurrentProject() != nullptr && CurrentProject()->GetFirstComposition() != nullptr;
+}
 
 }  // namespace
 
@@ -90,6 +111,67 @@ void RegisterCompositionCommands(CommandTable& table, CZoetropeApp& app) {
             break;
           default:
             break;
+        }
+      });
+}
+
+void RegisterCompositionWindowCommands(CommandTable& table) {
+  table.Register(
+      "composition windows",
+      {cmd_ShowCompositeWindow, cmd_ShowTimelineWindow, cmd_ShowCurveEditor, cmd_ToggleTimeline,
+       cmd_PreviewSelected},
+      [](CommandT command, void*) {
+        switch (command) {
+          case cmd_ShowCompositeWindow:
+            ShowCompositionWindow();
+            BringCompositionWindowForward();
+            LCommander::SetUpdateCommandStatus(true);
+            return;
+          case cmd_ShowTimelineWindow:
+            ShowTimeline();
+            LCommander::SetUpdateCommandStatus(true);
+            return;
+          case cmd_ShowCurveEditor:
+            ShowCurveEditorWindow();
+            return;
+          case cmd_ToggleTimeline:
+            if (TimelineWindowInFront()) {
+              ShowCompositionWindow();
+              BringCompositionWindowForward();
+            } else {
+              ShowTimeline();
+            }
+            LCommander::SetUpdateCommandStatus(true);
+            return;
+          default:
+            if (PlayerPane* player = PlayerPane::GetPlayer()) player->TogglePlayback(true);
+            return;
+        }
+      },
+      [](CommandT command, CommandStatus& status) {
+        switch (command) {
+          case cmd_ShowCompositeWindow:
+            status.enabled = ProjectHasComposition();
+            status.usesMark = true;
+            status.mark = CompositionWindowInFront() ? kCheckMarkChar : 0;
+            return;
+          case cmd_ShowTimelineWindow:
+            status.enabled = ProjectHasComposition();
+            status.usesMark = true;
+            status.mark = TimelineWindowInFront() ? kCheckMarkChar : 0;
+            return;
+          case cmd_ShowCurveEditor:
+            status.enabled = CanShowCurveEditor();
+            status.usesMark = true;
+            status.mark = CurveEditorWindowInFront() ? kCheckMarkChar : 0;
+            return;
+          case cmd_ToggleTimeline:
+            status.enabled = ProjectHasComposition();
+            PStrCopy(status.name, GetAppString(TimelineWindowInFront() ? 947 : 946));
+            return;
+          default:
+            status.enabled = true;
+            return;
         }
       });
 }

@@ -12,5 +12,9 @@ class CommandTable;
 
 // The menu tells the application to update its items after each of them.
 void RegisterCompositionCommands(CommandTable& table, CZoetropeApp& app);
+// The composition windows family: Windows > Composite, Timeline and Curve Editor (checked while
+// theirs is the front document), the Timeline/Composite toggle (its item naming the window it
+// brings) and Preview Selected (the player's playback over the in and out points).
+void RegisterCompositionWindowCommands(CommandTable& table);
 
 CompositionContext ProgramCompositionContext();

@@ -25,6 +25,7 @@
 #include "app/core/AppClasses.h"
 #include "app/core/CZoetropeApp.h"
 #include "app/core/ClassPalettes.h"
+#include "app/core/EffectControls.h"
 #include "app/core/ProgramFilmImage.h"
 #include "app/core/RecoveryCopy.h"
 #include "app/core/StartupServices.h"
@@ -67,6 +68,7 @@
 #include "comp/ClipLayerSource.h"
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
+#include "effects/EffectsMenu.h"
 #include "graphics/ImageMemoryBudget.h"
 #include "paint/brush/BrushSettings.h"
 #include "paint/tools/ToolTable.h"
@@ -2478,6 +2480,69 @@ TEST_F(AppTest, PreferencesFileIsMadeOnceAndAnUnwritableFolderIsSaidOnce) {
   Start(unwritable);
   EXPECT_EQ(boxes.boxes.size(), 2u);
   EXPECT_NE(ProjectDocument(), nullptr);
+}
+
+// The application's own menu commands are answered by the families their modules register; the
+// palettes' toggles, the Layer menu's items and the plug-ins' Effects items stay the application's.
+TEST_F(AppTest, TheApplicationsMenuCommandsAreAnsweredByTheirFamilies) {
+  Start();
+  const CommandTable& table = app->GetCommandTable();
+  struct Case {
+    CommandT command;
+    const char* family;
+  };
+  const Case cases[] = {
+      {cmd_Save, "project"},
+      {cmd_SaveAs, "project"},
+      {cmd_SaveACopyAs, "project"},
+      {cmd_NewProject, "project"},
+      {LApplication::cmd_Open, "project"},
+      {cmd_ImportFootage, "project"},
+      {cmd_ShowProjectWindow, "project"},
+      {LApplication::cmd_New, "clip"},
+      {cmd_ClipSettings, "clip"},
+      {cmd_ClipSettingsAlt, "clip"},
+      {cmd_ClipProxySettings, "clip"},
+      {cmd_ClipProxySettingsAlt, "clip"},
+      {cmd_LoadFrames, "clip"},
+      {cmd_LoadFramesAlt, "clip"},
+      {cmd_ReplaceFootage, "clip"},
+      {cmd_ReplaceFootageAlt, "clip"},
+      {cmd_RevertClip, "clip"},
+      {cmd_ShowCompositeWindow, "composition windows"},
+      {cmd_ShowTimelineWindow, "composition windows"},
+      {cmd_ShowCurveEditor, "composition windows"},
+      {cmd_ToggleTimeline, "composition windows"},
+      {cmd_PreviewSelected, "composition windows"},
+      {cmd_ShowEffectControls, "effects"},
+      {kRepeatEffectCommand, "effects"},
+      {cmd_Preferences, "preferences"},
+      {cmd_PurgeAllCaches, "shell"},
+      {cmd_EnableLUT, "shell"},
+      {cmd_SetLUT, "shell"},
+      {cmd_HelpContents, "shell"},
+      {cmd_HelpSearch, "shell"},
+      {cmd_HelpIndex, "shell"},
+      {cmd_ToggleTools, ""},
+      {8380, ""},  // the Layer menu's Resolution submenu
+      {LApplication::cmd_About, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(table.FamilyOf(c.command), c.family) << c.command;
+
+  // A status that names its item comes back through the table: Repeat Effect, with no effect
+  // applied yet, is off under its plain name.
+  Boolean enabled = true, usesMark = true;
+  UInt16 mark = 7;
+  Str255 name = {0};
+  app->FindCommandStatus(kRepeatEffectCommand, enabled, usesMark, mark, name);
+  EXPECT_FALSE(enabled);
+  EXPECT_EQ(PStrToStdString(name), "&Repeat Effect");
+  // Without a screen the effect controls palette has no window to show.
+  enabled = true;
+  app->FindCommandStatus(cmd_ShowEffectControls, enabled, usesMark, mark, name);
+  EXPECT_FALSE(enabled);
+  EXPECT_TRUE(usesMark);
+  EXPECT_EQ(mark, 0);
 }
 
 // Windows > Toggle Timeline is named as the program stands, its key after a tab (in the menu's
