@@ -239,7 +239,14 @@ TEST_F(ClipDialogsProgram, NewClipMakesTheTypedClipAndClipSettingsChangesItUntil
   Sleep(200);  // the press held before the first move
   for (int i = 1; i <= 5; ++i)
     MouseAt(POINT{start.x + (target.x - start.x) * i / 5, start.y + (target.y - start.y) * i / 5});
-  Sleep(400);  // the pointer holds still on the target before the release
+  // The pointer holds on the target before the release. The eyedropper's loop reads it, which
+  // Wine answers with the X server's pointer once the input is a tenth of a second old, and that
+  // one stays put while another X client holds the pointer (PointerHeldOff): moves a pixel across
+  // and back on the even backdrop keep the read on the input's place.
+  for (int step = 0; step < 8; ++step) {
+    SendMouseAt(POINT{target.x + (step & 1), target.y}, 0);
+    Sleep(50);  // a step of the moves that keep the read fresh
+  }
   MouseAt(target, MOUSEEVENTF_LEFTUP);
   WaitFor([&] { return screenPixel(ScreenPointOf(dialog, kSwatch)) == grey ? dialog : nullptr; },
           8000);

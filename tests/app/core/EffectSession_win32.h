@@ -78,6 +78,7 @@ inline int MakeWorkFolder(const std::vector<std::string>& only = {}) {
   CreateDirectoryA(folder.c_str(), nullptr);
   CreateDirectoryA(plugIns.c_str(), nullptr);
   DeleteFileA((folder + "\\Vistrel Prefs").c_str());
+  EndProgramsAt(folder + "\\Vistrel.exe");  // a timed-out run's copy holds the file
   EXPECT_TRUE(CopyProgramFile(kBuiltProgram, folder + "\\Vistrel.exe"));
   if (!only.empty()) {
     for (const std::string& p : only)
