@@ -243,10 +243,7 @@ TEST_F(ClipDialogsProgram, NewClipMakesTheTypedClipAndClipSettingsChangesItUntil
   // Wine answers with the X server's pointer once the input is a tenth of a second old, and that
   // one stays put while another X client holds the pointer (PointerHeldOff): moves a pixel across
   // and back on the even backdrop keep the read on the input's place.
-  for (int step = 0; step < 8; ++step) {
-    SendMouseAt(POINT{target.x + (step & 1), target.y}, 0);
-    Sleep(50);  // a step of the moves that keep the read fresh
-  }
+  HoldFreshAt(target, 8);
   MouseAt(target, MOUSEEVENTF_LEFTUP);
   WaitFor([&] { return screenPixel(ScreenPointOf(dialog, kSwatch)) == grey ? dialog : nullptr; },
           8000);

@@ -285,7 +285,6 @@ class AppCoreProgram : public ::testing::Test {
       ArriveAt(row);
       DoubleClick(row.x, row.y);
       clip = WaitFor([&] { return FindChildTitled(client, "Untitled-1"); }, 6000);
-      if (clip == nullptr) Sleep(700);  // the next presses start a new click count
     }
     EXPECT_NE(clip, nullptr) << "a double click on the new clip's row opened no clip window";
     if (clip != nullptr) WaitForWindowToShow(clip);
@@ -1134,7 +1133,6 @@ TEST_F(AppCoreProgram, EveryMenuItemIsEnabledOrGreyedAsTheProgramStands) {
     ArriveAt(row);
     DoubleClick(row.x, row.y);
     clipWindow = WaitFor([&] { return FindChildTitled(client, "anim.mov"); }, 8000);
-    if (clipWindow == nullptr) Sleep(700);  // the next presses start a new click count
   }
   ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no clip window";
   WaitForWindowToShow(clipWindow);

@@ -935,7 +935,7 @@ TEST_F(FirstMinute, PalettesShowTheirControlsAndHints) {
   bool held = false;
   int step = 0;
   const auto keepRestFresh = [&] {
-    if (held) SendMouseAt(POINT{rest.x + (++step & 1), rest.y}, 0);
+    if (held) NudgeAt(rest, ++step);
   };
   HWND hint = nullptr;
   for (int attempt = 0; attempt < 3 && hint == nullptr; ++attempt) {
@@ -973,14 +973,10 @@ TEST_F(FirstMinute, PalettesShowTheirControlsAndHints) {
   area.right = std::max(area.right, std::max(right.right, at.right)) + 4;
   area.top = std::min(area.top, right.top) - 4;
   area.bottom = std::max(area.bottom, at.bottom) + 4;
-  if (held) {
-    for (int fresh = 0; fresh < 6; ++fresh) {
-      keepRestFresh();
-      Sleep(50);  // a step of the moves that keep the rest fresh
-    }
-  } else {
+  if (held)
+    HoldFreshAt(rest, 6);
+  else
     WaitForSettledScreen(area);
-  }
   EXPECT_TRUE(SaveScreenAreaBmp(kShotFolder + "/palettes-hint.bmp", area));
   // It goes by itself two and a half seconds later, the pointer still on the tool.
   EXPECT_NE(WaitFor(

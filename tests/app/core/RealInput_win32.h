@@ -343,6 +343,16 @@ inline void MouseAt(POINT at, DWORD button = 0) {
   Sleep(button != 0 ? 120 : 50);  // a hand's pace: a press held, a step between two moves
 }
 
+// One of the moves a pixel across and back at `at` that keep a program's pointer read on the
+// input's place where PointerHeldOff answers true; HoldFreshAt holds there for `steps` of them.
+inline void NudgeAt(POINT at, int step) { SendMouseAt(POINT{at.x + (step & 1), at.y}, 0); }
+inline void HoldFreshAt(POINT at, int steps) {
+  for (int step = 0; step < steps; ++step) {
+    NudgeAt(at, step);
+    Sleep(50);  // time is the input: each move comes inside Wine's tenth of a second
+  }
+}
+
 // The pointer held exactly at `at` before a release ends a drag. The X server's late echo of an
 // earlier move can put the pointer back where that move had it, once the program has handled it;
 // the pointer is read back after the program answered and moved again until it stays there.
