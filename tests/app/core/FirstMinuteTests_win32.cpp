@@ -925,18 +925,12 @@ TEST_F(FirstMinute, PalettesShowTheirControlsAndHints) {
   // and rested on it again: so the rest starts from an entry, as a user's second look does. Both
   // moves wait until the pointer reads where they aimed: under load the X server's echo of an
   // earlier move can put it back where it was, off the tool, where no hint comes.
-  // The program finds the pane under the pointer by reading it, which Wine can answer with a
-  // place the input never put it (PointerHeldOff; a run has seen it far off the palettes through
-  // the whole case, every press still landing): then the rest is kept fresh by moves a pixel
-  // across and back on the tool, and the hint stands at one of the two.
+  // The program finds the pane under the pointer where the input put it, which a read of the
+  // pointer under Wine can lag (PointerHeldOff: a run has seen it far off the palettes through
+  // the whole case, every press still landing); the log says so when it does.
   const int caption = GetSystemMetrics(SM_CYSMCAPTION);
   const RECT toolsFrame = RectOf(tools);
   const POINT rest{brush.x + 1, brush.y + 1};
-  bool held = false;
-  int step = 0;
-  const auto keepRestFresh = [&] {
-    if (held) NudgeAt(rest, ++step);
-  };
   HWND hint = nullptr;
   for (int attempt = 0; attempt < 3 && hint == nullptr; ++attempt) {
     if (attempt > 0) {
@@ -950,42 +944,29 @@ TEST_F(FirstMinute, PalettesShowTheirControlsAndHints) {
     ArriveAt(POINT{(toolsFrame.left + toolsFrame.right) / 2, toolsFrame.top + caption / 2 + 2});
     WaitForWindowToTake(tools);
     ArriveAt(rest, 0);
-    held = PointerHeldOff(rest);
-    if (held) {
+    if (PointerHeldOff(rest)) {
       POINT at{};
       GetCursorPos(&at);
-      std::printf("the pointer reads %ld, %ld, not the rest's %ld, %ld: the rest is kept fresh\n",
-                  at.x, at.y, rest.x, rest.y);
+      std::printf("the pointer reads %ld, %ld, not the rest's %ld, %ld\n", at.x, at.y, rest.x,
+                  rest.y);
     }
-    hint = WaitFor(
-        [&] {
-          keepRestFresh();
-          return FindVisibleWindowOf(mVistrel, "VistrelHint");
-        },
-        4000);
+    hint = WaitFor([&] { return FindVisibleWindowOf(mVistrel, "VistrelHint"); }, 4000);
   }
   ASSERT_NE(hint, nullptr) << "no hint over the brush tool";
   const RECT at = RectOf(hint);
   EXPECT_EQ(at.top, rest.y + 18);
-  EXPECT_NEAR(at.left, rest.x, held ? 1 : 0);
+  EXPECT_EQ(at.left, rest.x);
   RECT area = RectOf(tools);
   const RECT right = RectOf(options);
   area.right = std::max(area.right, std::max(right.right, at.right)) + 4;
   area.top = std::min(area.top, right.top) - 4;
   area.bottom = std::max(area.bottom, at.bottom) + 4;
-  if (held)
-    HoldFreshAt(rest, 6);
-  else
-    WaitForSettledScreen(area);
+  WaitForSettledScreen(area);
   EXPECT_TRUE(SaveScreenAreaBmp(kShotFolder + "/palettes-hint.bmp", area));
   // It goes by itself two and a half seconds later, the pointer still on the tool.
-  EXPECT_NE(WaitFor(
-                [&] {
-                  keepRestFresh();
-                  return FindVisibleWindowOf(mVistrel, "VistrelHint") ? nullptr : tools;
-                },
-                5000),
-            nullptr);
+  EXPECT_NE(
+      WaitFor([&] { return FindVisibleWindowOf(mVistrel, "VistrelHint") ? nullptr : tools; }, 5000),
+      nullptr);
 }
 
 }  // namespace
