@@ -726,7 +726,7 @@ SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk, bool 
   SInt32 lastReported = range.first - 1;
   for (SInt64 i = range.first; i <= range.last; ++i) {
     const SInt32 frame = SInt32(i);
-    if (CacheFile::CheckDiskSpace() != kDiskStateFine) {
+    if (CheckCacheDiskSpace() != kDiskStateFine) {
       if (stoppedForDisk) *stoppedForDisk = true;
       break;
     }
@@ -885,8 +885,10 @@ void Clip::FillImportInfo(ClipImportInfo& info) const {
 
 CacheFilePtr Clip::GetCacheFile() {
   if (mCacheFile || !mDurudIvoze) return mCacheFile;
-  // Only the disk-cache page store knows how to move a slot of a cache file.
-  if (!IsCacheFilePageStoreInstalled()) return CacheFilePtr();
+  // Only the disk-cache page store knows how to move a slot of a cache file: the file must be
+  // the one of the store the ports page through.
+  CacheFilePageStore* store = FindCacheFilePageStore();
+  if (store == nullptr) return CacheFilePtr();
   try {
     GrPortPtr probe = NewFramePort(0);
     std::string name = PStrToStdString(mFootageSpec.name);
@@ -896,7 +898,8 @@ CacheFilePtr Clip::GetCacheFile() {
     name += " CacheFile";
     Str255 pname;
     PStrFromCStr(pname, name.substr(0, 255).c_str());
-    mCacheFile = new CacheFile(pname, mFrameBounds, probe->GetRowBytes(), kCacheFileDurudIvoze);
+    mCacheFile =
+        new CacheFile(*store, pname, mFrameBounds, probe->GetRowBytes(), kCacheFileDurudIvoze);
   } catch (...) {
     mCacheFile = nullptr;
   }

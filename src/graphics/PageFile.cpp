@@ -136,9 +136,22 @@ void ScratchPageStore::AssignPageSlot(GraphicPort& port) {
   port.SetTag(new PortFileTag(file, file->AcquireSlot()));
 }
 
+namespace {
+
+// A port keeps its tag when the store that gave it one is replaced: a slot of another store's
+// file is not this store's to move.
+PageFile& OwnPageFile(const PortFileTag& tag) {
+  if (tag.GetFile() == nullptr)
+    ThrowLException(kGenericError, "page store: slot {} belongs to another store's file",
+                    tag.GetSlot());
+  return *tag.GetFile();
+}
+
+}  // namespace
+
 void ScratchPageStore::WriteFrame(GraphicPort& port, const void* pixels, const PortFileTag& tag) {
   UInt32 count = UInt32(port.GetRowBytes()) * UInt32(port.GetHeight());
-  OSErr err = tag.GetFile()->Write(tag.GetSlot(), pixels, count);
+  OSErr err = OwnPageFile(tag).Write(tag.GetSlot(), pixels, count);
   // Disk-cache writes report only these three.
   if (err != noErr && err != dskFulErr && err != wPrErr) err = ioErr;
   port.WriteCompleted(err, err == noErr ? SInt32(count) : 0);
@@ -146,6 +159,6 @@ void ScratchPageStore::WriteFrame(GraphicPort& port, const void* pixels, const P
 
 void ScratchPageStore::ReadFrame(GraphicPort& port, void* pixels, const PortFileTag& tag) {
   UInt32 count = UInt32(port.GetRowBytes()) * UInt32(port.GetHeight());
-  OSErr err = tag.GetFile()->Read(tag.GetSlot(), pixels, count);
+  OSErr err = OwnPageFile(tag).Read(tag.GetSlot(), pixels, count);
   port.ReadCompleted(err, err == noErr ? SInt32(count) : 0);
 }

@@ -898,7 +898,7 @@ void PlayerPane::DrainMessages() {
 
 bool PlayerPane::DiskSpaceLow() {
   // The check warns by itself once (the idle task's warning): the play only stops.
-  const SInt32 state = Services().diskState ? Services().diskState() : CacheFile::CheckDiskSpace();
+  const SInt32 state = Services().diskState ? Services().diskState() : CheckCacheDiskSpace();
   return state != kDiskStateFine;
 }
 

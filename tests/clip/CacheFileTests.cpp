@@ -9,14 +9,16 @@
 #include "base/streams/MemoryReader.h"
 #include "base/streams/MemoryWriter.h"
 #include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamContext.h"
 #include "tests/clip/ClipTestSupport.h"
 
 namespace {
 
-CacheFile* NewFile(const char* name, const Rect& bounds, SInt32 rowBytes, UInt32 flags) {
+CacheFile* NewFile(CacheFilePageStore& store, const char* name, const Rect& bounds, SInt32 rowBytes,
+                   UInt32 flags) {
   Str255 pname;
   PStrFromCStr(pname, name);
-  return new CacheFile(pname, bounds, rowBytes, flags);
+  return new CacheFile(store, pname, bounds, rowBytes, flags);
 }
 
 using CacheFileTest = ClipTest;
@@ -39,7 +41,8 @@ TEST_F(CacheFileTest, SlotFiguresFollowTheSectorSize) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.slotBytes);
     fs.SetDiskFigures(mScratch, DiskFigures{8, r.sector, 100000, 200000});
-    CacheFilePtr file(NewFile("x", Rect{0, 0, r.height, SInt16(r.rowBytes / 4)}, r.rowBytes, 0));
+    CacheFilePtr file(
+        NewFile(Store(), "x", Rect{0, 0, r.height, SInt16(r.rowBytes / 4)}, r.rowBytes, 0));
     EXPECT_EQ(file->GetFrameBytes(), r.frameBytes);
     EXPECT_EQ(file->GetSlotBytes(), r.slotBytes);
     EXPECT_EQ(file->GetBytesPerSector(), r.sector);
@@ -48,7 +51,7 @@ TEST_F(CacheFileTest, SlotFiguresFollowTheSectorSize) {
 
 TEST_F(CacheFileTest, WritingAnUnknownIndexMakesItsRecordAtIndexTimesSlot) {
   UseQueuedFiles();
-  CacheFilePtr file(NewFile("CacheFile720x486r2880", Rect{0, 0, 486, 720}, 2880, 0));
+  CacheFilePtr file(NewFile(Store(), "CacheFile720x486r2880", Rect{0, 0, 486, 720}, 2880, 0));
   GrPortPtr port = NewPort(720, 486);
   PaintPattern(port, 3);
   ASSERT_EQ(port->GetRowBytes(), 2880);
@@ -70,9 +73,9 @@ TEST_F(CacheFileTest, WritingAnUnknownIndexMakesItsRecordAtIndexTimesSlot) {
 
 TEST_F(CacheFileTest, NamesComeFromTheLeafWithoutExtensionAndFitThePath) {
   UseQueuedFiles();
-  CacheFilePtr page(NewFile("CacheFile720x486r2880", Rect{0, 0, 486, 720}, 2880, 0));
+  CacheFilePtr page(NewFile(Store(), "CacheFile720x486r2880", Rect{0, 0, 486, 720}, 2880, 0));
   CacheFilePtr super(
-      NewFile("shot.mov CacheFile", Rect{0, 0, 486, 720}, 2880, kCacheFileDurudIvoze));
+      NewFile(Store(), "shot.mov CacheFile", Rect{0, 0, 486, 720}, 2880, kCacheFileDurudIvoze));
   EXPECT_EQ(page->GetPath().rfind(mScratch + "VistrelCache", 0), 0u) << page->GetPath();
   EXPECT_EQ(super->GetPath().rfind(mSuper + "VistrelCache", 0), 0u) << super->GetPath();
   EXPECT_EQ(Leaf(page->GetPath()).rfind("CacheFile720x486r2880 ", 0), 0u);
@@ -103,9 +106,9 @@ TEST_F(CacheFileTest, NamesComeFromTheLeafWithoutExtensionAndFitThePath) {
 TEST_F(CacheFileTest, PortsOfOneGeometryShareAPageFileAndReuseFreedSlots) {
   UseQueuedFiles();
   GrPortPtr a = NewPort(720, 486), b = NewPort(720, 486), c = NewPort(360, 243);
-  CacheFile::AssignPageSlot(*a);
-  CacheFile::AssignPageSlot(*b);
-  CacheFile::AssignPageSlot(*c);
+  Store().AssignPageSlot(*a);
+  Store().AssignPageSlot(*b);
+  Store().AssignPageSlot(*c);
   auto* ta = dynamic_cast<CacheFileTag*>(a->GetTag(kPortFileTagKind));
   auto* tb = dynamic_cast<CacheFileTag*>(b->GetTag(kPortFileTagKind));
   auto* tc = dynamic_cast<CacheFileTag*>(c->GetTag(kPortFileTagKind));
@@ -116,17 +119,17 @@ TEST_F(CacheFileTest, PortsOfOneGeometryShareAPageFileAndReuseFreedSlots) {
   EXPECT_EQ(ta->GetSlot(), 0);
   EXPECT_EQ(tb->GetSlot(), 1);
   CacheFile* shared = ta->GetCacheFile().Get();
-  EXPECT_EQ(CacheFile::GetPageFiles().size(), 2u);
+  EXPECT_EQ(Store().GetPageFiles().size(), 2u);
   a.Release();  // its tag gives slot 0 back
   EXPECT_EQ(shared->CountRetired(), 1u);
   GrPortPtr d = NewPort(720, 486);
-  CacheFile::AssignPageSlot(*d);
+  Store().AssignPageSlot(*d);
   EXPECT_EQ(static_cast<PortFileTag*>(d->GetTag(kPortFileTagKind))->GetSlot(), 0)
       << "freed slot first";
   EXPECT_EQ(shared->GetFrameCount(), 2);
   b.Release();
   d.Release();
-  EXPECT_EQ(CacheFile::GetPageFiles().size(), 1u) << "a page file goes with its last slot";
+  EXPECT_EQ(Store().GetPageFiles().size(), 1u) << "a page file goes with its last slot";
 }
 
 // A port's write waits in the queue until an alertable wait drains it; errors map to the cache's.
@@ -216,6 +219,31 @@ TEST_F(CacheFileTest, MisalignedUnbufferedTransfersAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(mScratch + "probe")) << "delete-on-close";
 }
 
+// The store going before the ports that hold slots of its files (the application's goes before
+// ports its documents did not own): its files close with it and it leaves the port layer, whose
+// own store then refuses the slots it did not give, and the ports go later without reaching it.
+TEST_F(CacheFileTest, AStoreThatGoesFirstClosesItsFilesAndLeavesThePortLayer) {
+  QueuedAsyncFileSystem& fs = UseQueuedFiles();
+  GrPortPtr port = NewPort(128, 64);
+  PaintPattern(port, 1);
+  port->SaveToDiskAndWait();
+  auto* tag = dynamic_cast<CacheFileTag*>(port->GetTag(kPortFileTagKind));
+  ASSERT_NE(tag, nullptr);
+  CacheFilePtr file = tag->GetCacheFile();
+  ASSERT_EQ(fs.OpenPaths().size(), 1u);
+  mStore.reset();
+  EXPECT_EQ(FindCacheFilePageStore(), nullptr);
+  EXPECT_TRUE(fs.OpenPaths().empty()) << "closed, and so deleted";
+  EXPECT_EQ(file->GetStore(), nullptr);
+  EXPECT_FALSE(file->IsOpen());
+  PaintPattern(port, 2);
+  const std::vector<UInt8> painted = PortBytes(port);
+  EXPECT_EQ(ThrownCode([&] { port->SaveToDiskAndWait(); }), kGenericError);
+  EXPECT_EQ(PortBytes(port), painted) << "pixels that could not leave stay";
+  file = nullptr;
+  port.Release();
+}
+
 // --- Stream form
 // ------------------------------------------------------------------------------------
 
@@ -235,10 +263,14 @@ class CacheStreamTest : public ClipTest {
     writer.WriteObject(object);
     return writer.DetachDataHandle();
   }
-  // The object read back from a block, or the LException code of the read.
-  SInt32 ReadBack(Handle block, std::unique_ptr<StreamableObject>* out) {
+  // The object read back from a block into the test's store (none: without a store), or the
+  // LException code of the read.
+  SInt32 ReadBack(Handle block, std::unique_ptr<StreamableObject>* out, bool lendStore = true) {
     try {
       MemoryReader reader(block, 1);
+      StreamContext context;
+      if (lendStore) context.Lend(&Store());
+      reader.SetContext(&context);
       *out = reader.ReadNewObject();
     } catch (const LException& e) {
       return e.GetErrorCode();
@@ -250,13 +282,15 @@ class CacheStreamTest : public ClipTest {
 TEST_F(CacheStreamTest, RoundTripMakesAFreshFileInTheCacheFolder) {
   UseQueuedFiles();
   CacheFilePtr file(
-      NewFile("shot.mov CacheFile", Rect{0, 0, 486, 720}, 2880, kCacheFileDurudIvoze));
+      NewFile(Store(), "shot.mov CacheFile", Rect{0, 0, 486, 720}, 2880, kCacheFileDurudIvoze));
   GrPortPtr port = NewPort(720, 486);
   port->SetTag(new CacheFileTag(file, 5));
   PaintPattern(port, 4);
   port->SaveToDiskAndWait();
-  Handle block = WriteBlock(*file.Get());
   std::unique_ptr<StreamableObject> object;
+  EXPECT_EQ(ReadBack(WriteBlock(*file.Get()), &object, false), kGenericError)
+      << "no store lent to make the file in";
+  Handle block = WriteBlock(*file.Get());
   ASSERT_EQ(ReadBack(block, &object), 0);
   auto* copy = dynamic_cast<CacheFile*>(object.get());
   ASSERT_NE(copy, nullptr);
@@ -274,7 +308,7 @@ TEST_F(CacheStreamTest, RoundTripMakesAFreshFileInTheCacheFolder) {
 // Damage in a stored cache file: each case is one field changed in the bytes of a good one.
 TEST_F(CacheStreamTest, DamagedFieldsFailTheRead) {
   UseQueuedFiles();
-  CacheFilePtr file(NewFile("CacheFile64x32r256", Rect{0, 0, 32, 64}, 256, 0));
+  CacheFilePtr file(NewFile(Store(), "CacheFile64x32r256", Rect{0, 0, 32, 64}, 256, 0));
   GrPortPtr a = NewPort(64, 32), b = NewPort(64, 32);
   a->SetTag(new CacheFileTag(file, 0));
   b->SetTag(new CacheFileTag(file, 1));
@@ -368,7 +402,7 @@ TEST_F(CacheStreamTest, StoredPageFileReads) {
 
 TEST_F(CacheStreamTest, StoredPathsOutsideACacheFolderAreRefused) {
   UseQueuedFiles();
-  CacheFilePtr file(NewFile("CacheFile64x32r256", Rect{0, 0, 32, 64}, 256, 0));
+  CacheFilePtr file(NewFile(Store(), "CacheFile64x32r256", Rect{0, 0, 32, 64}, 256, 0));
   Handle good = WriteBlock(*file.Get());
   std::vector<UInt8> bytes(reinterpret_cast<UInt8*>(*good),
                            reinterpret_cast<UInt8*>(*good) + GetHandleSize(good));
@@ -436,8 +470,8 @@ TEST_F(CacheFileTest, DiskStateFromFreeSpaceAndUse) {
     GrPortPtr port = NewPort(512, 512);
     PaintPattern(port, 1);
     port->SaveToDiskAndWait();
-    EXPECT_EQ(CacheFile::RefreshDiskSpace(), r.state);
-    EXPECT_EQ(CacheFile::CheckDiskSpace(), r.state);
+    EXPECT_EQ(Store().RefreshDiskSpace(), r.state);
+    EXPECT_EQ(Store().CheckDiskSpace(), r.state);
     port.Release();
   }
 }
@@ -447,12 +481,12 @@ TEST_F(CacheFileTest, NearlyFullIsEvaluatedAgainAndWarnsOnce) {
   SetMessageBoxService(&boxes);
   QueuedAsyncFileSystem& fs = UseQueuedFiles();
   fs.SetDiskFigures(mScratch, DiskFigures{8, 512, 100, 4000000});
-  EXPECT_EQ(CacheFile::CheckDiskSpace(), kDiskStateScratchFull);
+  EXPECT_EQ(Store().CheckDiskSpace(), kDiskStateScratchFull);
   fs.SetDiskFigures(mScratch, DiskFigures{8, 512, 100000, 4000000});
-  EXPECT_EQ(CacheFile::CheckDiskSpace(), kDiskStateFine) << "space made since is seen";
+  EXPECT_EQ(Store().CheckDiskSpace(), kDiskStateFine) << "space made since is seen";
   fs.SetDiskFigures(mSuper, DiskFigures{8, 512, 100, 4000000});
-  CacheFile::DiskWarningIdle();
-  CacheFile::DiskWarningIdle();
+  Store().DiskWarningIdle();
+  Store().DiskWarningIdle();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0],
             "Warning, the Super Cache Disk is nearly full. \nPlease Quit Vistrel and make space on "
@@ -463,7 +497,7 @@ TEST_F(CacheFileTest, NearlyFullIsEvaluatedAgainAndWarnsOnce) {
 TEST_F(CacheFileTest, AScratchDiskThatIsGoneReadsFullAndItsWritesFail) {
   QueuedAsyncFileSystem& fs = UseQueuedFiles();
   fs.SetDiskMissing(mScratch);
-  EXPECT_EQ(CacheFile::RefreshDiskSpace(), kDiskStateScratchFull);
+  EXPECT_EQ(Store().RefreshDiskSpace(), kDiskStateScratchFull);
   GrPortPtr port = NewPort(128, 64);
   PaintPattern(port, 1);
   EXPECT_EQ(ThrownCode([&] { port->SaveToDiskAndWait(); }), ioErr);

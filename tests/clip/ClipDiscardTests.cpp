@@ -88,7 +88,9 @@ class ClipAlone : public ::testing::Test {
     std::filesystem::create_directories(mDir.Path("scratch"));
     std::filesystem::create_directories(mDir.Path("super"));
     SetCacheDisks(WithSeparator(mDir.Path("scratch")), WithSeparator(mDir.Path("super")), 70);
-    InstallCacheFilePageStore();
+    mCacheFiles = NewPlatformAsyncFileSystem();
+    mCacheStore = std::make_unique<CacheFilePageStore>(*mCacheFiles);
+    SetPortPageStore(mCacheStore.get());
     SetObjectIDSource(&mIDs);
     SetClipViewerServices(&mServices);
   }
@@ -96,7 +98,8 @@ class ClipAlone : public ::testing::Test {
     SetClipViewerServices(nullptr);
     SetObjectIDSource(nullptr);
     PurgePorts(kPurgeAllBytes);
-    SetPortPageStore(nullptr);
+    mCacheStore.reset();
+    mCacheFiles.reset();
     CacheFile::ResetGlobalsForTesting();
   }
   static std::string WithSeparator(const std::string& path) {
@@ -112,6 +115,9 @@ class ClipAlone : public ::testing::Test {
                                   false, false, 1.0, false);
   }
   TempDir mDir;
+  // The fixture's disk cache: the ports' page store while a test runs.
+  std::unique_ptr<AsyncFileSystem> mCacheFiles;
+  std::unique_ptr<CacheFilePageStore> mCacheStore;
   CountingIDs mIDs;
   StubServices mServices;
 };

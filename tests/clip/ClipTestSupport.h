@@ -82,22 +82,32 @@ class ClipTest : public ::testing::Test {
     mScratch = WithSeparator(mDir.Path("scratch"));
     mSuper = WithSeparator(mDir.Path("super"));
     SetCacheDisks(mScratch, mSuper, 70);
-    InstallCacheFilePageStore();
+    UseFiles(NewPlatformAsyncFileSystem());
     mProject = std::make_unique<Project>();
   }
   void TearDown() override {
     PurgePorts(kPurgeAllBytes);
     mProject.reset();
-    SetPortPageStore(nullptr);
-    SetAsyncFileSystem(nullptr);
+    mStore.reset();
+    mFiles.reset();
     CacheFile::ResetGlobalsForTesting();
   }
-  // Injected disk behaviour for this test.
+  // Injected disk behaviour for this test: a fresh store over the queue backend.
   QueuedAsyncFileSystem& UseQueuedFiles() {
-    mQueued = std::make_unique<QueuedAsyncFileSystem>();
-    SetAsyncFileSystem(mQueued.get());
-    return *mQueued;
+    auto queued = std::make_unique<QueuedAsyncFileSystem>();
+    QueuedAsyncFileSystem& files = *queued;
+    UseFiles(std::move(queued));
+    return files;
   }
+  // A fresh cache store over these files, the ports' page store.
+  void UseFiles(std::unique_ptr<AsyncFileSystem> files) {
+    mStore.reset();
+    mFiles = std::move(files);
+    mStore = std::make_unique<CacheFilePageStore>(*mFiles);
+    SetPortPageStore(mStore.get());
+  }
+  CacheFilePageStore& Store() { return *mStore; }
+  void AlertableWait(UInt32 ms) { mFiles->AlertableWait(ms); }
   static GrPortPtr NewPort(SInt16 w, SInt16 h) {
     GrPortPtr p;
     GraphicPort::NewOffscreen(p, Rect{0, 0, h, w}, kPixelFormatBGRA, 0, 1);
@@ -109,7 +119,8 @@ class ClipTest : public ::testing::Test {
 
   TempDir mDir;
   std::string mScratch, mSuper;
-  std::unique_ptr<QueuedAsyncFileSystem> mQueued;
+  std::unique_ptr<AsyncFileSystem> mFiles;
+  std::unique_ptr<CacheFilePageStore> mStore;
   std::unique_ptr<Project> mProject;
 };
 

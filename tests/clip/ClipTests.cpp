@@ -321,7 +321,7 @@ TEST_F(FootageTest, ALoadStoppedByANearlyFullDiskSaysSo) {
   EXPECT_EQ(clip->CountStoredFrames(), 6u);
   clip->DiscardAllFrames();
   fs.SetDiskFigures(mScratch, DiskFigures{8, 512, 100, 4000000});
-  CacheFile::RefreshDiskSpace();  // as the idle task does
+  Store().RefreshDiskSpace();  // as the idle task does
   EXPECT_EQ(clip->LoadFrames(ClipFrameRange{false, 1, 6}, &stopped), 0);
   EXPECT_TRUE(stopped);
   EXPECT_EQ(clip->CountStoredFrames(), 0u);
@@ -356,7 +356,7 @@ TEST_F(FootageTest, PlaysThroughEveryFrameUnderMemoryPressure) {
       {"frames in the DurudIvoze file", true, true},
   };
 #ifdef _WIN32
-  EXPECT_EQ(dynamic_cast<QueuedAsyncFileSystem*>(&GetAsyncFileSystem()), nullptr)
+  EXPECT_EQ(dynamic_cast<QueuedAsyncFileSystem*>(&Store().GetFileSystem()), nullptr)
       << "the Win32 backend";
 #endif
   const UInt16 w = 128, h = 64;  // 32 KB a frame: large enough to be paged
@@ -383,7 +383,7 @@ TEST_F(FootageTest, PlaysThroughEveryFrameUnderMemoryPressure) {
     if (r.durudIvoze) {
       EXPECT_GT(clip->GetCacheFile()->CountFrames(), 0u);
     }
-    EXPECT_EQ(!CacheFile::GetPageFiles().empty(), r.cacheUnmodified && !r.durudIvoze)
+    EXPECT_EQ(!Store().GetPageFiles().empty(), r.cacheUnmodified && !r.durudIvoze)
         << "where frames went";
     clip.reset();
     SetGWorldBudgetForTesting(256u << 20);

@@ -14,6 +14,7 @@
 
 #include "base/streams/MemoryReader.h"
 #include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamContext.h"
 #include "clip/Clip.h"
 #include "clip/cache/AsyncFile.h"
 #include "clip/cache/CacheFile.h"
@@ -22,13 +23,23 @@
 
 namespace {
 
+// What the reads make their cache files in.
+StreamContext& Context() {
+  static QueuedAsyncFileSystem files;
+  static CacheFilePageStore store(files);
+  static StreamContext context = [] {
+    StreamContext lent;
+    lent.Lend(&store);
+    return lent;
+  }();
+  return context;
+}
+
 void SetUp() {
   static bool done = false;
   if (done) return;
   done = true;
   RegisterClipClasses();
-  static QueuedAsyncFileSystem files;
-  SetAsyncFileSystem(&files);
   std::error_code ec;
   // A folder of this run's own: concurrent runs (parallel jobs, CI and a long run by hand) would
   // otherwise read and delete each other's cache files.
@@ -50,6 +61,7 @@ void ReadAsBlock(const uint8_t* data, size_t size, SInt32 byteOrderCode) {
   if (size) BlockMoveData(data, *block, Size(size));
   try {
     MemoryReader reader(block, byteOrderCode);
+    reader.SetContext(&Context());
     try {
       for (int i = 0; i < 16; ++i)
         std::unique_ptr<StreamableObject> object = reader.ReadNewObject();

@@ -148,10 +148,10 @@ void Paint(const GrPortPtr& port, UInt32 seed) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3 || size > 4096) return 0;
   static ScriptedDisk disk;
+  static CacheFilePageStore store(disk);
   static const bool started = [] {
-    SetAsyncFileSystem(&disk);
     SetCacheDisks("/scratch/", "/scratch/", 70);
-    InstallCacheFilePageStore();
+    SetPortPageStore(&store);
     SetGWorldBudgetForTesting(16u << 20);
     return true;
   }();

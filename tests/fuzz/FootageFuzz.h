@@ -77,7 +77,9 @@ inline void SetUp() {
     SetReferenceBudgetForTesting(64 << 20);
     const std::string cache = Folder() + "/cache/";
     SetCacheDisks(cache, cache, 70);
-    InstallCacheFilePageStore();
+    static const std::unique_ptr<AsyncFileSystem> files = NewPlatformAsyncFileSystem();
+    static CacheFilePageStore store(*files);
+    SetPortPageStore(&store);
     return true;
   }();
   (void)done;

@@ -159,7 +159,9 @@ class ImageOpsTest : public ::testing::Test {
     std::filesystem::create_directories(mDir.Path("scratch"));
     std::filesystem::create_directories(mDir.Path("super"));
     SetCacheDisks(Folder("scratch"), Folder("super"), 70);
-    InstallCacheFilePageStore();
+    mCacheFiles = NewPlatformAsyncFileSystem();
+    mCacheStore = std::make_unique<CacheFilePageStore>(*mCacheFiles);
+    SetPortPageStore(mCacheStore.get());
     SetObjectIDSource(&mIDs);
     SetMessageBoxService(&mBoxes);
   }
@@ -167,7 +169,8 @@ class ImageOpsTest : public ::testing::Test {
     SetMessageBoxService(nullptr);
     SetObjectIDSource(nullptr);
     PurgePorts(kPurgeAllBytes);
-    SetPortPageStore(nullptr);
+    mCacheStore.reset();
+    mCacheFiles.reset();
     CacheFile::ResetGlobalsForTesting();
   }
   std::string Folder(const char* name) {
@@ -189,6 +192,9 @@ class ImageOpsTest : public ::testing::Test {
   }
 
   TempDir mDir;
+  // The fixture's disk cache: the ports' page store while a test runs.
+  std::unique_ptr<AsyncFileSystem> mCacheFiles;
+  std::unique_ptr<CacheFilePageStore> mCacheStore;
   StubIDs mIDs;
   RecordedBoxes mBoxes;
   RecordingProgress mProgress;

@@ -65,7 +65,9 @@ class TrackClipTest : public ::testing::Test {
     std::filesystem::create_directories(mDir.Path("scratch"));
     std::filesystem::create_directories(mDir.Path("super"));
     SetCacheDisks(WithSeparator(mDir.Path("scratch")), WithSeparator(mDir.Path("super")), 70);
-    InstallCacheFilePageStore();
+    mCacheFiles = NewPlatformAsyncFileSystem();
+    mCacheStore = std::make_unique<CacheFilePageStore>(*mCacheFiles);
+    SetPortPageStore(mCacheStore.get());
     SetObjectIDSource(&mIDs);
     SetClipViewerServices(&mServices);
     SetMessageBoxService(&mBoxes);
@@ -78,7 +80,8 @@ class TrackClipTest : public ::testing::Test {
     SetClipViewerServices(nullptr);
     SetObjectIDSource(nullptr);
     PurgePorts(kPurgeAllBytes);
-    SetPortPageStore(nullptr);
+    mCacheStore.reset();
+    mCacheFiles.reset();
     CacheFile::ResetGlobalsForTesting();
     ResetTrackerOptions();
     ClearCorrelationError();
@@ -113,6 +116,9 @@ class TrackClipTest : public ::testing::Test {
   }
 
   TempDir mDir;
+  // The fixture's disk cache: the ports' page store while a test runs.
+  std::unique_ptr<AsyncFileSystem> mCacheFiles;
+  std::unique_ptr<CacheFilePageStore> mCacheStore;
   TrackTestIDs mIDs;
   TrackTestServices mServices;
   RecordingBoxes mBoxes;

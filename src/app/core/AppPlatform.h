@@ -14,6 +14,7 @@ class LHintMouseTracker;
 class ProjectDoc;
 class PlugInScanSystem;
 class ServiceSet;
+class AsyncFileSystem;
 struct WindowStateRecord;
 
 // A floating palette as the application's commands see it: it exists once built and can be shown
@@ -79,6 +80,8 @@ class AppPlatform {
   virtual std::unique_ptr<LHintMouseTracker> MakeHints();
   // The help viewer the Help commands call: the system's.
   virtual HtmlHelpCall GetHelpViewer() const { return SystemHtmlHelp(); }
+  // What the disk cache files move through; null: the application makes the platform's own.
+  virtual AsyncFileSystem* GetCacheFileSystem() { return nullptr; }
 };
 
 // A platform without a screen: palettes that only remember being shown, no bin window.
@@ -97,9 +100,12 @@ class HeadlessAppPlatform : public AppPlatform {
   HtmlHelpCall GetHelpViewer() const override {
     return helpViewer != nullptr ? helpViewer : SystemHtmlHelp();
   }
+  AsyncFileSystem* GetCacheFileSystem() override { return cacheFiles; }
 
   // Null: the system's viewer.
   HtmlHelpCall helpViewer = nullptr;
+  // Null: the platform's own.
+  AsyncFileSystem* cacheFiles = nullptr;
   ProjectDoc* binDocument = nullptr;
   std::string programFolder;
   std::string binTitle;

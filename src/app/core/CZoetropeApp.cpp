@@ -269,7 +269,13 @@ CZoetropeApp::CZoetropeApp(AppPlatform& platform, const std::string& prefsPath) 
   if (!mPrefsPath.empty()) prefs = LoadPreferences(mPrefsPath, PrefsParts(), mPrefsNotices);
   // Paged-out pixels and DurudIvoze clips' frames go to the cache files on the disks the
   // preferences name; without it a DurudIvoze clip made no disk file and played from memory.
-  InstallCacheFilePageStore();
+  AsyncFileSystem* cacheFiles = mPlatform.GetCacheFileSystem();
+  if (cacheFiles == nullptr) {
+    mOwnCacheFileSystem = NewPlatformAsyncFileSystem();
+    cacheFiles = mOwnCacheFileSystem.get();
+  }
+  mCacheStore = std::make_unique<CacheFilePageStore>(*cacheFiles);
+  SetPortPageStore(mCacheStore.get());
   const ToolId startTool = ToolRegistry::Get().GetCurrentTool();  // the saved one, else the Arrow
   if (MasterOptionHView* bar = TheOptionBar()) {
     bar->ShowStoredValues();
@@ -871,7 +877,7 @@ void CZoetropeApp::ListenToMessage(MessageT message, void* param) {
 }
 
 void CZoetropeApp::SpendTime(const EventRecord&) {
-  CacheFile::DiskWarningIdle();
+  if (mCacheStore) mCacheStore->DiskWarningIdle();
   if (!mPending.IsEmpty() && !mPlatform.IsInModalState() && !IsMessageBoxBusy() &&
       GetAlertNestingCount() == 0) {
     for (const std::string& commandLine : mPending.TakeAll())

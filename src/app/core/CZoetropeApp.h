@@ -221,6 +221,10 @@ class CZoetropeApp : public LDocApplication,
   bool TogglePalette(CommandT command);
 
   AppPlatform& mPlatform;
+  // The disk cache files' owner and the file system they move through; declared first to go last
+  // of the members, after the documents (closed in the destructor's body) whose frames it holds.
+  std::unique_ptr<class AsyncFileSystem> mOwnCacheFileSystem;
+  std::unique_ptr<class CacheFilePageStore> mCacheStore;
   std::string mPrefsPath;
   PrefsNotices mPrefsNotices;
   // The panel the preferences dialog was last closed on, where it opens next.

@@ -28,6 +28,7 @@
 #include "comp/CompActions.h"
 #include "comp/LayerStream.h"
 #include "graphics/GraphicPort.h"
+#include "graphics/PageFile.h"
 #include "media/AviCompressor.h"
 #include "media/CineonIO.h"
 #include "media/FileTypes.h"
@@ -71,6 +72,7 @@ using ::SetStdCompressionDialog;        // the compression dialog (CompressionSe
 using ::SetCurveEditorParameterFinder;  // a dragged parameter row by id (CurveEditorWindows)
 using ::SetWindowStateCapture;          // the windows' states for the preferences at shut-down
 using ::SetFXBrushesListSource;         // where the FX brush dialog saves its patterns
+using ::SetPortPageStore;               // where ports page out: the cache files (CZoetropeApp)
 
 // The open project and the compositing engine.
 using ::SetLayerRefRegistryFinder;      // a composition's layer references

@@ -220,7 +220,7 @@ void ProgressModalTime::HideCounts() {
 bool ProgressModalTime::DiskSaysStop() {
   const ProgressDiskSpace* space = GetDialog()->FindService<ProgressDiskSpace>();
   const SInt32 state =
-      space != nullptr && space->state != nullptr ? space->state() : CacheFile::CheckDiskSpace();
+      space != nullptr && space->state != nullptr ? space->state() : CheckCacheDiskSpace();
   if (state == kDiskStateFine) return false;
   const char* disk = state == kDiskStateScratchFull ? "scratch disk" : "DurudIvoze disk";
   const std::string text =

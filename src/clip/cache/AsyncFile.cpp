@@ -8,23 +8,9 @@
 
 namespace fs = std::filesystem;
 
-AsyncFileSystem& PlatformAsyncFileSystem();
-
-namespace {
-
-AsyncFileSystem* gFileSystem = nullptr;
-
-}  // namespace
-
-void SetAsyncFileSystem(AsyncFileSystem* fileSystem) { gFileSystem = fileSystem; }
-AsyncFileSystem& GetAsyncFileSystem() {
-  return gFileSystem ? *gFileSystem : PlatformAsyncFileSystem();
-}
-
 #ifndef _WIN32
-AsyncFileSystem& PlatformAsyncFileSystem() {
-  static QueuedAsyncFileSystem queued;
-  return queued;
+std::unique_ptr<AsyncFileSystem> NewPlatformAsyncFileSystem() {
+  return std::make_unique<QueuedAsyncFileSystem>();
 }
 #endif
 

@@ -70,11 +70,9 @@ class AsyncFileSystem {
   virtual void AlertableWait(UInt32 ms) = 0;
 };
 
-// nullptr puts the platform's backend back (Win32 on Windows, the queue backend elsewhere).
-// Process-wide: the system's asynchronous file calls, one queue for every cache file.
-void SetAsyncFileSystem(AsyncFileSystem* fileSystem);
-AsyncFileSystem& GetAsyncFileSystem();
-inline void AlertableWait(UInt32 ms) { GetAsyncFileSystem().AlertableWait(ms); }
+// The platform's backend: Win32 on Windows, the queue backend elsewhere. Whoever owns the cache
+// files makes one and hands it to them.
+std::unique_ptr<AsyncFileSystem> NewPlatformAsyncFileSystem();
 
 // The queue backend: real files through the C++ library, each transfer performed when a wait
 // drains it.

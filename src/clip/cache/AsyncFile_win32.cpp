@@ -25,6 +25,10 @@ VOID CALLBACK TransferDone(DWORD error, DWORD bytes, LPOVERLAPPED overlapped) {
 
 class Win32AsyncFileSystem : public AsyncFileSystem {
  public:
+  ~Win32AsyncFileSystem() override {
+    for (auto& entry : mHandles) CloseHandle(entry.second);
+  }
+
   AsyncFileHandle Open(const std::string& path, bool create, bool sequential) override {
     DWORD flags = FILE_FLAG_OVERLAPPED | FILE_FLAG_NO_BUFFERING | FILE_FLAG_DELETE_ON_CLOSE;
     if (sequential) flags |= FILE_FLAG_SEQUENTIAL_SCAN;
@@ -113,7 +117,6 @@ class Win32AsyncFileSystem : public AsyncFileSystem {
 
 }  // namespace
 
-AsyncFileSystem& PlatformAsyncFileSystem() {
-  static Win32AsyncFileSystem win32;
-  return win32;
+std::unique_ptr<AsyncFileSystem> NewPlatformAsyncFileSystem() {
+  return std::make_unique<Win32AsyncFileSystem>();
 }

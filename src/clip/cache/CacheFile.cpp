@@ -8,6 +8,7 @@
 #include "base/FilePaths.h"
 #include "base/PStrings.h"
 #include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamContext.h"
 #include "base/streams/StreamReader.h"
 #include "base/streams/StreamWriter.h"
 #include "graphics/GraphicPort.h"
@@ -37,16 +38,7 @@ struct CacheGlobals {
   std::string superRoot = DefaultRoot();
   SInt16 warnPercent = 70;
   FSSpec streamBase{};
-  std::vector<CacheFile*> openFiles;
-  std::vector<CacheFile*> pageFiles;
-  UInt32 nameCounter = 0;
-  UInt64 usedSuper = 0, usedScratch = 0;
-  UInt64 capacitySuper = 0, capacityScratch = 0;
   UInt64 reservedSuper = 0, reservedScratch = 0;
-  UInt32 lastRefreshTick = 0;
-  bool refreshedOnce = false;
-  bool idleRefreshed = false;
-  bool warningShown = false;
 };
 
 CacheGlobals& G() {
@@ -81,12 +73,6 @@ std::string StripRunSuffix(std::string name) {
     name.erase(space);
   }
   return name;
-}
-
-// The page store of the cache files; it keeps the state of their disks.
-CacheFilePageStore& Store() {
-  static CacheFilePageStore store;
-  return store;
 }
 
 }  // namespace
@@ -188,8 +174,9 @@ void CacheFileFrame::ReadData(LStream& stream, UInt32, StreamReader&) {
 
 // --- CacheFile: making and opening --------------------------------------------------------------
 
-CacheFile::CacheFile(ConstStr255Param name, const Rect& bounds, SInt32 rowBytes, UInt32 flags)
-    : mFlags(flags), mBounds(bounds), mRowBytes(rowBytes) {
+CacheFile::CacheFile(CacheFilePageStore& store, ConstStr255Param name, const Rect& bounds,
+                     SInt32 rowBytes, UInt32 flags)
+    : mStore(&store), mFlags(flags), mBounds(bounds), mRowBytes(rowBytes) {
   MeasureDisk();
   const SInt64 height = SInt64(bounds.bottom) - bounds.top;
   const UInt64 frameBytes = height > 0 && rowBytes > 0 ? UInt64(height) * UInt64(rowBytes) : 0;
@@ -201,22 +188,34 @@ CacheFile::CacheFile(ConstStr255Param name, const Rect& bounds, SInt32 rowBytes,
   Open(true);
 }
 
-CacheFile::CacheFile(LStream& stream, StreamReader& reader) {
+CacheFile::CacheFile(LStream& stream, StreamReader& reader)
+    : mStore(FindInContext<CacheFilePageStore>(reader.GetContext())) {
+  if (mStore == nullptr)
+    ThrowLException(kGenericError, "cache stream: no cache store lent to make the file in");
   Read(stream, reader);
   Open(true);
 }
 
 CacheFile::~CacheFile() {
+  if (mStore) {
+    WaitForTransfers();
+    RemoveFrom(mStore->mOpenFiles, this);
+    RemoveFrom(mStore->mPageFiles, this);
+    if (mFile != kInvalidAsyncFile) mStore->mFiles.Close(mFile);
+  }
+}
+
+void CacheFile::DetachFromStore() {
   WaitForTransfers();
-  RemoveFrom(G().openFiles, this);
-  RemoveFrom(G().pageFiles, this);
-  if (mFile != kInvalidAsyncFile) GetAsyncFileSystem().Close(mFile);
+  if (mFile != kInvalidAsyncFile) mStore->mFiles.Close(mFile);
+  mFile = kInvalidAsyncFile;
+  mStore = nullptr;
 }
 
 void CacheFile::MeasureDisk() {
   const std::string& root = IsDurudIvoze() ? G().superRoot : G().scratchRoot;
   DiskFigures f;
-  if (GetAsyncFileSystem().GetDiskFigures(root, &f) && f.bytesPerSector != 0) {
+  if (mStore->mFiles.GetDiskFigures(root, &f) && f.bytesPerSector != 0) {
     mSectorsPerCluster = f.sectorsPerCluster;
     mBytesPerSector = f.bytesPerSector;
     mFreeClusters = f.freeClusters;
@@ -232,20 +231,19 @@ void CacheFile::MeasureDisk() {
 void CacheFile::BuildPath(const std::string& name) {
   const std::string& root = IsDurudIvoze() ? G().superRoot : G().scratchRoot;
   std::string folder = root + kCacheFolderName;
-  GetAsyncFileSystem().CreateFolder(folder);
+  mStore->mFiles.CreateFolder(folder);
   folder += kSeparator;
   UInt32 seconds = 0;
   GetDateTime(&seconds);
-  std::string path = MakeCacheFilePath(folder, name, seconds, G().nameCounter++);
+  std::string path = MakeCacheFilePath(folder, name, seconds, mStore->mNameCounter++);
   PStrFromCStr(mPath, path.c_str());
 }
 
 std::string CacheFile::GetPath() const { return PStrToStdString(mPath); }
 
 void CacheFile::Open(bool create) {
-  AsyncFileSystem& fs = GetAsyncFileSystem();
-  mFile = fs.Open(GetPath(), create, IsDurudIvoze());
-  G().openFiles.push_back(this);
+  mFile = mStore->mFiles.Open(GetPath(), create, IsDurudIvoze());
+  mStore->mOpenFiles.push_back(this);
 }
 
 // --- Stream form
@@ -393,7 +391,8 @@ void CacheFile::WriteFrame(GraphicPort& port, const void* buffer, SInt32 index) 
   Transfer* t = TakeTransfer(mWrites);
   *t = Transfer{index, &port, const_cast<void*>(buffer), this, UInt64(frame.mOffset), frame.mSize,
                 0,     true};
-  UInt32 err = GetAsyncFileSystem().StartWrite(mFile, buffer, t->length, t->offset, WriteDone, t);
+  UInt32 err = mStore ? mStore->mFiles.StartWrite(mFile, buffer, t->length, t->offset, WriteDone, t)
+                      : kSysInvalidHandle;
   if (err != 0) WriteDone(err, 0, t);
 }
 
@@ -403,7 +402,8 @@ bool CacheFile::ReadFrame(GraphicPort& port, void* buffer, SInt32 index) {
   std::lock_guard<std::recursive_mutex> lock(mReadLock);
   Transfer* t = TakeTransfer(mReads);
   *t = Transfer{index, &port, buffer, this, UInt64(frame->mOffset), frame->mSize, 0, false};
-  UInt32 err = GetAsyncFileSystem().StartRead(mFile, buffer, t->length, t->offset, ReadDone, t);
+  UInt32 err = mStore ? mStore->mFiles.StartRead(mFile, buffer, t->length, t->offset, ReadDone, t)
+                      : kSysInvalidHandle;
   if (err != 0) ReadDone(err, 0, t);
   return true;
 }
@@ -445,7 +445,8 @@ void CacheFile::ForgetPortTransfers(SInt32 index) {
 }
 
 void CacheFile::WaitForTransfers() {
-  while (CountTransfersInFlight() != 0) AlertableWait(1);
+  // Without its store a file starts no transfer, so none can be in flight.
+  while (mStore && CountTransfersInFlight() != 0) mStore->mFiles.AlertableWait(1);
 }
 
 SInt32 CacheFile::RemoveFrame(SInt32 index) {
@@ -474,10 +475,10 @@ SInt32 CacheFile::FreeSlot(SInt32 wanted) const {
 // --- Page slots
 // -----------------------------------------------------------------------------------
 
-void CacheFile::AssignPageSlot(GraphicPort& port) {
+void CacheFilePageStore::AssignPageSlot(GraphicPort& port) {
   const SInt32 rowBytes = port.GetRowBytes(), width = port.GetWidth(), height = port.GetHeight();
   CacheFile* found = nullptr;
-  for (CacheFile* f : G().pageFiles) {
+  for (CacheFile* f : mPageFiles) {
     if (f->mRowBytes == rowBytes && SInt32(f->mBounds.bottom) - f->mBounds.top == height &&
         SInt32(f->mBounds.right) - f->mBounds.left == width) {
       found = f;
@@ -490,8 +491,8 @@ void CacheFile::AssignPageSlot(GraphicPort& port) {
                   long(rowBytes));
     Str255 pname;
     PStrFromCStr(pname, name);
-    found = new CacheFile(pname, port.Bounds(), rowBytes, 0);
-    G().pageFiles.push_back(found);
+    found = new CacheFile(*this, pname, port.Bounds(), rowBytes, 0);
+    mPageFiles.push_back(found);
   }
   CacheFilePtr file(found);
   if (!file) ThrowLException(kNilPointerError);
@@ -512,36 +513,36 @@ void CacheFile::AssignPageSlot(GraphicPort& port) {
 // --- Disk space
 // -----------------------------------------------------------------------------------
 
-UInt64 CacheFile::TotalBytesOnDisk(bool durudIvoze) {
+UInt64 CacheFilePageStore::TotalBytesOnDisk(bool durudIvoze) const {
   UInt64 total = 0;
-  for (CacheFile* f : G().openFiles) {
+  for (CacheFile* f : mOpenFiles) {
     if (f->IsDurudIvoze() != durudIvoze || f->mFile == kInvalidAsyncFile) continue;
     UInt64 size = 0;
-    if (GetAsyncFileSystem().GetFileSize(f->mFile, &size)) total += size;
+    if (mFiles.GetFileSize(f->mFile, &size)) total += size;
   }
   return total;
 }
 
-SInt32 CacheFile::RefreshDiskSpace() {
+SInt32 CacheFilePageStore::RefreshDiskSpace() {
   // Always measured again: a disk that was nearly full may have room now.
-  CacheGlobals& g = G();
-  auto freeBytes = [](const std::string& root) -> SInt64 {
+  const CacheGlobals& g = G();
+  auto freeBytes = [this](const std::string& root) -> SInt64 {
     DiskFigures f;
-    if (!GetAsyncFileSystem().GetDiskFigures(root, &f)) return 0;
+    if (!mFiles.GetDiskFigures(root, &f)) return 0;
     return SInt64(f.sectorsPerCluster) * SInt64(f.bytesPerSector) * SInt64(f.freeClusters);
   };
   const SInt64 p = g.warnPercent;
   const SInt64 usedSuper = SInt64(TotalBytesOnDisk(true)),
                usedScratch = SInt64(TotalBytesOnDisk(false));
-  g.usedSuper = UInt64(usedSuper);
-  g.usedScratch = UInt64(usedScratch);
+  mUsedSuper = UInt64(usedSuper);
+  mUsedScratch = UInt64(usedScratch);
   SInt32 state = kDiskStateFine;
   if (SameDisk()) {
     const SInt64 free = freeBytes(g.scratchRoot);
     const SInt64 capacity = usedSuper + usedScratch + free;
     if (IsOver(usedSuper + usedScratch, capacity, p) || free < kDiskFreeFloor)
       state = kDiskStateScratchFull;
-    g.capacitySuper = g.capacityScratch = UInt64(capacity);
+    mCapacitySuper = mCapacityScratch = UInt64(capacity);
   } else {
     const SInt64 freeSuper = freeBytes(g.superRoot), freeScratch = freeBytes(g.scratchRoot);
     const SInt64 capSuper = usedSuper + freeSuper, capScratch = usedScratch + freeScratch;
@@ -549,52 +550,51 @@ SInt32 CacheFile::RefreshDiskSpace() {
       state = kDiskStateDurudIvozeFull;
     if (IsOver(usedScratch, capScratch, p) || freeScratch < kDiskFreeFloor)
       state = kDiskStateScratchFull;
-    g.capacitySuper = UInt64(capSuper);
-    g.capacityScratch = UInt64(capScratch);
+    mCapacitySuper = UInt64(capSuper);
+    mCapacityScratch = UInt64(capScratch);
   }
-  g.refreshedOnce = true;
-  Store().SetDiskState(state);
+  mRefreshedOnce = true;
+  SetDiskState(state);
   return state;
 }
 
-SInt32 CacheFile::CheckDiskSpace() {
-  CacheGlobals& g = G();
+SInt32 CacheFilePageStore::CheckDiskSpace() {
+  const CacheGlobals& g = G();
   // A nearly-full state, or no figures yet: measure again rather than trust an old finding.
-  if (Store().GetDiskState() != kDiskStateFine || !g.refreshedOnce) {
+  if (GetDiskState() != kDiskStateFine || !mRefreshedOnce) {
     SInt32 state = RefreshDiskSpace();
     if (state != kDiskStateFine) return state;
   }
   SInt64 allottedSuper = 0, allottedScratch = 0;
-  for (CacheFile* f : g.openFiles) {
+  for (CacheFile* f : mOpenFiles) {
     const SInt64 bytes = SInt64(f->mFrameCount) * SInt64(f->mSlotBytes);
     (f->IsDurudIvoze() ? allottedSuper : allottedScratch) += bytes;
   }
   const SInt64 p = g.warnPercent;
   SInt32 state = kDiskStateFine;
   if (SameDisk()) {
-    const SInt64 capacity = SInt64(g.capacityScratch);
+    const SInt64 capacity = SInt64(mCapacityScratch);
     if (IsOver(allottedSuper + allottedScratch, capacity, p) ||
         capacity - allottedScratch - allottedSuper < kDiskFreeFloor)
       state = kDiskStateScratchFull;
   } else {
-    const SInt64 capSuper = SInt64(g.capacitySuper), capScratch = SInt64(g.capacityScratch);
+    const SInt64 capSuper = SInt64(mCapacitySuper), capScratch = SInt64(mCapacityScratch);
     if (IsOver(allottedSuper, capSuper, p) || capSuper - allottedSuper < kDiskFreeFloor)
       state = kDiskStateDurudIvozeFull;
     if (IsOver(allottedScratch, capScratch, p) || capScratch - allottedScratch < kDiskFreeFloor)
       state = kDiskStateScratchFull;
   }
-  Store().SetDiskState(state);
+  SetDiskState(state);
   return state;
 }
 
-void CacheFile::DiskWarningIdle() {
-  CacheGlobals& g = G();
-  if (g.warningShown) return;
+void CacheFilePageStore::DiskWarningIdle() {
+  if (mWarningShown) return;
   const UInt32 now = TickCount();
-  SInt32 state = Store().GetDiskState();
-  if (!g.idleRefreshed || UInt32(now - g.lastRefreshTick) > 60) {
-    g.idleRefreshed = true;
-    g.lastRefreshTick = now;
+  SInt32 state = GetDiskState();
+  if (!mIdleRefreshed || UInt32(now - mLastRefreshTick) > 60) {
+    mIdleRefreshed = true;
+    mLastRefreshTick = now;
     state = RefreshDiskSpace();
   }
   const char* text = nullptr;
@@ -610,7 +610,7 @@ void CacheFile::DiskWarningIdle() {
   Str255 message;
   PStrFromCStr(message, text);
   ShowAlertOnce(message);
-  g.warningShown = true;
+  mWarningShown = true;
 }
 
 UInt64 CacheFile::ReserveSpace(SInt32 frameCount, const Rect& bounds, SInt32 rowBytes,
@@ -638,19 +638,8 @@ void CacheFile::ResetGlobalsForTesting() {
   // unreachable, which reads as full.
   g.scratchRoot = g.superRoot = DefaultRoot();
   g.warnPercent = 70;
-  g.usedSuper = g.usedScratch = g.capacitySuper = g.capacityScratch = 0;
   g.reservedSuper = g.reservedScratch = 0;
-  g.lastRefreshTick = 0;
-  g.refreshedOnce = false;
-  g.idleRefreshed = false;
-  g.warningShown = false;
-  Store().SetDiskState(kDiskStateFine);
-  Store().SetPendingDiskError(noErr);
-  Store().SetCacheUnmodifiedFrames(true);
 }
-
-const std::vector<CacheFile*>& CacheFile::GetPageFiles() { return G().pageFiles; }
-const std::vector<CacheFile*>& CacheFile::GetOpenFiles() { return G().openFiles; }
 
 // --- The port side
 // --------------------------------------------------------------------------------
@@ -683,7 +672,15 @@ const CacheFileTag& AsCacheTag(const PortFileTag& tag) {
 
 }  // namespace
 
-void CacheFilePageStore::AssignPageSlot(GraphicPort& port) { CacheFile::AssignPageSlot(port); }
+CacheFilePageStore::CacheFilePageStore(AsyncFileSystem& files) : mFiles(files) {}
+
+CacheFilePageStore::~CacheFilePageStore() {
+  if (&GetPortPageStore() == this) SetPortPageStore(nullptr);
+  const std::vector<CacheFile*> files = mOpenFiles;
+  for (CacheFile* f : files) f->DetachFromStore();
+  mOpenFiles.clear();
+  mPageFiles.clear();
+}
 
 void CacheFilePageStore::WriteFrame(GraphicPort& port, const void* pixels, const PortFileTag& tag) {
   const CacheFileTag& t = AsCacheTag(tag);
@@ -695,10 +692,16 @@ void CacheFilePageStore::ReadFrame(GraphicPort& port, void* pixels, const PortFi
   if (!t.GetCacheFile()->ReadFrame(port, pixels, t.GetSlot())) ThrowLException(eofErr);
 }
 
-void CacheFilePageStore::WaitStep() { AlertableWait(0); }
+void CacheFilePageStore::WaitStep() { mFiles.AlertableWait(0); }
 
-void InstallCacheFilePageStore() { SetPortPageStore(&Store()); }
-bool IsCacheFilePageStoreInstalled() { return &GetPortPageStore() == &Store(); }
+CacheFilePageStore* FindCacheFilePageStore() {
+  return dynamic_cast<CacheFilePageStore*>(&GetPortPageStore());
+}
+
+SInt32 CheckCacheDiskSpace() {
+  if (CacheFilePageStore* store = FindCacheFilePageStore()) return store->CheckDiskSpace();
+  return GetPortPageStore().GetDiskState();
+}
 
 void RegisterCacheFileClasses() {
   RegisterStreamClass(CacheFileFrame::kStreamTag, CreateStreamable<CacheFileFrame>);

@@ -11,6 +11,9 @@
 //   port --PortFileTag(CacheFileTag)--> CacheFile --AsyncFileSystem--> disk
 //          <-- WriteCompleted / ReadCompleted (inside an alertable wait) --
 //
+// Every file belongs to a CacheFilePageStore, which the application makes and owns: the file
+// system the files move through, the files open on the disks and the disks' measured state.
+//
 // A transfer record is in flight from its start until its completion ran. A tag that goes away
 // (its port is being destroyed) first detaches its port from the records in flight for its slot
 // and waits for them, so no completion reaches a dead port and no file goes with transfers open.
@@ -31,6 +34,7 @@
 #include "platform/toolbox/MacTypes.h"
 
 class CacheFile;
+class CacheFilePageStore;
 class GraphicPort;
 
 // Counted handle of a CacheFile; the file deletes itself with its last handle. Values only.
@@ -97,11 +101,14 @@ class CacheFile : public StreamableObject {
   static constexpr UInt32 kStreamVersion = 1;
 
   // Measures the disk of its kind, builds the path in its "VistrelCache" folder and creates the
-  // file. A file the system refuses stays invalid: every transfer then reports its error.
-  CacheFile(ConstStr255Param name, const Rect& bounds, SInt32 rowBytes, UInt32 flags);
-  // Reads the fields and creates a fresh, empty file inside "VistrelCache": a stored path outside
-  // such a folder, figures that do not agree with each other and frame records whose size or offset
-  // is not their slot's fail with LException -1.
+  // file through the store's file system. A file the system refuses stays invalid: every transfer
+  // then reports its error.
+  CacheFile(CacheFilePageStore& store, ConstStr255Param name, const Rect& bounds, SInt32 rowBytes,
+            UInt32 flags);
+  // Reads the fields and creates a fresh, empty file inside "VistrelCache", in the store the
+  // reader's context lends: a stored path outside such a folder, figures that do not agree with
+  // each other and frame records whose size or offset is not their slot's fail with LException -1,
+  // as does a reader without a store.
   CacheFile(LStream& stream, StreamReader& reader);
   ~CacheFile() override;
   CacheFile(const CacheFile&) = delete;
@@ -129,25 +136,19 @@ class CacheFile : public StreamableObject {
   // Waits alertably until every transfer of this file has completed.
   void WaitForTransfers();
 
-  // Gives the port a slot in the page file of its geometry and tags it ('nilP' without a file).
-  static void AssignPageSlot(GraphicPort& port);
-  static SInt32 CheckDiskSpace();
-  static SInt32 RefreshDiskSpace();
-  static void DiskWarningIdle();
-  static UInt64 TotalBytesOnDisk(bool durudIvoze);
   static UInt64 ReserveSpace(SInt32 frameCount, const Rect& bounds, SInt32 rowBytes,
                              bool durudIvoze);
   static void UnreserveSpace(UInt64 bytes, bool durudIvoze);
   static UInt64 GetReservedBytes(bool durudIvoze);
-  // Forgets the measured figures, the warning and the counters of a run (tests).
+  // Puts the disks, the warning level and the reserved space back as at start (tests).
   static void ResetGlobalsForTesting();
-  static const std::vector<CacheFile*>& GetPageFiles();
-  static const std::vector<CacheFile*>& GetOpenFiles();
 
   UInt32 GetFlags() const { return mFlags; }
   bool IsDurudIvoze() const { return (mFlags & kCacheFileDurudIvoze) != 0; }
   std::string GetPath() const;
   bool IsOpen() const { return mFile != kInvalidAsyncFile; }
+  // The store the file belongs to; null once the store went before the file did.
+  CacheFilePageStore* GetStore() const { return mStore; }
   UInt32 GetFrameBytes() const { return mFrameBytes; }
   UInt32 GetSlotBytes() const { return mSlotBytes; }
   UInt32 GetBytesPerSector() const { return mBytesPerSector; }
@@ -163,6 +164,7 @@ class CacheFile : public StreamableObject {
  private:
   friend class CacheFilePtr;
   friend class CacheFileTag;
+  friend class CacheFilePageStore;
   struct Transfer {
     SInt32 index = 0;
     GraphicPort* port = nullptr;
@@ -180,10 +182,13 @@ class CacheFile : public StreamableObject {
   void MeasureDisk();
   void BuildPath(const std::string& name);
   void Open(bool create);
+  // The store going first: the file waits for its transfers and closes.
+  void DetachFromStore();
   CacheFileFrame& FrameForWrite(SInt32 index);
   void AddHandle(CacheFilePtr* handle);
   void RemoveHandle(CacheFilePtr* handle);
 
+  CacheFilePageStore* mStore = nullptr;
   UInt32 mFlags = 0;
   Str255 mPath = {0};
   AsyncFileHandle mFile = kInvalidAsyncFile;
@@ -220,19 +225,53 @@ class CacheFileTag : public PortFileTag {
   CacheFilePtr mCacheFile;
 };
 
-// The port layer's page store backed by cache files: page slots from CacheFile::AssignPageSlot,
-// transfers through the port's CacheFileTag, waits that let completions run.
+// The owner of the cache files and the port layer's page store backed by them: page slots in
+// page files of each port geometry, transfers through the port's CacheFileTag, waits that let
+// completions run, and the measured space of the two disks. The file system must outlive it; files
+// still held when it goes (by ports that outlive it) are closed, and it takes itself out of the
+// port layer.
 class CacheFilePageStore : public PortPageStore {
  public:
+  explicit CacheFilePageStore(AsyncFileSystem& files);
+  ~CacheFilePageStore() override;
+  CacheFilePageStore(const CacheFilePageStore&) = delete;
+  CacheFilePageStore& operator=(const CacheFilePageStore&) = delete;
+
+  AsyncFileSystem& GetFileSystem() const { return mFiles; }
+
+  // Gives the port a slot in the page file of its geometry and tags it ('nilP' without a file).
   void AssignPageSlot(GraphicPort& port) override;
   void WriteFrame(GraphicPort& port, const void* pixels, const PortFileTag& tag) override;
   // A slot never written throws eofErr, so the port ends its page-in with that error.
   void ReadFrame(GraphicPort& port, void* pixels, const PortFileTag& tag) override;
   void WaitStep() override;
+
+  SInt32 CheckDiskSpace();
+  SInt32 RefreshDiskSpace();
+  void DiskWarningIdle();
+  UInt64 TotalBytesOnDisk(bool durudIvoze) const;
+  const std::vector<CacheFile*>& GetPageFiles() const { return mPageFiles; }
+  const std::vector<CacheFile*>& GetOpenFiles() const { return mOpenFiles; }
+
+ private:
+  friend class CacheFile;
+
+  AsyncFileSystem& mFiles;
+  std::vector<CacheFile*> mOpenFiles;
+  std::vector<CacheFile*> mPageFiles;
+  UInt32 mNameCounter = 0;
+  UInt64 mUsedSuper = 0, mUsedScratch = 0;
+  UInt64 mCapacitySuper = 0, mCapacityScratch = 0;
+  UInt32 mLastRefreshTick = 0;
+  bool mRefreshedOnce = false;
+  bool mIdleRefreshed = false;
+  bool mWarningShown = false;
 };
 
-// Makes the cache files the port layer's page store (at start, and in tests).
-void InstallCacheFilePageStore();
-bool IsCacheFilePageStoreInstalled();
+// The port layer's page store when it is a CacheFilePageStore (the one a clip's disk cache file
+// must belong to, since that store moves its slots), else null.
+CacheFilePageStore* FindCacheFilePageStore();
+// That store's CheckDiskSpace; without one, the port layer's store's disk state.
+SInt32 CheckCacheDiskSpace();
 
 void RegisterCacheFileClasses();

@@ -429,7 +429,7 @@ class AppTest : public AppResourceTest {
     scratch = (std::filesystem::path(dir.Path("scratch")) / "").string();
     std::filesystem::create_directories(scratch);
     SetCacheDisks(scratch, scratch, 70);
-    SetAsyncFileSystem(&files);
+    platform.cacheFiles = &files;
   }
   void TearDown() override {
     app.reset();
@@ -439,7 +439,6 @@ class AppTest : public AppResourceTest {
     ClearStreamClassRegistry();
     // The frames kept in cache files go before the files' backend does.
     PurgePorts(kPurgeAllBytes);
-    SetAsyncFileSystem(nullptr);
     CacheFile::ResetGlobalsForTesting();
   }
   void Start(const std::string& prefsPath = std::string()) {
