@@ -31,7 +31,6 @@
 #include "graphics/GraphicPort.h"
 #include "graphics/ResourceSwappers.h"
 #include "pixel/common/RowBands.h"
-#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LApplication.h"
 #include "platform/classlib/LMenuBar.h"
 #include "platform/classlib/LWindow.h"
@@ -221,8 +220,7 @@ void ProgramMain(HINSTANCE instance) {
   InitPortSystem();
   // The engines' row loops on every core (at most 16).
   pixel::SetRowThreads(pixel::ProcessorRowThreads());
-  // Offscreen copies go through the transform-blit engine, window copies through GDI.
-  InstallTransformBlitEngine();
+  // Window copies go through GDI.
   InstallWin32PortBridge();
   InstallWin32MouseSource();
   InstallWin32StandardFile();

@@ -13,6 +13,7 @@
 #include "graphics/ImageMemoryBudget.h"
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "pixel/xfer/TransferModeCompositePort.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
@@ -673,7 +674,7 @@ GrPortPtr Clip::GetFrameAtTime(double position, SInt32 mode) {
   GrPortPtr a = GetFrame(n0, false);
   GrPortPtr b = GetFrame(n1, false);
   GrPortPtr c = NewFramePort(0);
-  b->CopyTo(c, b->Bounds(), b->Bounds(), kCopyModeCopy);
+  b->CopyTo(c, b->Bounds(), b->Bounds(), kCopyModeCopy, nullptr, TransformBlitEngine);
   TransferModeComposite(a, GrPortPtr(), c, float(1.0 - (position - low)), c->Bounds(),
                         CompositeWeights{}, 0, 0, nullptr, kCompositeOpNormal);
   return c;
@@ -817,7 +818,7 @@ SInt16 Clip::ReadFootageFrameNumber(SInt32 frame, const GrPortPtr& port, bool ra
       default:
         return -4;
     }
-    temp->CopyTo(port, from, port->Bounds(), kCopyModeCopy);
+    temp->CopyTo(port, from, port->Bounds(), kCopyModeCopy, nullptr, TransformBlitEngine);
     return 0;
   }
   return mImporter->GetFrame(frame, port, *this);

@@ -104,6 +104,14 @@ void ShutdownPortSystem();
 // Called before a port's pixels leave memory: true gives them up (they are dropped, not written).
 using PortDiscardCallback = bool (*)(SInt32 value1, SInt32 value2);
 
+// The transform-blit engine takes a copy's plain offscreen copies (operation 201, or 200 for
+// transparent). It is built on this layer, so the copy's callers above it hand it to CopyTo
+// (TransformBlitEngine, pixel/warp/TransformBlitPort.h). Without one the copy goes to CopyBits:
+// srcCopy (transparent for 200) when both formats are 32, 'BGRA' or 40, else the copy mode's own
+// transfer.
+using PortCopyEngine = void (*)(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
+                                const Rect& dstRect, CopyMode mode, SInt32 operation);
+
 class GraphicPort {
  public:
   // --- Construction and lookup --------------------------------------------------------------
@@ -175,7 +183,7 @@ class GraphicPort {
   const std::vector<std::unique_ptr<PortTag>>& GetTags() const { return mTags; }
 
   void AttachWorld(WorldRecord* record);
-  // Converts an own port in place; the old world goes to the reuse pool.
+  // Converts an own port in place (by CopyBits); the old world goes to the reuse pool.
   void ChangePixelFormat(PixelFormat format);
 
   // --- Memory and paging (GraphicPortPaging.cpp)
@@ -263,8 +271,9 @@ class GraphicPort {
   void SetBounds(const Rect& r);
 
   // --- Copies (GraphicPortCopy.cpp) ------------------------------------------------------------
+  // engine: what takes the plain offscreen copies (PortCopyEngine above); null: CopyBits.
   void CopyTo(const GrPortPtr& dest, const Rect& srcRect, const Rect& dstRect, CopyMode mode,
-              RgnHandle maskRgn = nullptr);
+              RgnHandle maskRgn = nullptr, PortCopyEngine engine = nullptr);
   void CopyBitsTo(const GrPortPtr& dest, const Rect& dstRect, CopyMode mode,
                   RgnHandle maskRgn = nullptr);
   void CopyMaskTo(const GrPortPtr& mask, const GrPortPtr& dest, const Rect& srcRect,
@@ -372,21 +381,7 @@ void SetReferenceBudgetForTesting(SInt32 budget);
 
 // --- Seams to other layers ---------------------------------------------------------------------
 
-// The transform-blit engine takes plain offscreen copies (operation 201, or 200 for transparent)
-// and the engine operations of the port utilities. The engine is built on this layer, so it is
-// installed from above: InstallTransformBlitEngine (TransformBlitPort.h), once at start-up.
-// Until then the copy goes to CopyBits: srcCopy (transparent for 200) when both formats are 32,
-// 'BGRA' or 40, else the copy mode's own transfer; other operations throw -1.
-using TransformBlitHandler = void (*)(const GrPortPtr& src, const GrPortPtr& dst,
-                                      const Rect& srcRect, const Rect& dstRect, CopyMode mode,
-                                      SInt32 operation);
-// null: the CopyBits default. Process-wide as the port system is: the pixel engine's one blit,
-// installed at start.
-void SetTransformBlitHandler(TransformBlitHandler handler);
-TransformBlitHandler GetTransformBlitHandler();
-void TransformBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
-                   const Rect& dstRect, CopyMode mode, SInt32 operation);
-// CopyBits from src to dst with dst current and black on white, both locked (the fallback above).
+// CopyBits from src to dst with dst current and black on white, both locked (CopyTo's fallback).
 void ToolboxCopy(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
                  const Rect& dstRect, SInt16 qdMode, RgnHandle maskRgn);
 
@@ -425,7 +420,7 @@ class NativePortBridge {
     return false;
   }
 };
-// Process-wide as the port system is: the Windows layer's one bridge to native surfaces.
+// Stays process-wide: the platform's own seam, the Windows layer's side of every port, set by it.
 void SetNativePortBridge(NativePortBridge* bridge);
 NativePortBridge& GetNativePortBridge();
 

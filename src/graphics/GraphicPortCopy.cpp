@@ -3,7 +3,7 @@
 //     layer's bridge (BitBlt / MaskBlt with cached scaling and mask worlds), falling back to
 //     CopyBits whenever no device context or cache can be had;
 //   - CopyBits, whenever the Toolbox must clip, mask, record a picture or reach the screen;
-//   - the transform-blit engine, for plain offscreen-to-offscreen copies.
+//   - the transform-blit engine the caller hands, for plain offscreen-to-offscreen copies.
 // Every path leaves the destination's colours as it found them: they are black on white around
 // CopyBits so that pixel values move unchanged.
 #include "graphics/GraphicPort.h"
@@ -13,7 +13,6 @@
 
 namespace {
 
-TransformBlitHandler gTransformBlit = nullptr;
 NativePortBridge* gBridge = nullptr;
 bool gUseNativeDrawing = false;
 
@@ -37,8 +36,6 @@ bool IsMainDevicePixels(Ptr base) {
 
 }  // namespace
 
-void SetTransformBlitHandler(TransformBlitHandler handler) { gTransformBlit = handler; }
-TransformBlitHandler GetTransformBlitHandler() { return gTransformBlit; }
 void SetUseNativeDrawingMethods(bool on) { gUseNativeDrawing = on; }
 bool UseNativeDrawingMethods() { return gUseNativeDrawing; }
 void SetNativePortBridge(NativePortBridge* bridge) { gBridge = bridge; }
@@ -57,16 +54,11 @@ void ToolboxCopy(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect
   CopyBits(srcLock.GetBitMap(), dstLock.GetBitMap(), &srcRect, &dstRect, qdMode, maskRgn);
 }
 
-void TransformBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
-                   const Rect& dstRect, CopyMode mode, SInt32 operation) {
-  if (gTransformBlit) {
-    gTransformBlit(src, dst, srcRect, dstRect, mode, operation);
-    return;
-  }
-  // Without the engine only its plain copies can be stood in for.
-  if (operation != 200 && operation != 201)
-    ThrowLException(kGenericError, "transform blit: operation {} needs the transform engine",
-                    operation);
+namespace {
+
+// What stands in for the engine where none is handed: only its plain copies can be.
+void CopyWithoutEngine(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
+                       const Rect& dstRect, CopyMode mode, SInt32 operation) {
   SInt16 qdMode;
   if (IsEngineFormat(src->GetPixelFormat()) && IsEngineFormat(dst->GetPixelFormat()))
     qdMode = operation == 200 ? transparent : srcCopy;
@@ -75,8 +67,10 @@ void TransformBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRe
   ToolboxCopy(src, dst, srcRect, dstRect, qdMode, nullptr);
 }
 
+}  // namespace
+
 void GraphicPort::CopyTo(const GrPortPtr& dest, const Rect& srcRect, const Rect& dstRect,
-                         CopyMode mode, RgnHandle maskRgn) {
+                         CopyMode mode, RgnHandle maskRgn, PortCopyEngine engine) {
   if (IsEmptyRect(srcRect) || IsEmptyRect(dstRect)) return;
   GrPortPtr self(this);
   StGrColorState destColors(dest);
@@ -111,12 +105,12 @@ void GraphicPort::CopyTo(const GrPortPtr& dest, const Rect& srcRect, const Rect&
         toolbox = true;
     }
   }
-  if (toolbox)
+  if (toolbox) {
     ToolboxCopy(self, dest, srcRect, dstRect, CopyModeToQDMode(mode), maskRgn);
-  else if (mode == kCopyModeTransparent)
-    TransformBlit(self, dest, srcRect, dstRect, mode, 200);
-  else
-    TransformBlit(self, dest, srcRect, dstRect, mode, 201);
+    return;
+  }
+  if (engine == nullptr) engine = CopyWithoutEngine;
+  engine(self, dest, srcRect, dstRect, mode, mode == kCopyModeTransparent ? 200 : 201);
 }
 
 void GraphicPort::CopyBitsTo(const GrPortPtr& dest, const Rect& dstRect, CopyMode mode,

@@ -319,16 +319,6 @@ void DrawFrameNumber(const GrPortPtr& port, const Point* pt, SInt32 number, SInt
   DrawLabelText(port, *pt, label, font, size, color);
 }
 
-void CompositeWithColor(const GrPortPtr& port, const RGBColor& color) {
-  if (port.IsEmpty()) ThrowLException(kNilPointerError);
-  if (port->GetPixelDepth() != 32)
-    ThrowLException(kGenericError, "composite with colour: a {}-bit port, 32 allowed",
-                    port->GetPixelDepth());
-  GrPortPtr colored = NewGrPortLike(port);
-  FillGrPort(colored, color);
-  TransformBlit(colored, port, colored->Bounds(), port->Bounds(), kCopyModeCopy, 223);
-}
-
 void ClearBytes(void* buffer, SInt32 count) {
   if (count > 0) std::memset(buffer, 0, size_t(count));
 }

@@ -70,9 +70,5 @@ void DrawLabelText(const GrPortPtr& port, Point pt, ConstStr255Param text, SInt1
                    const RGBColor& color);
 void DrawFrameNumber(const GrPortPtr& port, const Point* pt, SInt32 number, SInt16 font,
                      SInt16 size, const RGBColor& color);
-// Takes a colour that a 32-bit port's pixels were matted with back out, by each pixel's alpha (the
-// transform-blit engine's operation 223: -1 until the engine is installed). Empty port: 'nilP';
-// another depth: -1.
-void CompositeWithColor(const GrPortPtr& port, const RGBColor& color);
 void ClearBytes(void* buffer, SInt32 count);
 void CopyBytes(const void* src, void* dst, SInt32 count);

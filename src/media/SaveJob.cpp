@@ -13,6 +13,7 @@
 #include "graphics/PortUtilities.h"
 #include "graphics/StLockPxls.h"
 #include "pixel/common/PixelMath.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "pixel/xfer/TransferModeCompositePort.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
@@ -174,7 +175,8 @@ SInt16 SaveFilm::GetFrame(const GrPortPtr& port, SInt32 frame) {
       TransferModeComposite(source, GrPortPtr(), area, 1.0f, area->Bounds(), CompositeWeights{}, 0,
                             0, nullptr, 217);
     }
-    area->CopyTo(port, area->Bounds(), params.proxyCropRect, kCopyModeCopy);
+    area->CopyTo(port, area->Bounds(), params.proxyCropRect, kCopyModeCopy, nullptr,
+                 TransformBlitEngine);
     return 0;
   }
   if (params.invertAlpha)

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/toolbox/Cursors.h"
@@ -106,7 +107,7 @@ StDrawOffscreen::~StDrawOffscreen() {
   RectRgn(mask, &mFrame);
   try {
     mOffscreen->CopyTo(GraphicPort::FromToolboxPort(mWindowPort), mFrame, mFrame, kCopyModeCopy,
-                       mask);
+                       mask, TransformBlitEngine);
   } catch (...) {
     // A copy that fails leaves the window as it was; the next update draws again.
   }
@@ -127,7 +128,8 @@ void CopyToCurrentPort(const GrPortPtr& source, const Rect& from, const Rect& to
   ForeColor(blackColor);
   BackColor(whiteColor);
   try {
-    source->CopyTo(GraphicPort::FromToolboxPort(current), from, to, kCopyModeCopy, mask);
+    source->CopyTo(GraphicPort::FromToolboxPort(current), from, to, kCopyModeCopy, mask,
+                   TransformBlitEngine);
   } catch (...) {
     // A failed copy leaves the port as it was; the next update draws again.
   }

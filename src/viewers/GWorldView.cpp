@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UMouseTracking.h"
 #include "platform/classlib/UReanimator.h"
@@ -158,7 +159,7 @@ void GWorldView::DrawSelf() {
   ThrowIfNil(mask);
   RectRgn(mask, &to);
   try {
-    image->CopyTo(GrPortPtr(kCurrentPortPtr), from, to, kCopyModeCopy, mask);
+    image->CopyTo(GrPortPtr(kCurrentPortPtr), from, to, kCopyModeCopy, mask, TransformBlitEngine);
   } catch (...) {
     DisposeRgn(mask);
     throw;

@@ -121,32 +121,30 @@ void RecordingBlit(const GrPortPtr& src, const GrPortPtr& dst, const Rect& s, co
 }
 
 // The native drawing switch steers only copies onto the screen's pixels: offscreen ones go to the
-// engine either way.
+// engine handed either way.
 TEST_F(CopyTest, PlainOffscreenCopiesGoToTheEngineOthersToCopyBits) {
-  SetTransformBlitHandler(RecordingBlit);
   GrPortPtr a = NewPort(20, 20), b = NewPort(20, 20);
   Rect r = a->Bounds();
   for (bool native : {false, true}) {
     SetUseNativeDrawingMethods(native);
     gBlits = 0;
-    for (CopyMode m : {0, 2, 3, 8}) a->CopyTo(b, r, r, m);
+    for (CopyMode m : {0, 2, 3, 8}) a->CopyTo(b, r, r, m, nullptr, RecordingBlit);
     EXPECT_EQ(gBlits, 4) << "native drawing " << native;
     EXPECT_EQ(gLastOperation, 201);
-    a->CopyTo(b, r, r, kCopyModeTransparent);
+    a->CopyTo(b, r, r, kCopyModeTransparent, nullptr, RecordingBlit);
     EXPECT_EQ(gLastOperation, 200);
   }
   SetUseNativeDrawingMethods(false);
   gBlits = 0;
   Rect outside = MakeRect(10, 10, 30, 30);
-  a->CopyTo(b, r, outside, kCopyModeCopy);  // sticks out: CopyBits clips
+  a->CopyTo(b, r, outside, kCopyModeCopy, nullptr, RecordingBlit);  // sticks out: CopyBits clips
   RgnHandle mask = NewRgn();
   RectRgn(mask, &r);
-  a->CopyTo(b, r, r, kCopyModeCopy, mask);
+  a->CopyTo(b, r, r, kCopyModeCopy, mask, RecordingBlit);
   DisposeRgn(mask);
-  a->CopyTo(b, MakeRect(0, 0, 0, 100), r, kCopyModeCopy);  // empty: nothing
+  a->CopyTo(b, MakeRect(0, 0, 0, 100), r, kCopyModeCopy, nullptr, RecordingBlit);  // empty
   EXPECT_EQ(gBlits, 0);
-  EXPECT_EQ(ThrownCode([&] { a->CopyTo(b, r, outside, 11); }), -1);
-  SetTransformBlitHandler(nullptr);
+  EXPECT_EQ(ThrownCode([&] { a->CopyTo(b, r, outside, 11, nullptr, RecordingBlit); }), -1);
 }
 
 TEST_F(CopyTest, CopiesLeaveTheDestinationColoursAndScale) {

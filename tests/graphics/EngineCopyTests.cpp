@@ -1,4 +1,4 @@
-// Port copies with the transform-blit engine installed, as the program runs them: which copies the
+// Port copies with the transform-blit engine handed, as the program runs them: which copies the
 // engine takes and which stay with CopyBits, told apart by pixels the two make differently, and the
 // port utilities that need the engine's own operations.
 #include <vector>
@@ -12,16 +12,6 @@ namespace {
 
 class EngineCopyTest : public PortTest {
  protected:
-  void SetUp() override {
-    PortTest::SetUp();
-    mSaved = GetTransformBlitHandler();
-    InstallTransformBlitEngine();
-  }
-  void TearDown() override {
-    SetTransformBlitHandler(mSaved);
-    PortTest::TearDown();
-  }
-
   // Every pixel of a port set to one value: four bytes in memory order, or one grey byte.
   static void Fill(const GrPortPtr& p, std::vector<UInt8> pixel) {
     StPxlAccess<UInt8> access(p, kLockWrite);
@@ -36,8 +26,6 @@ class EngineCopyTest : public PortTest {
     const UInt8* px = reader.Row(v) + size_t(h - p->Bounds().left) * n;
     return std::vector<UInt8>(px, px + n);
   }
-
-  TransformBlitHandler mSaved = nullptr;
 };
 
 // A grey byte 64 stands for alpha 191 to the engine's plain copy (a black pixel) and for the grey
@@ -134,7 +122,7 @@ TEST_F(EngineCopyTest, PlainOffscreenCopiesTakeTheEngineOthersCopyBits) {
       mask = NewRgn();
       RectRgn(mask, &r);
     }
-    src->CopyTo(dst, r, to, c.mode, mask);
+    src->CopyTo(dst, r, to, c.mode, mask, TransformBlitEngine);
     if (mask) DisposeRgn(mask);
     EXPECT_EQ(Read(dst, 1, 1), c.expected);
   }
@@ -157,7 +145,7 @@ TEST_F(EngineCopyTest, EngineCopiesScaleAndLeaveColoursAndPortsAsFound) {
   GetGWorld(&before, &device);
   const UInt32 changes = dst->GetChangeCount();
 
-  src->CopyTo(dst, src->Bounds(), dst->Bounds(), kCopyModeCopy);
+  src->CopyTo(dst, src->Bounds(), dst->Bounds(), kCopyModeCopy, nullptr, TransformBlitEngine);
 
   StPxlReader<UInt32> d(dst);
   const UInt32 expected[4][4] = {{0x11111111, 0x11111111, 0x22222222, 0x22222222},

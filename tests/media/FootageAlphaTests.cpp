@@ -4,7 +4,6 @@
 
 #include "clip/RawFrameImporter.h"
 #include "media/SaveJob.h"
-#include "pixel/warp/TransformBlitPort.h"
 #include "tests/clip/ClipTestSupport.h"
 
 namespace {
@@ -29,13 +28,6 @@ class FootageAlphaTest : public ClipTest {
   void SetUp() override {
     ClipTest::SetUp();
     RegisterRawFrameImporter();
-    // The premultiplied mode takes its colour out through the transform engine, as the program.
-    mSavedBlit = GetTransformBlitHandler();
-    InstallTransformBlitEngine();
-  }
-  void TearDown() override {
-    SetTransformBlitHandler(mSavedBlit);
-    ClipTest::TearDown();
   }
   std::unique_ptr<Clip> FootageClip(bool hasAlpha, const std::vector<UInt8>& frame, UInt16 w,
                                     UInt16 h) {
@@ -57,7 +49,6 @@ class FootageAlphaTest : public ClipTest {
     p.premultiplyColor = key;
     ASSERT_EQ(clip.ApplySettings(p), noErr);
   }
-  TransformBlitHandler mSavedBlit = nullptr;
 };
 
 TEST_F(FootageAlphaTest, EachModeWithAndWithoutInversionGivesTheFrameItsAlpha) {

@@ -11,6 +11,7 @@
 #include "base/Geometry.h"
 #include "graphics/PixelFormat.h"
 #include "media/FileTypes.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LDragAndDrop.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UMouseTracking.h"
@@ -264,7 +265,7 @@ bool CB_ClipItem::DrawPreview(SInt32 frame, const GrPortPtr& port) {
   Rect fitted;
   RectFitAspect(c.GetFrameBounds(), port->Bounds(), fitted);
   GrPortPtr source = c.GetFrame(frame);
-  source->CopyTo(port, source->Bounds(), fitted, kCopyModeCopy);
+  source->CopyTo(port, source->Bounds(), fitted, kCopyModeCopy, nullptr, TransformBlitEngine);
   return true;
 }
 

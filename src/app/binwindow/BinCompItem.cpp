@@ -13,6 +13,7 @@
 #include "comp/CompGraph.h"
 #include "comp/NodeGraph.h"
 #include "graphics/StLockPxls.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "ui/UIControls.h"
 
@@ -94,7 +95,7 @@ bool CB_CompItem::DrawPreview(SInt32 frame, const GrPortPtr& port) {
   port->EraseRect(port->Bounds());
   Rect fitted;
   RectFitAspect(size, port->Bounds(), fitted);
-  whole->CopyTo(port, size, fitted, kCopyModeCopy);
+  whole->CopyTo(port, size, fitted, kCopyModeCopy, nullptr, TransformBlitEngine);
   return true;
 }
 

@@ -27,6 +27,7 @@
 #include "paint/fxbrush/FXBrushSettings.h"
 #include "paint/fxbrush/FXBrushState.h"
 #include "paint/fxbrush/FXPreset.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LFileStream.h"
 #include "platform/classlib/LWindow.h"
@@ -474,7 +475,8 @@ void BrushesView::DrawSelf() {
       } catch (const LException&) {
         continue;  // a preset whose thumbnail failed keeps an empty cell
       }
-      thumbnail->CopyTo(image, thumbnail->Bounds(), mPalette.CellDrawingArea(n), kCopyModeMin2);
+      thumbnail->CopyTo(image, thumbnail->Bounds(), mPalette.CellDrawingArea(n), kCopyModeMin2,
+                        nullptr, TransformBlitEngine);
     }
   }
   Rect from = image->Bounds();

@@ -11,6 +11,7 @@
 #include "paint/fxbrush/FXBrushEngine.h"
 #include "paint/fxbrush/FXBrushSettings.h"
 #include "paint/tools/Tablet.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
@@ -62,7 +63,7 @@ void ScratchPad::DrawBackdrop() {
       ReleaseResource(reinterpret_cast<Handle>(picture));
     }
   }
-  mCanvas->CopyTo(mSnapshot, mFrame, mFrame, kCopyModeCopy);
+  mCanvas->CopyTo(mSnapshot, mFrame, mFrame, kCopyModeCopy, nullptr, TransformBlitEngine);
 }
 
 void ScratchPad::DrawSelf() {
@@ -76,7 +77,8 @@ void ScratchPad::DrawSelf() {
   StColorPenState keep;
   ForeColor(blackColor);
   BackColor(whiteColor);
-  mCanvas->CopyTo(GrPortPtr(kCurrentPortPtr), mFrame, GetFrameRect(), kCopyModeCopy);
+  mCanvas->CopyTo(GrPortPtr(kCurrentPortPtr), mFrame, GetFrameRect(), kCopyModeCopy, nullptr,
+                  TransformBlitEngine);
   RgnHandle clip = NewRgn();
   ThrowIfNil(clip);
   GetClip(clip);
@@ -128,7 +130,7 @@ void ScratchPad::ClickSelf(const SMouseDownEvent& event) {
   target.redraw = [this] { ShowNow(); };
   RenderFXBrushStroke(target, input);
   ShowNow();
-  mCanvas->CopyTo(mSnapshot, mFrame, mFrame, kCopyModeCopy);
+  mCanvas->CopyTo(mSnapshot, mFrame, mFrame, kCopyModeCopy, nullptr, TransformBlitEngine);
 }
 
 void RegisterScratchPadClass() {
@@ -189,7 +191,7 @@ bool ScratchPadInput::GetNextSample(InputSample* out, bool* moved, double* time)
 
 void ScratchPadFXBrushBuffer::PreviewPatch(const Rect* area, GrPortPtr* patch, SInt32) {
   ThrowIfNil(patch->Get());
-  mSource->CopyTo(mScreen, *area, *area, kCopyModeCopy);
+  mSource->CopyTo(mScreen, *area, *area, kCopyModeCopy, nullptr, TransformBlitEngine);
   const Rect from{0, 0, SInt16(area->bottom - area->top), SInt16(area->right - area->left)};
-  (*patch)->CopyTo(mScreen, from, *area, kCopyModeCopy);
+  (*patch)->CopyTo(mScreen, from, *area, kCopyModeCopy, nullptr, TransformBlitEngine);
 }

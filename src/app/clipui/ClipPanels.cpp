@@ -16,6 +16,7 @@
 #include "graphics/StLockPxls.h"
 #include "media/Cineon.h"
 #include "media/FileTypes.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LMultiPanelView.h"
@@ -627,7 +628,7 @@ void CClipInfoView::ShowThumbnail(const ClipRef& ref, SInt32 frame) {
   Rect fitted;
   RectFitAspect(bounds, mThumbnail->Bounds(), fitted);
   GrPortPtr port = clip.GetFrame(frame);
-  port->CopyTo(mThumbnail, port->Bounds(), fitted, kCopyModeCopy);
+  port->CopyTo(mThumbnail, port->Bounds(), fitted, kCopyModeCopy, nullptr, TransformBlitEngine);
   Refresh();
 }
 

@@ -9,6 +9,7 @@
 #include "base/PStrings.h"
 #include "base/SettingsFiles.h"
 #include "graphics/GraphicPort.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
@@ -241,7 +242,8 @@ bool RunProxyCropDialog(const ClipRef& ref, Rect& crop, LCommander* superCommand
       clip.ReadFootageFrame(clip.GetCurrentFrame(), full, false);
     else
       full = clip.GetFrame(clip.GetCurrentFrame());
-    full->CopyTo(shown, full->Bounds(), shown->Bounds(), kCopyModeCopy);
+    full->CopyTo(shown, full->Bounds(), shown->Bounds(), kCopyModeCopy, nullptr,
+                 TransformBlitEngine);
   }
   preview.SetImage(shown);
   preview.SetCropRect(box);

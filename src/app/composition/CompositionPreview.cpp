@@ -17,6 +17,7 @@
 #include "comp/RenderStop.h"
 #include "graphics/GraphicPort.h"
 #include "media/SaveJob.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LDialogBox.h"
 #include "platform/classlib/LException.h"
@@ -345,7 +346,8 @@ void myMovieController::DrawSelf() {
   ThrowIfNil(mask);
   RectRgn(mask, &frame);
   try {
-    world->CopyTo(GrPortPtr(kCurrentPortPtr), bounds, frame, kCopyModeCopy, mask);
+    world->CopyTo(GrPortPtr(kCurrentPortPtr), bounds, frame, kCopyModeCopy, mask,
+                  TransformBlitEngine);
   } catch (...) {
     DisposeRgn(mask);
     throw;

@@ -83,6 +83,7 @@ using ::SetColorPickerSource;           // the system colour picker
 using ::SetDragTrackingHooks;           // drag and drop between windows
 using ::SetMouseLocationSource;         // the mouse in global coordinates
 using ::SetMouseSource;                 // the mouse button and place
+using ::SetNativePortBridge;            // window ports' device contexts and GDI copies
 using ::SetScreenDeviceSource;          // the screens
 using ::SetScreenMetricsSource;         // the screen the window defaults fit
 using ::SetSystemColorSource;           // the system colours

@@ -4,6 +4,7 @@
 
 #include "clip/Clip.h"
 #include "graphics/PixelFormat.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LException.h"
 
 namespace {
@@ -78,7 +79,7 @@ void NewUndoPaintAction::BackupRect(const GrPortPtr& source, const Rect& rect) {
     const Rect r = TileRect(tile);
     if (r.right <= r.left || r.bottom <= r.top || !Intersect(r, rect)) continue;
     if (!backup) backup = Backup(FindClip());
-    source->CopyTo(backup, r, r, kCopyModeCopy);
+    source->CopyTo(backup, r, r, kCopyModeCopy, nullptr, TransformBlitEngine);
     mSaved[size_t(tile)] = 1;
   }
 }
@@ -99,7 +100,8 @@ void NewUndoPaintAction::FinishStroke() {
   ThrowIfNil(own.Get());
   GrPortPtr scratch = clip.GetUndoScratchPort();
   ThrowIfNil(scratch.Get());
-  scratch->CopyTo(own, scratch->Bounds(), own->Bounds(), kCopyModeCopy);
+  scratch->CopyTo(own, scratch->Bounds(), own->Bounds(), kCopyModeCopy, nullptr,
+                  TransformBlitEngine);
   mBackup = own;
 }
 
@@ -120,11 +122,11 @@ GrPortPtr NewUndoPaintAction::FrameBefore(const Clip& clip, SInt32 frame,
   GrPortPtr before;
   GraphicPort::NewOffscreen(before, b, now->GetPixelFormat(), 0, 1);
   ThrowIfNil(before.Get());
-  now->CopyTo(before, b, b, kCopyModeCopy);
+  now->CopyTo(before, b, b, kCopyModeCopy, nullptr, TransformBlitEngine);
   for (SInt32 tile = 0; tile < GetTileCount(); ++tile) {
     if (mSaved[size_t(tile)] == 0) continue;
     const Rect r = TileRect(tile);
-    mBackup->CopyTo(before, r, r, kCopyModeCopy);
+    mBackup->CopyTo(before, r, r, kCopyModeCopy, nullptr, TransformBlitEngine);
   }
   return before;
 }
@@ -141,9 +143,9 @@ void NewUndoPaintAction::Exchange() {
     if (mSaved[size_t(tile)] == 0) continue;
     const Rect r = TileRect(tile);
     const Rect swap{0, 0, SInt16(r.bottom - r.top), SInt16(r.right - r.left)};
-    frame->CopyTo(mSwapTile, r, swap, kCopyModeCopy);
-    backup->CopyTo(frame, r, r, kCopyModeCopy);
-    mSwapTile->CopyTo(backup, swap, r, kCopyModeCopy);
+    frame->CopyTo(mSwapTile, r, swap, kCopyModeCopy, nullptr, TransformBlitEngine);
+    backup->CopyTo(frame, r, r, kCopyModeCopy, nullptr, TransformBlitEngine);
+    mSwapTile->CopyTo(backup, swap, r, kCopyModeCopy, nullptr, TransformBlitEngine);
     Rect full;
     clip.ProxyToFullRect(r, full);
     ClipChangedArea area{full.left, full.top, full.right, full.bottom, mFrame, mFrame};

@@ -19,6 +19,7 @@
 #include "paint/fxbrush/FXBrushState.h"
 #include "paint/fxbrush/FXPatternPorts.h"
 #include "paint/fxbrush/FXPreset.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/ViewBackend.h"
 #include "viewers/clip/ClipView.h"
@@ -46,7 +47,7 @@ void RequireCover(const GrPortPtr& port, SInt32 depth, SInt32 width, SInt32 heig
 // One channel (0 blue .. 3 alpha as stored) or, for -1, whole pixels of source at area.
 void PutPatch(const GrPortPtr& source, const GrPortPtr& target, const Rect& area, SInt32 channel) {
   if (channel < 0) {
-    source->CopyTo(target, area, area, kCopyModeCopy);
+    source->CopyTo(target, area, area, kCopyModeCopy, nullptr, TransformBlitEngine);
     return;
   }
   if (channel > 3)
@@ -84,7 +85,8 @@ class FrameCopyFXBrushBuffer : public FilmFXBrushBuffer {
     if (!mCopy && mFrame) {
       GraphicPort::NewOffscreen(mCopy, mFrame->Bounds(), mFrame->GetPixelFormat(), 0, 1);
       ThrowIfNil(mCopy.Get());
-      mFrame->CopyTo(mCopy, mFrame->Bounds(), mCopy->Bounds(), kCopyModeCopy);
+      mFrame->CopyTo(mCopy, mFrame->Bounds(), mCopy->Bounds(), kCopyModeCopy, nullptr,
+                     TransformBlitEngine);
     }
     *out = mCopy;
   }
@@ -136,7 +138,7 @@ void FilmFXBrushBuffer::PreviewPatch(const Rect* area, GrPortPtr* source, SInt32
   GrPortPtr saved;
   GraphicPort::NewOffscreen(saved, frame->Bounds(), frame->GetPixelFormat(), 0, 1);
   ThrowIfNil(saved.Get());
-  frame->CopyTo(saved, *area, *area, kCopyModeCopy);
+  frame->CopyTo(saved, *area, *area, kCopyModeCopy, nullptr, TransformBlitEngine);
   PutPatch(*source, frame, *area, channel);
   bool failed = false;
   try {
@@ -145,7 +147,7 @@ void FilmFXBrushBuffer::PreviewPatch(const Rect* area, GrPortPtr* source, SInt32
     failed = true;
   }
   // The frame gets its own pixels back whether the redraw worked or not.
-  saved->CopyTo(frame, *area, *area, kCopyModeCopy);
+  saved->CopyTo(frame, *area, *area, kCopyModeCopy, nullptr, TransformBlitEngine);
   if (failed) ThrowLException(kGenericError, "FX-brush preview: the canvas failed to redraw");
 }
 
@@ -157,7 +159,7 @@ void FilmFXBrushBuffer::ApplyPatch(const Rect* area, GrPortPtr* source, SInt32 c
   GrPortPtr before = mUndo->GetTargetPort();
   ThrowIfNil(before.Get());
   mUndo->BackupRect(frame, *area);
-  before->CopyTo(frame, *area, *area, kCopyModeCopy);
+  before->CopyTo(frame, *area, *area, kCopyModeCopy, nullptr, TransformBlitEngine);
   PutPatch(*source, frame, *area, channel);
 }
 

@@ -59,6 +59,8 @@ void QDDrawContext::BeginFrame(const FloatRect&) {
 }
 
 void QDDrawContext::EndFrame() {
+  // The offscreen has the target's format and the frame's size: CopyBits moves the bytes as the
+  // transform-blit engine would.
   if (mMode == kOwnOffscreen)
     mOffscreen->CopyTo(mTarget, mOffscreen->Bounds(), mTargetRect, kCopyModeCopy, nullptr);
 }

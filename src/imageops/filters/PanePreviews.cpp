@@ -7,6 +7,7 @@
 #include "imageops/frameops/CombineOps.h"
 #include "imageops/masks/MaskOps.h"
 #include "imageops/mattes/MatteBlur.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LException.h"
 #include "viewers/GWorldView.h"
 
@@ -15,7 +16,7 @@ namespace imageops {
 namespace {
 
 void CopyWhole(const GrPortPtr& from, const GrPortPtr& to) {
-  from->CopyTo(to, from->Bounds(), to->Bounds(), kCopyModeCopy);
+  from->CopyTo(to, from->Bounds(), to->Bounds(), kCopyModeCopy, nullptr, TransformBlitEngine);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "imageops/driver/UndoFilmAction.h"
 #include "imageops/masks/MaskOps.h"
 #include "pixel/imageops/ImageOpRows.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LException.h"
 
 using imageops::ImageOp;
@@ -179,7 +180,8 @@ void CopyPortWithMode(const GrPortPtr& source, const GrPortPtr& destination, SIn
   destination->OpColor(blendColour);
   destination->RGBForeColor(RGBColor{0, 0, 0});
   destination->RGBBackColor(RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
-  source->CopyTo(destination, source->Bounds(), destination->Bounds(), mode);
+  source->CopyTo(destination, source->Bounds(), destination->Bounds(), mode, nullptr,
+                 TransformBlitEngine);
   destination->OpColor(RGBColor{0, 0, 0});
 }
 

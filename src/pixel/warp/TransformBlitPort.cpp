@@ -1,6 +1,7 @@
 #include "pixel/warp/TransformBlitPort.h"
 
 #include "graphics/PixelFormat.h"
+#include "graphics/PortUtilities.h"
 #include "graphics/StPortChange.h"
 #include "pixel/warp/TransformTable.h"
 #include "platform/classlib/LException.h"
@@ -69,13 +70,17 @@ void TransformBlit(const GrPortPtr& srcPort, const GrPortPtr& dstPort, const Rec
   TransformBlit(&s, &d, srcRect, dstRect, copyMode, op);
 }
 
-namespace {
-
-void CopyThroughEngine(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
-                       const Rect& dstRect, CopyMode mode, SInt32 operation) {
+void TransformBlitEngine(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
+                         const Rect& dstRect, CopyMode mode, SInt32 operation) {
   TransformBlit(src, dst, &srcRect, &dstRect, mode, operation);
 }
 
-}  // namespace
-
-void InstallTransformBlitEngine() { SetTransformBlitHandler(CopyThroughEngine); }
+void CompositeWithColor(const GrPortPtr& port, const RGBColor& color) {
+  if (port.IsEmpty()) ThrowLException(kNilPointerError);
+  if (port->GetPixelDepth() != 32)
+    ThrowLException(kGenericError, "composite with colour: a {}-bit port, 32 allowed",
+                    port->GetPixelDepth());
+  GrPortPtr colored = NewGrPortLike(port);
+  FillGrPort(colored, color);
+  TransformBlit(colored, port, &colored->Bounds(), &port->Bounds(), kCopyModeCopy, 223);
+}

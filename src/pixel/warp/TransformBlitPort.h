@@ -24,8 +24,11 @@
 void TransformBlit(const GrPortPtr& srcPort, const GrPortPtr& dstPort, const Rect* srcRect,
                    const Rect* dstRect, TransformCopyMode copyMode, CompositeOp op);
 
-// Makes this engine the port system's handler of plain offscreen copies (GraphicPort::CopyTo) and
-// of the port utilities' engine operations (CompositeWithColor's 223). The port system cannot
-// reach the engine itself, which is built on it; the program's start-up calls this once, right
-// after InitPortSystem. Calling it again changes nothing.
-void InstallTransformBlitEngine();
+// This engine as the port copy takes it (PortCopyEngine, GraphicPort.h): the form above with the
+// copy's rectangles, mode and operation. Callers above this layer hand it to GraphicPort::CopyTo.
+void TransformBlitEngine(const GrPortPtr& src, const GrPortPtr& dst, const Rect& srcRect,
+                         const Rect& dstRect, CopyMode mode, SInt32 operation);
+
+// Takes a colour that a 32-bit port's pixels were matted with back out, by each pixel's alpha
+// (operation 223). Empty port: 'nilP'; another depth: -1.
+void CompositeWithColor(const GrPortPtr& port, const RGBColor& color);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pixel/warp/TransformBlitPort.h"
 #include "pixel/xfer/TransferModeCompositePort.h"
 #include "viewers/clip/ClipViewModes.h"
 #include "viewers/clip/Pulldown.h"
@@ -22,7 +23,8 @@ void Composite(const GrPortPtr& source, const GrPortPtr& destination, CompositeO
 
 GrPortPtr CopyOfFrame(const GrPortPtr& frame) {
   GrPortPtr port = NewPortOfFrame(frame);
-  frame->CopyTo(port, frame->Bounds(), frame->Bounds(), kCopyModeCopy);
+  frame->CopyTo(port, frame->Bounds(), frame->Bounds(), kCopyModeCopy, nullptr,
+                TransformBlitEngine);
   return port;
 }
 

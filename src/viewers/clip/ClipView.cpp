@@ -7,6 +7,7 @@
 #include "base/streams/FilmRefStreamingTable.h"
 #include "graphics/PixelFormat.h"
 #include "graphics/PortUtilities.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LCommander.h"
 #include "platform/classlib/LControl.h"
 #include "platform/classlib/LException.h"
@@ -57,7 +58,7 @@ void CopyToWindow(const GrPortPtr& source, const GrPortPtr& window, const Rect& 
   ThrowIfNil(mask);
   RectRgn(mask, &to);
   try {
-    source->CopyTo(window, from, to, kCopyModeCopy, mask);
+    source->CopyTo(window, from, to, kCopyModeCopy, mask, TransformBlitEngine);
   } catch (...) {
     DisposeRgn(mask);
     throw;
@@ -636,7 +637,7 @@ void ClipView::DrawVisible() {
     to.right -= visible.left;
     to.top -= visible.top;
     to.bottom -= visible.top;
-    shown->CopyTo(local, ToRect(from), ToRect(to), kCopyModeCopy);
+    shown->CopyTo(local, ToRect(from), ToRect(to), kCopyModeCopy, nullptr, TransformBlitEngine);
   };
   if (scale == 1) {
     if (!source.IsEmpty()) copy(source, source);
@@ -652,7 +653,7 @@ void ClipView::DrawVisible() {
     ThrowIfNil(area);
     CopyRgn(mViewerRegion->GetRgn(), area);
     MacOffsetRgn(area, SInt16(-visible.left), SInt16(-visible.top));
-    fresh->CopyTo(mOffscreen, all, all, kCopyModeCopy, area);
+    fresh->CopyTo(mOffscreen, all, all, kCopyModeCopy, area, TransformBlitEngine);
     DisposeRgn(area);
   }
   DrawViewerOutline(mOffscreen);

@@ -12,6 +12,7 @@
 #include "graphics/StLockPxls.h"
 #include "graphics/StPortChange.h"
 #include "paint/select/SelectionShapes.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
@@ -481,7 +482,8 @@ void FilmClass::BlendFrames(SInt32 first, SInt32 last) {
   const GrPortPtr a = frameOf(first - 1), b = frameOf(last - 1);
   for (SInt32 i = first; i <= last - 1; ++i) {
     GrPortPtr frame = i == last - 1 ? b : frameOf(i);
-    if (frame.Get() != b.Get()) b->CopyTo(frame, b->Bounds(), frame->Bounds(), kCopyModeCopy);
+    if (frame.Get() != b.Get())
+      b->CopyTo(frame, b->Bounds(), frame->Bounds(), kCopyModeCopy, nullptr, TransformBlitEngine);
     const UInt16 w = BlendFramesWeight(i, first, last);
     frame->OpColor(RGBColor{w, w, w});
     a->CopyBitsTo(frame, frame->Bounds(), kCopyModeBlend);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/GraphicPort.h"
+#include "pixel/warp/TransformBlitPort.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/UReanimator.h"
 #include "platform/classlib/URegistrar.h"
@@ -26,7 +27,7 @@ void IconWindowPane::DrawSelf() {
     ThrowIfNil(mask);
     RectRgn(mask, &frame);
     try {
-      source->CopyTo(port, source->Bounds(), frame, kCopyModeCopy, mask);
+      source->CopyTo(port, source->Bounds(), frame, kCopyModeCopy, mask, TransformBlitEngine);
     } catch (...) {
       DisposeRgn(mask);
       throw;
