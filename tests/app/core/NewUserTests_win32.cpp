@@ -743,6 +743,90 @@ TEST_F(NewUser, WindowsCompositeOpensAReadCompositionsWindowWithItsTimeline) {
   ExpectCompositionInFrontOfItsTimeline(bin, "after Windows > Composite", "composite-read-opened");
 }
 
+// A project saved with its composition open (the timeline last in front) opens again through
+// File > Open with both windows, the composition window in front of its timeline as a new
+// composition opens.
+TEST_F(NewUser, AProjectSavedWithItsCompositionOpenOpensItInFrontOfItsTimeline) {
+  MakeFolder("new-user-composite-front");
+  ASSERT_TRUE(WriteRedProject("front.cpj"));
+  const std::string saved = WorkFolder() + "\\front-saved.cpj";
+  DeleteFileA(saved.c_str());
+  StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "\"front.cpj\"",
+               WorkFolder().c_str());
+  ASSERT_TRUE(mSession.vistrel.ok);
+  mSession.frame = WaitForFrame();
+  ASSERT_NE(mSession.frame, nullptr);
+  mSession.client = FindChildOfClass(mSession.frame, "MDICLIENT");
+  ASSERT_NE(mSession.client, nullptr);
+  HWND bin = WaitFor([&] { return FindChildTitled(mSession.client, "front.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no project window";
+  WaitForProgramIdle(mSession.vistrel);
+  RECT r{};
+  GetWindowRect(bin, &r);
+  Click(r.left + 40, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
+  WaitForWindowToTake(mSession.frame);
+  Chord({VK_MENU, 'W'});
+  ASSERT_TRUE(WaitUntil([] { return VisibleMenus() > 0; }, 3000)) << "no Windows menu";
+  Chord({'C'});
+  ExpectCompositionInFrontOfItsTimeline(bin, "after Windows > Composite", "composite-front-opened");
+  if (HasFatalFailure()) return;
+
+  // The timeline brought in front by its caption, then the project saved under a new name.
+  HWND timeline = FindChildTitled(mSession.client, "Timeline: Composite 1");
+  GetWindowRect(timeline, &r);
+  Click(r.left + 40, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
+  ASSERT_TRUE(WaitUntil([&] { return FrontDocument() == timeline; }, 5000))
+      << "the timeline is not in front";
+  WaitForProgramToRest(mSession.vistrel, mSession.frame);
+  HWND dialog = nullptr;
+  for (int i = 0; i < 3 && dialog == nullptr; ++i) {
+    Chord({VK_CONTROL, VK_SHIFT, 'S'});
+    dialog = WaitForQuestion(mSession.vistrel, 8000);
+  }
+  ASSERT_NE(dialog, nullptr) << "Ctrl+Shift+S brought no save dialog";
+  ASSERT_TRUE(AnswerFileDialog(dialog, saved));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return FindChildTitled(mSession.client, "front-saved.cpj") != nullptr; }, 15000))
+      << "Save As did not name the project after its file";
+  WaitForProgramIdle(mSession.vistrel);
+
+  // File > New > New Project closes it with its windows.
+  Chord({VK_MENU, 'F'});
+  ASSERT_TRUE(WaitUntil([] { return VisibleMenus() > 0; }, 3000)) << "no File menu";
+  Chord({'N'});
+  ASSERT_TRUE(WaitUntil([] { return VisibleMenus() > 1; }, 3000)) << "no File > New menu";
+  Chord({'P'});
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return FindChildTitled(mSession.client, "Composite 1") == nullptr &&
+               FindChildTitled(mSession.client, "Timeline: Composite 1") == nullptr &&
+               FindChildTitled(mSession.client, "Untitled Project-") != nullptr;
+      },
+      15000))
+      << "File > New Project left the saved project's windows";
+  WaitForProgramIdle(mSession.vistrel);
+
+  // File > Open of the saved file (Ctrl+O, its path typed).
+  dialog = nullptr;
+  for (int i = 0; i < 3 && dialog == nullptr; ++i) {
+    Chord({VK_CONTROL, 'O'});
+    dialog = WaitForQuestion(mSession.vistrel, 8000);
+  }
+  ASSERT_NE(dialog, nullptr) << "Ctrl+O brought no file dialog";
+  ASSERT_TRUE(AnswerFileDialog(dialog, saved));
+  bin = WaitFor([&] { return FindChildTitled(mSession.client, "front-saved.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no project window of the opened file";
+  ExpectCompositionInFrontOfItsTimeline(bin, "after File > Open", "composite-front-reopened");
+  if (HasFatalFailure()) return;
+  // Front to back: the composition window, its timeline, the bin.
+  std::vector<std::string> order;
+  for (HWND w = GetWindow(mSession.client, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+    if (IsWindowVisible(w)) order.push_back(WindowText(w));
+  const std::vector<std::string> expected{"Composite 1", "Timeline: Composite 1",
+                                          "front-saved.cpj"};
+  EXPECT_EQ(order, expected);
+}
+
 // ---- the effect controls after an undo
 
 // An effect applied and undone leaves the Effects Controls: no section or title of it stays, and
