@@ -12,6 +12,7 @@ bool TimelineWindowInFront() { return false; }
 LPane* TimelineStripHintPane(LHintMouseTracker&, void*, SInt32, SInt32) { return nullptr; }
 bool ShowTimelineWindow(CorvaxCompGraph&) { return false; }
 void BringCompositionWindowForward() {}
+void BringReadCompositionForward() {}
 void ShowCompositionChange(CorvaxCompGraph&) {}
 std::vector<CompLayer*> SelectedLayersOf(CorvaxCompGraph&) { return {}; }
 bool CompositionWindowInFront() { return false; }

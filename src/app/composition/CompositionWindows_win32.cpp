@@ -480,6 +480,29 @@ void BringCompositionWindowForward() {
     SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
 }
 
+void BringReadCompositionForward() {
+  ProjectDoc* doc = ProjectDocument();
+  if (doc == nullptr || gMDIClientWindow == nullptr) return;
+  std::vector<CompBinItem*> items;
+  doc->GetProject()->GetRootBin().CollectCompItems(items);
+  for (CompBinItem* item : items) {
+    CorvaxCompGraph* composition = item->GetComposition();
+    CompViewDoc* view = composition != nullptr ? FindCompViewDoc(*composition) : nullptr;
+    const HWND window = view != nullptr && view->GetWindow() != nullptr
+                            ? NativeWindowOf(*view->GetWindow())
+                            : nullptr;
+    if (window == nullptr || !IsWindowVisible(window)) continue;
+    // Its timeline above the windows made after it (the bin's), then the composition window
+    // above both; a timeline the file says was hidden stays hidden.
+    if (TimelineWindow* timeline = FindTimeline(*composition))
+      if (IsWindowVisible(timeline->GetWindow()))
+        SetWindowPos(timeline->GetWindow(), HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+    return;
+  }
+}
+
 bool CanShowCurveEditor() {
   CorvaxCompGraph* composition = CurrentComposition();
   return composition != nullptr && ProjectDocument() != nullptr &&

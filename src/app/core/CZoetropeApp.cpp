@@ -394,6 +394,9 @@ void CZoetropeApp::SyncProjectWindows() {
   if (newDocument && doc != nullptr) {
     ResetWindowCascadeCounter();
     LCommander::SwitchTarget(ProjectKeyTarget(*doc));
+    // The bin is made after a read's composition windows: a composition the file had open comes
+    // back in front of it.
+    BringReadCompositionForward();
   }
 }
 

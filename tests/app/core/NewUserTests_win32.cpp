@@ -743,6 +743,117 @@ TEST_F(NewUser, WindowsCompositeOpensAReadCompositionsWindowWithItsTimeline) {
   ExpectCompositionInFrontOfItsTimeline(bin, "after Windows > Composite", "composite-read-opened");
 }
 
+// A project saved with its composition open opens again through File > Open with the composition
+// window in front, as a new composition opens: with the timeline last in front at the save, the
+// timeline behind it and the bin behind both; with the timeline closed by its close box, the
+// timeline still hidden.
+TEST_F(NewUser, AProjectSavedWithItsCompositionOpenOpensItInFrontOfItsTimeline) {
+  MakeFolder("new-user-composite-front");
+  ASSERT_TRUE(WriteRedProject("front.cpj"));
+  StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "\"front.cpj\"",
+               WorkFolder().c_str());
+  ASSERT_TRUE(mSession.vistrel.ok);
+  mSession.frame = WaitForFrame();
+  ASSERT_NE(mSession.frame, nullptr);
+  mSession.client = FindChildOfClass(mSession.frame, "MDICLIENT");
+  ASSERT_NE(mSession.client, nullptr);
+  HWND bin = WaitFor([&] { return FindChildTitled(mSession.client, "front.cpj"); }, 20000);
+  ASSERT_NE(bin, nullptr) << "no project window";
+  WaitForProgramIdle(mSession.vistrel);
+  RECT r{};
+  GetWindowRect(bin, &r);
+  Click(r.left + 40, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
+  WaitForWindowToTake(mSession.frame);
+  Chord({VK_MENU, 'W'});
+  ASSERT_TRUE(WaitUntil([] { return VisibleMenus() > 0; }, 3000)) << "no Windows menu";
+  Chord({'C'});
+  ExpectCompositionInFrontOfItsTimeline(bin, "after Windows > Composite", "composite-front-opened");
+  if (HasFatalFailure()) return;
+
+  // Save As under `name`, File > New > New Project, then File > Open of the saved file: the
+  // opened project's bin.
+  const auto saveCloseAndOpen = [&](const std::string& name) -> HWND {
+    const std::string saved = WorkFolder() + "\\" + name;
+    DeleteFileA(saved.c_str());
+    HWND dialog = nullptr;
+    for (int i = 0; i < 3 && dialog == nullptr; ++i) {
+      Chord({VK_CONTROL, VK_SHIFT, 'S'});
+      dialog = WaitForQuestion(mSession.vistrel, 8000);
+    }
+    EXPECT_NE(dialog, nullptr) << "Ctrl+Shift+S brought no save dialog";
+    if (dialog == nullptr || !AnswerFileDialog(dialog, saved)) return nullptr;
+    EXPECT_TRUE(WaitUntil([&] { return FindChildTitled(mSession.client, name) != nullptr; }, 15000))
+        << "Save As did not name the project after its file";
+    WaitForProgramIdle(mSession.vistrel);
+    Chord({VK_MENU, 'F'});
+    EXPECT_TRUE(WaitUntil([] { return VisibleMenus() > 0; }, 3000)) << "no File menu";
+    Chord({'N'});
+    EXPECT_TRUE(WaitUntil([] { return VisibleMenus() > 1; }, 3000)) << "no File > New menu";
+    Chord({'P'});
+    const bool closed = WaitUntil(
+        [&] {
+          return FindChildTitled(mSession.client, "Composite 1") == nullptr &&
+                 FindChildTitled(mSession.client, "Timeline: Composite 1") == nullptr &&
+                 FindChildTitled(mSession.client, "Untitled Project-") != nullptr;
+        },
+        15000);
+    EXPECT_TRUE(closed) << "File > New Project left the saved project's windows";
+    if (!closed) return nullptr;
+    WaitForProgramIdle(mSession.vistrel);
+    dialog = nullptr;
+    for (int i = 0; i < 3 && dialog == nullptr; ++i) {
+      Chord({VK_CONTROL, 'O'});
+      dialog = WaitForQuestion(mSession.vistrel, 8000);
+    }
+    EXPECT_NE(dialog, nullptr) << "Ctrl+O brought no file dialog";
+    if (dialog == nullptr || !AnswerFileDialog(dialog, saved)) return nullptr;
+    HWND opened = WaitFor([&] { return FindChildTitled(mSession.client, name); }, 20000);
+    EXPECT_NE(opened, nullptr) << "no project window of the opened " << name;
+    return opened;
+  };
+  // The shown document windows, front to back.
+  const auto shownOrder = [&] {
+    std::vector<std::string> order;
+    for (HWND w = GetWindow(mSession.client, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+      if (IsWindowVisible(w)) order.push_back(WindowText(w));
+    return order;
+  };
+
+  // The timeline brought in front by its caption before the save.
+  HWND timeline = FindChildTitled(mSession.client, "Timeline: Composite 1");
+  GetWindowRect(timeline, &r);
+  Click(r.left + 40, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
+  ASSERT_TRUE(WaitUntil([&] { return FrontDocument() == timeline; }, 5000))
+      << "the timeline is not in front";
+  WaitForProgramToRest(mSession.vistrel, mSession.frame);
+  bin = saveCloseAndOpen("front-saved.cpj");
+  ASSERT_NE(bin, nullptr);
+  ExpectCompositionInFrontOfItsTimeline(bin, "after File > Open", "composite-front-reopened");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(shownOrder(),
+            (std::vector<std::string>{"Composite 1", "Timeline: Composite 1", "front-saved.cpj"}));
+
+  // The timeline closed by its close box (which only hides it) before the save.
+  timeline = FindChildTitled(mSession.client, "Timeline: Composite 1");
+  GetWindowRect(timeline, &r);
+  Click(r.right - GetSystemMetrics(SM_CXFRAME) - GetSystemMetrics(SM_CXSIZE) / 2 - 1,
+        r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(timeline); }, 5000))
+      << "the timeline's close box left it shown";
+  WaitForProgramToRest(mSession.vistrel, mSession.frame);
+  bin = saveCloseAndOpen("front-hidden.cpj");
+  ASSERT_NE(bin, nullptr);
+  HWND composition =
+      WaitFor([&] { return FindChildTitled(mSession.client, "Composite 1"); }, 10000);
+  ASSERT_NE(composition, nullptr) << "no composition window after File > Open";
+  WaitForProgramToRest(mSession.vistrel, mSession.frame);
+  EXPECT_EQ(FrontDocument(), composition)
+      << "in front after File > Open: \"" << WindowText(FrontDocument()) << "\"";
+  EXPECT_EQ(shownOrder(), (std::vector<std::string>{"Composite 1", "front-hidden.cpj"}))
+      << "the timeline closed at the save shows";
+  Shot(mSession.frame, "composite-front-reopened-hidden", false);
+}
+
 // ---- the effect controls after an undo
 
 // An effect applied and undone leaves the Effects Controls: no section or title of it stays, and
