@@ -679,6 +679,7 @@ void KeyframedParameter::ReplaceKeyframesFromHandle(Handle block, bool renewIDs)
   {
     // Read in full before anything changes, so a damaged block leaves the keys as they were.
     MemoryReader reader(block, kNativeOrder);
+    reader.SetContext(GetReadContext());
     struct Detach {
       MemoryReader& reader;
       ~Detach() { reader.DetachDataHandle(); }

@@ -68,6 +68,11 @@ ParameterGraph& Parameter::GetCompGraph() const {
   return *graph;
 }
 
+const StreamContext* Parameter::GetReadContext() const {
+  const ParameterGraph* graph = mOwner != nullptr ? mOwner->GetGraph() : nullptr;
+  return graph != nullptr ? graph->GetReadContext() : nullptr;
+}
+
 ParameterLocation Parameter::GetLocation() const {
   ParameterLocation where;
   where.parameter = mID;

@@ -33,6 +33,7 @@ enum : MessageT {
 
 // What a parameter asks of the composition its node belongs to.
 class ParameterFinder;
+class StreamContext;
 
 class ParameterGraph {
  public:
@@ -49,6 +50,9 @@ class ParameterGraph {
   virtual void GetFrameSize(SInt32* width, SInt32* height) const = 0;
   // 0 full, 1 half, 2 quarter, 3 eighth.
   virtual SInt32 GetResolutionExponent() const = 0;
+  // What the readers that copy values into the graph's parameters (undo, paste) are made with:
+  // the graph lends its layer references' registry there. Null: nothing lent.
+  virtual const StreamContext* GetReadContext() const { return nullptr; }
 };
 
 // The node a parameter belongs to.
@@ -123,6 +127,9 @@ class Parameter : public LBroadcaster, public StreamableObject {
 
   // The owner's composition; 'nilP' without owner node or composition.
   ParameterGraph& GetCompGraph() const;
+  // The read context of the owner's composition (ParameterGraph::GetReadContext); null without
+  // one.
+  const StreamContext* GetReadContext() const;
   ParameterOwner* GetOwner() const { return mOwner; }
   void SetOwner(ParameterOwner* owner) { mOwner = owner; }
   ParameterUIAttributes* GetUIAttributes() const { return mUIAttributes.Get(); }

@@ -21,10 +21,12 @@ Handle WriteSnapshot(Body body) {
   return writer.DetachDataHandle();
 }
 
-// The block stays the snapshot's whatever the body throws.
+// The block stays the snapshot's whatever the body throws. The values read go into `into`, so
+// they read in its composition's context.
 template <class Body>
-void ReadSnapshot(Handle block, Body body) {
+void ReadSnapshot(Handle block, const Parameter& into, Body body) {
   MemoryReader reader(block, kNativeOrder);
+  reader.SetContext(into.GetReadContext());
   struct Detach {
     MemoryReader& reader;
     ~Detach() { reader.DetachDataHandle(); }
@@ -36,9 +38,10 @@ Handle SnapshotOf(const StreamableObject& object) {
   return WriteSnapshot([&](StreamWriter& w, LStream&) { w.WriteObject(object); });
 }
 
-std::unique_ptr<Keyframe> ReadKey(Handle block) {
+std::unique_ptr<Keyframe> ReadKey(Handle block, const Parameter& into) {
   std::unique_ptr<Keyframe> key;
-  ReadSnapshot(block, [&](StreamReader& r, LStream&) { key = r.ReadNewObjectOf<Keyframe>(); });
+  ReadSnapshot(block, into,
+               [&](StreamReader& r, LStream&) { key = r.ReadNewObjectOf<Keyframe>(); });
   return key;
 }
 
@@ -126,7 +129,7 @@ KeyframedParameterStateChangeValue::KeyframedParameterStateChangeValue(const Par
 void KeyframedParameterStateChangeValue::Exchange(Parameter& parameter) {
   KeyframedParameter& keyed = Keyed(parameter);
   std::unique_ptr<ParameterValue> value;
-  ReadSnapshot(mSnapshot.Get(),
+  ReadSnapshot(mSnapshot.Get(), keyed,
                [&](StreamReader& r, LStream&) { value = r.ReadNewObjectOf<ParameterValue>(); });
   value->ResolveTree(nullptr, false);
   std::unique_ptr<ParameterValue> old = value->Clone();
@@ -141,13 +144,13 @@ KeyframedParameterStateInsertKeyframe::KeyframedParameterStateInsertKeyframe(con
 
 void KeyframedParameterStateInsertKeyframe::Undo(Parameter& parameter) {
   KeyframedParameter& keyed = Keyed(parameter);
-  std::unique_ptr<Keyframe> key = ReadKey(mSnapshot.Get());
+  std::unique_ptr<Keyframe> key = ReadKey(mSnapshot.Get(), keyed);
   keyed.DeleteKeyframe(FindKeyAt(keyed, key->GetTime()));
 }
 
 void KeyframedParameterStateInsertKeyframe::Redo(Parameter& parameter) {
   KeyframedParameter& keyed = Keyed(parameter);
-  keyed.InsertKeyframe(ReadKey(mSnapshot.Get()));
+  keyed.InsertKeyframe(ReadKey(mSnapshot.Get(), keyed));
 }
 
 // Type 3
@@ -161,9 +164,9 @@ Handle SnapshotOfKeys(const std::vector<const Keyframe*>& keys) {
   });
 }
 
-std::vector<std::unique_ptr<Keyframe>> ReadKeys(Handle block) {
+std::vector<std::unique_ptr<Keyframe>> ReadKeys(Handle block, const Parameter& into) {
   std::vector<std::unique_ptr<Keyframe>> keys;
-  ReadSnapshot(block,
+  ReadSnapshot(block, into,
                [&](StreamReader& r, LStream& s) { KeyframedParameter::ReadKeyframes(r, s, keys); });
   return keys;
 }
@@ -179,12 +182,12 @@ KeyframedParameterStateDeleteKeyframes::KeyframedParameterStateDeleteKeyframes(
 
 void KeyframedParameterStateDeleteKeyframes::Undo(Parameter& parameter) {
   KeyframedParameter& keyed = Keyed(parameter);
-  for (auto& key : ReadKeys(mSnapshot.Get())) keyed.InsertKeyframe(std::move(key));
+  for (auto& key : ReadKeys(mSnapshot.Get(), keyed)) keyed.InsertKeyframe(std::move(key));
 }
 
 void KeyframedParameterStateDeleteKeyframes::Redo(Parameter& parameter) {
   KeyframedParameter& keyed = Keyed(parameter);
-  for (auto& key : ReadKeys(mSnapshot.Get()))
+  for (auto& key : ReadKeys(mSnapshot.Get(), keyed))
     keyed.DeleteKeyframe(FindKeyAt(keyed, key->GetTime()));
 }
 
@@ -195,7 +198,7 @@ KeyframedParameterStateChangeKeyframe::KeyframedParameterStateChangeKeyframe(con
 
 void KeyframedParameterStateChangeKeyframe::Exchange(Parameter& parameter) {
   KeyframedParameter& keyed = Keyed(parameter);
-  std::unique_ptr<Keyframe> key = ReadKey(mSnapshot.Get());
+  std::unique_ptr<Keyframe> key = ReadKey(mSnapshot.Get(), keyed);
   KeyPosition p = FindKeyAt(keyed, key->GetTime());
   mSnapshot.Replace(SnapshotOf(*keyed.KeyAt(p)));
   keyed.DeleteKeyframe(p);

@@ -9,6 +9,7 @@
 
 #include "anim/RawLittle.h"
 #include "base/streams/StreamClassRegistry.h"
+#include "base/streams/StreamContext.h"
 #include "base/streams/StreamReader.h"
 #include "base/streams/StreamWriter.h"
 #include "platform/classlib/LException.h"
@@ -349,12 +350,6 @@ SInt32 RGBColorParameterValue::ReadText(const char* text, SInt32, SInt32) {
 
 LayerRefRegistry::~LayerRefRegistry() = default;
 
-namespace {
-LayerRefRegistryFinder gRegistryFinder = nullptr;
-}
-
-void SetLayerRefRegistryFinder(LayerRefRegistryFinder finder) { gRegistryFinder = finder; }
-
 LayerRef::LayerRef(const LayerRef& other)
     : StreamableObject(other),
       mID(other.mID),
@@ -377,9 +372,11 @@ LayerRef::~LayerRef() {
   if (mRegistry) mRegistry->RemoveLayerRef(*this);
 }
 
-void LayerRef::Register() {
-  if (mRegistry || !gRegistryFinder || !mComposition.IsValid()) return;
-  if (LayerRefRegistry* registry = gRegistryFinder(mComposition)) registry->AddLayerRef(*this);
+void LayerRef::Register(LayerRefRegistry* registry) {
+  if (mRegistry || registry == nullptr || !mComposition.IsValid() ||
+      registry->GetRegistryID() != mComposition)
+    return;
+  registry->AddLayerRef(*this);
 }
 
 void LayerRef::Write(LStream& stream, StreamWriter& writer) const {
@@ -394,14 +391,14 @@ void LayerRef::WriteData(LStream& stream, StreamWriter&) const {
   }
 }
 
-void LayerRef::ReadData(LStream& stream, UInt32, StreamReader&) {
+void LayerRef::ReadData(LStream& stream, UInt32, StreamReader& reader) {
   ObjectID read[3]{};
   for (ObjectID& id : read)
     if (stream.ReadUInt8() != 0) id.Read(&stream);
   mID = read[0];
   mComposition = read[1];
   mLayer = read[2];
-  Register();
+  Register(FindInContext<LayerRefRegistry>(reader.GetContext()));
 }
 
 void LayerRef::SetLayer(const ObjectID& composition, const ObjectID& layer) {
@@ -414,7 +411,11 @@ void LayerRef::SetLayer(const ObjectID& composition, const ObjectID& layer) {
                     "layer reference: a layer of another composition than the one it is bound to");
   mComposition = composition;
   mLayer = layer;
-  Register();
+}
+
+void LayerRef::SetLayer(LayerRefRegistry& composition, const ObjectID& layer) {
+  SetLayer(composition.GetRegistryID(), layer);
+  if (layer.IsValid()) Register(&composition);
 }
 
 void LayerRef::WriteText(std::ostream& out) const {

@@ -237,16 +237,16 @@ class LayerRef;
 
 // The references a composition keeps to its layers (comp/NodeGraph.h), so that they can be told
 // to let go of a layer that is deleted and be pointed at it again when the deletion is undone.
-// A registry tells each reference it still holds when it goes (ForgetRegistry).
+// A registry tells each reference it still holds when it goes (SetRegistry(nullptr)). What reads
+// references into a composition lends its registry in the reader's context (StreamContext).
 class LayerRefRegistry {
  public:
   virtual ~LayerRefRegistry();
+  // The composition whose references it keeps.
+  virtual ObjectID GetRegistryID() const = 0;
   virtual void AddLayerRef(LayerRef& ref) = 0;
   virtual void RemoveLayerRef(LayerRef& ref) = 0;
 };
-// The registry of the composition with the id, null for none; the compositing engine installs it.
-using LayerRefRegistryFinder = LayerRefRegistry* (*)(const ObjectID& composition);
-void SetLayerRefRegistryFinder(LayerRefRegistryFinder finder);
 
 class LayerRef : public StreamableObject {
  public:
@@ -263,8 +263,8 @@ class LayerRef : public StreamableObject {
   void Write(LStream& stream, StreamWriter& writer) const override;
   void WriteData(LStream& stream, StreamWriter& writer) const override;
   // Three groups, each a flag byte and, when it is set, an id: the reference's own, the
-  // composition's, the layer's. The version is not tested. A reference bound to a composition
-  // that is open registers with it.
+  // composition's, the layer's. The version is not tested. A reference bound to the composition
+  // whose registry the reader's context lends registers with it.
   void ReadData(LStream& stream, UInt32 version, StreamReader& reader) override;
 
   const ObjectID& GetObjectID() const { return mID; }
@@ -272,9 +272,10 @@ class LayerRef : public StreamableObject {
   const ObjectID& GetCompositionID() const { return mComposition; }
   const ObjectID& GetLayerID() const { return mLayer; }
   // Points at a layer of a composition (an invalid layer id: at none). The first composition
-  // given binds the reference for good; a layer of another one is refused ('nilP'). A bound
-  // reference registers with its composition when that is open.
+  // given binds the reference for good; a layer of another one is refused ('nilP').
   void SetLayer(const ObjectID& composition, const ObjectID& layer);
+  // The same for a layer of the registry's composition, and the reference joins the registry.
+  void SetLayer(LayerRefRegistry& composition, const ObjectID& layer);
   // Points at no layer; the binding and the registration stay.
   void Clear() { mLayer = ObjectID{}; }
   bool IsNull() const { return !mLayer.IsValid(); }
@@ -293,7 +294,8 @@ class LayerRef : public StreamableObject {
   void WriteText(std::ostream& out) const;
 
  private:
-  void Register();
+  // Joins the registry when it keeps the references of the composition this one is bound to.
+  void Register(LayerRefRegistry* registry);
 
   ObjectID mID{}, mComposition{}, mLayer{};
   LayerRefRegistry* mRegistry = nullptr;  // not owned; unregisters from it when it goes

@@ -751,6 +751,7 @@ void DuplicateLayersAction::MakeCopies(NodeGraph& graph) {
   // keeps of a layer, its copy has.
   GraphClips clips(graph);
   NodeGraph scratch;
+  scratch.SetCopyOf(&graph);
   scratch.SetCompRect(graph.GetCompRect());
   scratch.SetCurrentTime(graph.GetCurrentTime());
   scratch.SetEffectMaker(graph.GetEffectMaker());

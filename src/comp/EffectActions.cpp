@@ -139,6 +139,7 @@ void DuplicateEffectAction::Redo() {
   for (SInt32 p = 0; p < source->GetParameterCount(); ++p)
     writer.WriteObject(source->GetParameter(p));
   MemoryReader reader(writer.DetachDataHandle(), 0);
+  reader.SetContext(graph.GetReadContext());
   for (SInt32 p = 0; p < made.GetParameterCount(); ++p) reader.ReadObject(made.GetParameter(p));
   mCopyID = id;
   mMade = true;

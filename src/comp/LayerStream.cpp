@@ -346,6 +346,10 @@ void LayerList::ReadData(LStream& stream, UInt32 version, StreamReader& reader) 
   // The graph's own maker, else the one the reader's context lends (a project being read).
   EffectNodeMaker* maker = mGraph.GetEffectMaker();
   if (maker == nullptr) maker = FindInContext<EffectNodeMaker>(reader.GetContext());
+  // The layer references read join the graph's registry; the rest of the reader's context stays.
+  StreamContext within(reader.GetContext());
+  within.Lend(FindInContext<LayerRefRegistry>(mGraph.GetReadContext()));
+  StreamContextScope<StreamReader> lent(reader, &within);
   std::vector<std::unique_ptr<CompLayer>> layers;
   std::vector<MatteLink> mattes;
   // Each layer's further mattes, after its first.

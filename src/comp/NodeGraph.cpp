@@ -2,40 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <vector>
 
 #include "anim/FrameTime.h"
 #include "platform/classlib/LException.h"
 
-namespace {
-
-// The graphs by id, for references that find their composition's registry by its id; of graphs
-// sharing an id (a scratch copy of a composition) the latest answers while it lives.
-std::map<std::pair<UInt32, UInt32>, std::vector<NodeGraph*>>& GraphsByID() {
-  static std::map<std::pair<UInt32, UInt32>, std::vector<NodeGraph*>> graphs;
-  return graphs;
-}
-
-LayerRefRegistry* FindGraphRegistry(const ObjectID& id) {
-  auto found = GraphsByID().find({id.stamp, id.serial});
-  return found == GraphsByID().end() || found->second.empty() ? nullptr : found->second.back();
-}
-
-void ForgetGraphID(NodeGraph* graph, const ObjectID& id) {
-  auto found = GraphsByID().find({id.stamp, id.serial});
-  if (found == GraphsByID().end()) return;
-  auto& graphs = found->second;
-  graphs.erase(std::remove(graphs.begin(), graphs.end(), graph), graphs.end());
-  if (graphs.empty()) GraphsByID().erase(found);
-}
-
-}  // namespace
-
 NodeGraph::NodeGraph(EvalServices* services, FrameStore* store) {
-  // Made before any graph is done, so the table outlives every graph, static ones too.
-  GraphsByID();
-  SetLayerRefRegistryFinder(&FindGraphRegistry);
+  mReadContext.Lend<LayerRefRegistry>(this);
   if (!services) mOwnServices = std::make_unique<EvalServices>();
   if (!store) mOwnStore = std::make_unique<MemoryFrameStore>();
   mServices = services ? services : mOwnServices.get();
@@ -45,17 +18,14 @@ NodeGraph::NodeGraph(EvalServices* services, FrameStore* store) {
 }
 
 NodeGraph::~NodeGraph() {
-  ForgetGraphID(this, mID);
   // References that outlive the graph (in layers an undo step holds) must not call back.
   for (LayerRef* ref : mLayerRefs) ref->SetRegistry(nullptr);
   mLayerRefs.clear();
   mReleased.clear();
 }
 
-void NodeGraph::SetObjectID(const ObjectID& id) {
-  ForgetGraphID(this, mID);
-  mID = id;
-  if (id.IsValid()) GraphsByID()[{id.stamp, id.serial}].push_back(this);
+void NodeGraph::SetCopyOf(NodeGraph* original) {
+  mReadContext.Lend<LayerRefRegistry>(original != nullptr ? original : this);
 }
 
 void NodeGraph::AddLayerRef(LayerRef& ref) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anim/Parameter.h"
+#include "base/streams/StreamContext.h"
 #include "comp/CompLayer.h"
 #include "comp/CompNode.h"
 #include "platform/classlib/LBroadcaster.h"
@@ -87,9 +88,8 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
   // The composition's frame at t (null when interrupted); `stop` is the starter's, if any.
   CompFramePtr GetFrame(const Time& t, CompRect* out = nullptr, RenderStop* stop = nullptr);
 
-  // References bound to a graph with this id find it to register (the latest graph given an id
-  // answers for it).
-  void SetObjectID(const ObjectID& id);
+  // The owning composition's id: references bound to it register with the graph.
+  void SetObjectID(const ObjectID& id) { mID = id; }
   // The composition that holds this graph (null for a graph of its own), so that an undo step
   // found through the graph reaches the composition's settings.
   void SetComposition(CompGraph* composition) { mComposition = composition; }
@@ -237,8 +237,9 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
 
   // The layer references bound to this composition: every live reference object (a copy is the
   // same reference under the same id and registers too). They register themselves when bound
-  // (LayerRef::SetLayer, a read, a copy) and leave when they go; the graph lets go of the rest
-  // when it goes. Adding one twice keeps one entry.
+  // (LayerRef::SetLayer with the graph, a read in its context, a copy) and leave when they go;
+  // the graph lets go of the rest when it goes. Adding one twice keeps one entry.
+  ObjectID GetRegistryID() const override { return mID; }
   void AddLayerRef(LayerRef& ref) override;
   void RemoveLayerRef(LayerRef& ref) override;
   // The first registered reference with the id; null for none.
@@ -261,6 +262,14 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
   void GetFrameSize(SInt32* width, SInt32* height) const override;
   SInt32 GetResolutionExponent() const override { return mResolution; }
   ParameterFinder* GetParameterFinder() const override { return mParameterFinder; }
+  // Lends the registry of the references read into the graph: the graph's own, or its
+  // original's (SetCopyOf). The readers that copy values into its parameters are made with it;
+  // a read of its layers (LayerList) lends it within the reader's own.
+  const StreamContext* GetReadContext() const override { return &mReadContext; }
+  // A scratch graph the layers of `original` are read into to be copied back (duplicated,
+  // pasted): the references read join the original's registry, where the copies go; null: the
+  // graph's own again.
+  void SetCopyOf(NodeGraph* original);
   // The project hands its compositions its finder (not owned), a test its own.
   void SetParameterFinder(ParameterFinder* finder) { mParameterFinder = finder; }
   // Where the actions made on the graph find it again by its id (CompGraphAction): the project's
@@ -275,6 +284,7 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
  private:
   friend class StBatchCompChanges;
   ObjectID mID{0, 0};
+  StreamContext mReadContext;
   CompGraph* mComposition = nullptr;
   ParameterFinder* mParameterFinder = nullptr;
   NodeGraphFinder* mGraphFinder = nullptr;

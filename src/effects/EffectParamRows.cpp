@@ -455,7 +455,7 @@ std::vector<std::string> EffectParamRow::GetLayerItems() const {
 }
 
 bool EffectParamRow::ChooseLayerItem(SInt32 item) {
-  const NodeGraph* graph = mNode.GetNodeGraph();
+  NodeGraph* graph = mNode.GetNodeGraph();
   if (graph == nullptr || GetControlKind() != kLayerControl || item < 1 ||
       item > graph->GetLayerCount() + 1)
     return false;
@@ -469,8 +469,7 @@ bool EffectParamRow::ChooseLayerItem(SInt32 item) {
   if (item == 1)
     ref.Clear();
   else
-    ref.SetLayer(graph->GetGraphID(),
-                 graph->GetLayer(graph->GetLayerCount() + 1 - item).GetObjectID());
+    ref.SetLayer(*graph, graph->GetLayer(graph->GetLayerCount() + 1 - item).GetObjectID());
   const LayerParameterValue next(ref);
   if (mParameter.GetValueAt(t).IsEqual(next)) return false;
   const bool ownStep = mEdit == nullptr;

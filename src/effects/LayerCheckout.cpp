@@ -18,10 +18,9 @@ SInt32 NumberForLayer(const NodeGraph& graph, const ObjectID& layer) {
   return index < 0 ? 1 : graph.GetLayerCount() + 1 - index;
 }
 
-LayerRef LayerRefForNumber(const NodeGraph& graph, SInt32 number) {
+LayerRef LayerRefForNumber(NodeGraph& graph, SInt32 number) {
   LayerRef ref;
-  if (CompLayer* layer = LayerForNumber(graph, number))
-    ref.SetLayer(graph.GetGraphID(), layer->GetObjectID());
+  if (CompLayer* layer = LayerForNumber(graph, number)) ref.SetLayer(graph, layer->GetObjectID());
   return ref;
 }
 

@@ -18,9 +18,9 @@ CompLayer* LayerForNumber(const NodeGraph& graph, SInt32 number);
 // The number of the layer the id names; 1 for none and for a layer the composition lacks.
 SInt32 NumberForLayer(const NodeGraph& graph, const ObjectID& layer);
 
-// A reference to the layer of that number of the composition (none for 1), for a layer value;
-// refused as LayerForNumber refuses.
-LayerRef LayerRefForNumber(const NodeGraph& graph, SInt32 number);
+// A reference to the layer of that number of the composition (none for 1), for a layer value,
+// registered with the composition; refused as LayerForNumber refuses.
+LayerRef LayerRefForNumber(NodeGraph& graph, SInt32 number);
 
 // The layer the value points at, in the effect's own composition `own`: null for no layer and
 // for a layer since deleted. A value bound to another composition is refused, naming both.

@@ -1,6 +1,7 @@
 #include "timeline/NodeKeyframes.h"
 
 #include "anim/FrameTime.h"
+#include "base/streams/StreamContext.h"
 #include "base/streams/StreamReader.h"
 #include "comp/EffectActions.h"
 #include "comp/LayerEffect.h"
@@ -121,6 +122,10 @@ void CopyNodeKeyframes(const CompNode& node, MemoryWriter& writer, Time& earlies
 void PasteNodeKeyframes(CompNode* node, MemoryReader& reader, const Time& offset,
                         MultiParameterKeyframeAction* undo, SInt32 onlyIndex) {
   if (!node) ThrowLException(kNilPointerError, "node keyframes: pasting onto no node");
+  // The keys are read in the context of the composition they go into.
+  const NodeGraph* into = node->GetNodeGraph();
+  StreamContextScope<StreamReader> lent(reader,
+                                        into ? into->GetReadContext() : reader.GetContext());
   LStream& stream = *reader.GetStream();
   const SInt32 count = stream.ReadInt32();
   // Each entry holds at least its index and key count.

@@ -76,6 +76,7 @@ ObjectID ReadID(LStream& stream) {
 std::vector<std::unique_ptr<CompLayer>> ReadLayerCopies(
     Handle data, NodeGraph& graph, const std::vector<ClipFrameSource*>& clips) {
   NodeGraph scratch;
+  scratch.SetCopyOf(&graph);
   scratch.SetCompRect(graph.GetCompRect());
   scratch.SetCurrentTime(graph.GetCurrentTime());
   scratch.SetEffectMaker(graph.GetEffectMaker());
@@ -208,6 +209,7 @@ class PasteEffectsAction : public CompGraphAction {
       CompNode& placed = layer.GetEffect(mIndex + SInt32(i));
       if (!mValuesRead[i]) {
         MemoryReader reader(mValues[i], kByteOrder);
+        reader.SetContext(graph.GetReadContext());
         for (SInt32 p = 0; p < placed.GetParameterCount(); ++p)
           reader.ReadObject(placed.GetParameter(p));
         mValues[i] = nullptr;  // the reader disposes of the block

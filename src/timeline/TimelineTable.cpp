@@ -822,7 +822,7 @@ SInt32 CParameterItem::GetLayerItem() const {
 
 std::unique_ptr<UndoAction> CParameterItem::ChooseLayerItem(SInt32 item) {
   if (GetControlKind() != kLayerControl) return nullptr;
-  const NodeGraph& graph = *GetTimeline()->GetCompGraph();
+  NodeGraph& graph = *GetTimeline()->GetCompGraph();
   if (item < 1 || item > graph.GetLayerCount() + 1) return nullptr;
   const Time t = EditTime(*GetTimeline(), mParameter);
   // The reference keeps its own id; one bound to another composition starts afresh.
@@ -834,8 +834,7 @@ std::unique_ptr<UndoAction> CParameterItem::ChooseLayerItem(SInt32 item) {
   if (item == 1)
     ref.Clear();
   else
-    ref.SetLayer(graph.GetGraphID(),
-                 graph.GetLayer(graph.GetLayerCount() + 1 - item).GetObjectID());
+    ref.SetLayer(graph, graph.GetLayer(graph.GetLayerCount() + 1 - item).GetObjectID());
   return SetWithUndo(mParameter, LayerParameterValue(ref), t);
 }
 

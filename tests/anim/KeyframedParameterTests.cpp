@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 
 #include "anim/KeyframedParameter.h"
 #include "anim/ParameterState.h"
 #include "anim/PointConversions.h"
+#include "base/streams/StreamContext.h"
 #include "platform/classlib/LException.h"
 #include "tests/anim/ParameterTestSupport.h"
 
@@ -467,6 +470,74 @@ TEST_F(KeyedTest, ALayerParameterRoundTripsWithItsLayerKeys) {
     const auto& first =
         dynamic_cast<const LayerParameterValue&>(back->GetKeyframes()[0]->GetValue());
     EXPECT_TRUE(first.GetLayerRef().IsNull());
+  }
+}
+
+// Keys that undo, redo or a snapshot put back are new objects read from a block: their layer
+// references join the registry the parameter's composition lends, as the keys they stand for had.
+TEST_F(KeyedTest, LayerKeysPutBackJoinTheirCompositionsRegistry) {
+  struct Registry : LayerRefRegistry {
+    ~Registry() override {
+      for (LayerRef* ref : refs) ref->SetRegistry(nullptr);
+    }
+    ObjectID GetRegistryID() const override { return {1, 1}; }
+    void AddLayerRef(LayerRef& ref) override {
+      ref.SetRegistry(this);
+      refs.push_back(&ref);
+    }
+    void RemoveLayerRef(LayerRef& ref) override {
+      refs.erase(std::remove(refs.begin(), refs.end(), &ref), refs.end());
+      ref.SetRegistry(nullptr);
+    }
+    std::vector<LayerRef*> refs;
+  } registry;
+  StreamContext context;
+  context.Lend<LayerRefRegistry>(&registry);
+  graph.context = &context;
+  LayerRef toLayer;
+  toLayer.SetLayer(registry, ObjectID{7, 8});
+  auto p = MakeParameter(new LayerUIAttributes("Layer to Match", 0), LayerParameterValue());
+  p->SetKeyframingEnabled(true);
+  for (SInt64 frame : {0, 10}) p->SetValue(LayerParameterValue(toLayer), Frames(frame));
+  auto recorded = [&](const std::function<void()>& change) {
+    p->BeginStateChange();
+    change();
+    return p->EndStateChange();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> putBack;
+    size_t keys;
+  } cases[] = {
+      {"a changed key undone",
+       [&] { recorded([&] { p->SetValue(LayerParameterValue(), Frames(10)); })->Undo(); }, 2},
+      {"an inserted key redone",
+       [&] {
+         auto record = recorded([&] { p->SetValue(LayerParameterValue(toLayer), Frames(20)); });
+         record->Undo();
+         record->Redo();
+       },
+       3},
+      {"deleted keys put back", [&] { recorded([&] { p->DeleteAllKeyframes(); })->Undo(); }, 3},
+      {"keys replaced from a snapshot",
+       [&] {
+         Handle block = p->CopyKeyframesToHandle();
+         p->ReplaceKeyframesFromHandle(block, false);
+         DisposeHandle(block);
+       },
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.putBack();
+    ASSERT_EQ(p->GetKeyframeCount(), SInt32(c.keys));
+    for (const Keyframe* key : p->GetKeyframes()) {
+      const LayerRef& ref = static_cast<const LayerParameterValue&>(key->GetValue()).GetLayerRef();
+      EXPECT_EQ(ref.GetLayerID(), (ObjectID{7, 8}));
+      EXPECT_EQ(ref.GetRegistry(), &registry);
+    }
+    // The one reference outside the keys: each key's own is registered once.
+    EXPECT_EQ(registry.refs.size(), c.keys + 1);
   }
 }
 

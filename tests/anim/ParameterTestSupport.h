@@ -41,9 +41,11 @@ struct FakeGraph : ParameterGraph {
     *h = height;
   }
   SInt32 GetResolutionExponent() const override { return resolution; }
+  const StreamContext* GetReadContext() const override { return context; }
   Time now = Frames(0);
   SInt32 width = 320, height = 240, resolution = 0;
   ParameterFinder* finder = nullptr;
+  const StreamContext* context = nullptr;
 };
 
 struct FakeOwner : ParameterOwner {

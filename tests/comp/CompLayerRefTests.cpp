@@ -5,6 +5,7 @@
 
 #include "base/streams/MemoryReader.h"
 #include "base/streams/MemoryWriter.h"
+#include "base/streams/StreamContext.h"
 #include "comp/CompActions.h"
 #include "platform/classlib/LBroadcaster.h"
 #include "platform/toolbox/MacMemory.h"
@@ -37,7 +38,7 @@ struct LayerRefTest : ::testing::Test, NodeGraphFinder {
   LayerRef To(const ObjectID& layer, ObjectID id = {4, 4}) {
     LayerRef ref;
     ref.SetObjectID(id);
-    ref.SetLayer(graph.GetGraphID(), layer);
+    ref.SetLayer(graph, layer);
     return ref;
   }
 
@@ -99,7 +100,7 @@ TEST_F(LayerRefTest, ADeletedLayerIsLetGoOfAndUndoPointsEveryReferenceAtItAgain)
   ASSERT_EQ(heard.messages.size(), 1u);
   EXPECT_EQ(heard.messages[0].first, msg_LayerRefsReleased);
   // Given another layer while the first was gone, a reference keeps it.
-  moved.SetLayer(graph.GetGraphID(), b);
+  moved.SetLayer(graph, b);
   remove.Undo();
   EXPECT_EQ(ref.GetLayerID(), a);
   EXPECT_EQ(value.GetLayerRef().GetLayerID(), a);
@@ -131,18 +132,46 @@ TEST_F(LayerRefTest, AReferenceGoneWhileItsLayerWasOutIsNotPointedAtIt) {
   EXPECT_TRUE(heard.messages.size() == 1u);
 }
 
-TEST_F(LayerRefTest, AReadReferenceRegistersWithItsOpenComposition) {
+// A read reference joins the registry the reader's context lends, when that keeps the references
+// of its composition; an outer context answers for an inner one that lends none.
+TEST_F(LayerRefTest, AReadReferenceRegistersWithTheCompositionItsReaderLends) {
   const LayerRef ref = To(b);
-  MemoryWriter writer(NewHandle(0), 1);
-  writer.WriteObject(ref);
-  MemoryReader reader(writer.DetachDataHandle(), 1);
-  LayerRef read;
-  reader.ReadObject(read);
-  EXPECT_TRUE(read.IsRegistered());
-  EXPECT_EQ(read.GetLayerID(), b);
-  std::vector<LayerRef*> toB;
-  graph.GetLayerRefsTo(b, toB);
-  EXPECT_EQ(toB.size(), 2u);
+  NodeGraph other;
+  other.SetObjectID({9, 2});
+  NodeGraph scratch;
+  scratch.SetCopyOf(&graph);
+  NodeGraph unscratched;
+  unscratched.SetCopyOf(&graph);
+  unscratched.SetCopyOf(nullptr);
+  const StreamContext within(graph.GetReadContext());
+  const struct {
+    const char* what;
+    const StreamContext* context;
+    bool registered;
+  } rows[] = {
+      {"no context", nullptr, false},
+      {"its composition's", graph.GetReadContext(), true},
+      {"within its composition's", &within, true},
+      {"a scratch copy's of it", scratch.GetReadContext(), true},
+      {"another composition's", other.GetReadContext(), false},
+      {"a scratch copy's given back its own", unscratched.GetReadContext(), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    MemoryWriter writer(NewHandle(0), 1);
+    writer.WriteObject(ref);
+    MemoryReader reader(writer.DetachDataHandle(), 1);
+    reader.SetContext(row.context);
+    LayerRef read;
+    reader.ReadObject(read);
+    EXPECT_EQ(read.GetLayerID(), b);
+    EXPECT_EQ(read.IsRegistered(), row.registered);
+    EXPECT_EQ(read.GetRegistry() == &graph, row.registered);
+    std::vector<LayerRef*> toB;
+    graph.GetLayerRefsTo(b, toB);
+    EXPECT_EQ(toB.size(), row.registered ? 2u : 1u);
+  }
+  EXPECT_EQ(other.GetLayerRefCount(), 0u);
 }
 
 TEST(LayerRefRegistryTest, AReferenceOutlivingItsCompositionForgetsIt) {
@@ -152,7 +181,7 @@ TEST(LayerRefRegistryTest, AReferenceOutlivingItsCompositionForgetsIt) {
   PatternClip clip{{6, 2}, 4, 4, Solid};
   const ObjectID layer = graph->AddLayer(std::make_unique<CompLayer>(&clip)).GetObjectID();
   LayerRef ref;
-  ref.SetLayer(graph->GetGraphID(), layer);
+  ref.SetLayer(*graph, layer);
   ASSERT_TRUE(ref.IsRegistered());
   graph.reset();
   EXPECT_FALSE(ref.IsRegistered());

@@ -153,7 +153,7 @@ CompFramePtr ThroughTestHost(const CompFrame& input, const CompFrame* reference,
 }
 
 // The value a choice of layer number n makes.
-LayerParameterValue Pick(const NodeGraph& graph, SInt32 n) {
+LayerParameterValue Pick(NodeGraph& graph, SInt32 n) {
   return LayerParameterValue(LayerRefForNumber(graph, n));
 }
 

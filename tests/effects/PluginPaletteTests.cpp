@@ -800,6 +800,21 @@ TEST_F(PaletteFixture, NumbersAreTypedAndALayerIsChosenInTheRows) {
   }
   EXPECT_EQ(tracker.shown, (std::vector<std::string>{"None*", "Front", "Back"}));
   EXPECT_EQ(map.GetValueText(), "Back");
+  // A chosen layer is let go of while it is deleted and chosen again when it comes back.
+  const auto chosen = [&] {
+    return static_cast<const LayerParameterValue&>(node.GetEffectParameter(3)->GetValueAt(t))
+        .GetLayerRef();
+  };
+  EXPECT_TRUE(map.ChooseLayerItem(2));
+  EXPECT_EQ(chosen().GetLayerID(), top.GetObjectID());
+  SInt32 at = -1;
+  std::unique_ptr<CompLayer> removed = graph.RemoveLayer(top.GetObjectID(), &at);
+  EXPECT_TRUE(chosen().IsNull());
+  EXPECT_EQ(map.GetValueText(), "None");
+  graph.AddLayer(std::move(removed), at);
+  EXPECT_EQ(chosen().GetLayerID(), top.GetObjectID());
+  EXPECT_EQ(map.GetValueText(), "Front");
+  EXPECT_TRUE(map.ChooseLayerItem(3));
   const size_t steps = undo.actions.size();
   tracker.chosen = 0;  // the menu let go of
   {

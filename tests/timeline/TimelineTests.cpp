@@ -4113,3 +4113,105 @@ TEST_F(Timeline, ALayerParameterRowChoosesALayerOfTheComposition) {
   Post(row().ChooseLayerItem(1));
   EXPECT_TRUE(chosen().IsNull());
 }
+
+// However a layer value is copied (with its layer, with its effect, with its keys, or back by an
+// undo), the copy lets go of the layer when that is deleted and points at it again when the
+// deletion is undone.
+TEST_F(Timeline, CopiedLayerValuesFollowTheirLayersDeletionAndItsUndo) {
+  struct MatchMaker : EffectNodeMaker {
+    std::unique_ptr<LayerEffectNode> MakeEffectNode(const std::string& kind,
+                                                    const ObjectID& id) override {
+      return kind == "Match" ? std::make_unique<MatchEffect>(id) : nullptr;
+    }
+  } maker;
+  graph.SetEffectMaker(&maker);
+  Post(std::make_unique<AddEffectAction>(&graph, Row("C").GetLayerID(),
+                                         std::make_unique<MatchEffect>(ObjectID{7, 1})));
+  const ObjectID a = Row("A").GetLayerID();
+  auto& match = static_cast<KeyframedParameter&>(Row("C").GetLayer().GetEffect(0).GetParameter(0));
+  LayerRef toA;
+  toA.SetLayer(graph, a);
+  match.SetValue(LayerParameterValue(toA), graph.GetCurrentTime());
+  auto& effect = static_cast<LayerEffectNode&>(Row("C").GetLayer().GetEffect(0));
+  auto effectRow = [&]() -> CRowItem& {
+    Row("C").Expand();
+    for (CRowItem* child : Row("C").FindGroup(CEffectGroupItem::kKind)->GetChildren())
+      if (child->GetKind() == CEffectItem::kKind) return *child;
+    throw std::runtime_error("no effect row");
+  };
+  // Every Match effect's layer values: its keys' while it is keyframed, else its static one.
+  auto values = [&] {
+    std::vector<const LayerRef*> refs;
+    auto add = [&](const ParameterValue& value) {
+      refs.push_back(&static_cast<const LayerParameterValue&>(value).GetLayerRef());
+    };
+    for (SInt32 i = 0; i < graph.GetLayerCount(); ++i)
+      for (SInt32 e = 0; e < graph.GetLayer(i).GetEffectCount(); ++e) {
+        auto& p = static_cast<KeyframedParameter&>(graph.GetLayer(i).GetEffect(e).GetParameter(0));
+        if (!p.IsKeyframingEnabled()) add(p.GetStaticValue(graph.GetCurrentTime()));
+        for (const Keyframe* key : p.GetKeyframes()) add(key->GetValue());
+      }
+    return refs;
+  };
+  auto pasteOnto = [&](CRowItem& copied, const char* layer) {
+    table->SelectOnlyItem(&copied);
+    table->Copy();
+    table->SelectOnlyItem(&Row(layer));
+    return table->Paste();
+  };
+  // Each copy is one step, undone after the case; null: the case leaves no step.
+  const struct {
+    const char* what;
+    std::function<std::unique_ptr<UndoAction>()> copy;
+    size_t values, left;  // the original's with the copies; the original's once they are undone
+  } cases[] = {
+      {"duplicated layer",
+       [&] {
+         effect.SetSelected(false);
+         graph.SelectOnlyLayer(&Row("C").GetLayer());
+         return MakeDuplicateAction(graph, graph.GetSelectedLayers());
+       },
+       2, 1},
+      {"duplicated effect",
+       [&] {
+         effect.SetSelected(true);
+         graph.SelectOnlyLayer(&Row("C").GetLayer());
+         return MakeDuplicateAction(graph, graph.GetSelectedLayers());
+       },
+       2, 1},
+      {"pasted layer", [&] { return pasteOnto(Row("C"), "B"); }, 2, 1},
+      {"pasted effect", [&] { return pasteOnto(effectRow(), "B"); }, 2, 1},
+      {"pasted keys",
+       [&] {
+         Key(match, 5, true);
+         Key(match, 9, true);
+         return pasteOnto(Row("C"), "B");
+       },
+       4, 2},
+      {"deleted keys put back",
+       [&]() -> std::unique_ptr<UndoAction> {
+         match.SelectAllKeyframes();
+         table->SelectOnlyItem(&Row("C"));
+         Post(table->Clear());
+         EXPECT_TRUE(match.GetKeyframes().empty());
+         Undo();
+         return nullptr;
+       },
+       2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<UndoAction> step = c.copy();
+    const bool posted = step != nullptr;
+    if (posted) Post(std::move(step));
+    const std::vector<const LayerRef*> copied = values();
+    ASSERT_EQ(copied.size(), c.values);
+    for (const LayerRef* ref : copied) EXPECT_EQ(ref->GetLayerID(), a);
+    Post(std::make_unique<DeleteLayerAction>(&graph, a));
+    for (const LayerRef* ref : values()) EXPECT_TRUE(ref->IsNull());
+    Undo();
+    for (const LayerRef* ref : values()) EXPECT_EQ(ref->GetLayerID(), a);
+    if (posted) Undo();
+    EXPECT_EQ(values().size(), c.left);
+  }
+}

@@ -7,7 +7,6 @@
 // project and the Windows side named below. Tests call them to stand in a fake. The
 // using-declarations only list them: a setter renamed or gone stops this header compiling.
 
-#include "anim/ParameterValue.h"
 #include "app/binwindow/BinWindow.h"
 #include "app/brushes/FXBrushOptionsDialog.h"
 #include "app/clipui/ClipPanels.h"
@@ -75,7 +74,6 @@ using ::SetFXBrushesListSource;         // where the FX brush dialog saves its p
 using ::SetPortPageStore;               // where ports page out: the cache files (CZoetropeApp)
 
 // The open project and the compositing engine.
-using ::SetLayerRefRegistryFinder;      // a composition's layer references
 using ::SetObjectIDSource;              // new objects' ids
 
 // The Windows side (the host has defaults; tests install fakes).

@@ -6,12 +6,24 @@
 
 #include "platform/classlib/ServiceSet.h"
 
-class StreamContext : public ServiceSet {};
+class StreamContext : public ServiceSet {
+ public:
+  StreamContext() = default;
+  // A context lent for part of a read (a composition's layers within a project): what it does
+  // not lend itself, the outer one (not owned) answers.
+  explicit StreamContext(const StreamContext* outer) : mOuter(outer) {}
+  const StreamContext* GetOuter() const { return mOuter; }
 
-// Finds a service in the context of a stream, which may have none.
+ private:
+  const StreamContext* mOuter = nullptr;
+};
+
+// Finds a service in the context of a stream, which may have none, or in the contexts it lies in.
 template <class Service>
 Service* FindInContext(const StreamContext* context) {
-  return context != nullptr ? context->Find<Service>() : nullptr;
+  for (; context != nullptr; context = context->GetOuter())
+    if (Service* service = context->Find<Service>()) return service;
+  return nullptr;
 }
 
 // Lends a reader or writer a context while an object reads or writes its members, and gives the
