@@ -15,6 +15,7 @@
 #include "graphics/StLockPxls.h"
 #include "pixel/warp/TransformBlitPort.h"
 #include "pixel/xfer/TransferModeCompositePort.h"
+#include "platform/classlib/LApplication.h"
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/Files.h"
@@ -58,7 +59,6 @@ class NoClipViewers : public ClipViewerServices {
   void* FindOpenDocument(const Clip&) override { return nullptr; }
 };
 
-ClipViewerServices* gViewers = nullptr;
 SInt32 RectHeight(const Rect& r) { return SInt32(r.bottom) - r.top; }
 
 // Fills a rectangle of a locked port with one colour, through the format's channel offsets.
@@ -130,10 +130,23 @@ SInt16 InputClass::GetFrame(SInt32 frame, const GrPortPtr& port, const Clip& cli
 
 UInt32 ClipRef::sSerialCounter = 0;
 
-void SetClipViewerServices(ClipViewerServices* services) { gViewers = services; }
-ClipViewerServices& GetClipViewerServices() {
+namespace {
+// It holds nothing, so every clip without services of its own shares it.
+ClipViewerServices& DefaultClipViewers() {
   static NoClipViewers none;
-  return gViewers ? *gViewers : none;
+  return none;
+}
+}  // namespace
+
+ClipViewerServices& ClipViewersOf(const LCommander* commander) {
+  const LCommander* from =
+      commander != nullptr ? commander : static_cast<LCommander*>(LApplication::GetApplication());
+  ClipViewerServices* lent = from != nullptr ? from->FindService<ClipViewerServices>() : nullptr;
+  return lent != nullptr ? *lent : DefaultClipViewers();
+}
+
+ClipViewerServices& Clip::GetViewers() const {
+  return mViewers != nullptr ? *mViewers : DefaultClipViewers();
 }
 
 OSType FindFootageTypeForFile(const FSSpec& fileSpec) {
@@ -291,6 +304,7 @@ Clip::Clip(const FSSpec& footage, OSType footageType, const NewClipCompression* 
 
 Clip::Clip(LStream& stream, StreamReader& reader) {
   InitDefaults(FindInContext<NewClipCompression>(reader.GetContext()));
+  mViewers = FindInContext<ClipViewerServices>(reader.GetContext());
   mName.clear();
   try {
     Read(stream, reader);
@@ -716,7 +730,7 @@ GrPortPtr Clip::GetStrokeScratchPort() { return ScratchPort(mStrokeScratch); }
 SInt16 Clip::LoadFrames(const ClipFrameRange& range, bool* stoppedForDisk, bool deferDurudIvoze) {
   if (stoppedForDisk) *stoppedForDisk = false;
   if (range.empty) ThrowLException(kGenericError, "clip: loading an empty frame range");
-  ClipViewerServices& ui = GetClipViewerServices();
+  ClipViewerServices& ui = GetViewers();
   ui.BeginPictureProgress(
       "  " + mName + (mDurudIvoze ? "  SuperCaching Frames" : "  Loading Frames"), range.first,
       range.last, false, mDurudIvoze ? kSuperCachingAnimation : kLoadingAnimation);
@@ -1114,13 +1128,13 @@ void Clip::GetSettings(ClipParams& out) const {
 }
 
 void* Clip::FindView() const {
-  ClipViewerServices& ui = GetClipViewerServices();
+  ClipViewerServices& ui = GetViewers();
   return ui.HasDocument(*this) ? ui.FindOpenDocument(*this) : nullptr;
 }
 
 SInt16 Clip::DiscardFrames(bool* windowClosed) {
   bool closed = false;
-  ClipViewerServices& ui = GetClipViewerServices();
+  ClipViewerServices& ui = GetViewers();
   const bool hasDocument = ui.HasDocument(*this);
   if (ui.FrontmostViewShows(*this)) ui.StopPlayback();
   if (hasDocument && HasUnsavedFrames()) {
@@ -1142,7 +1156,7 @@ SInt16 Clip::DiscardFrames(bool* windowClosed) {
 }
 
 void Clip::ReopenWindow(bool windowClosed) {
-  if (windowClosed) GetClipViewerServices().ReopenWindow(*this);
+  if (windowClosed) GetViewers().ReopenWindow(*this);
 }
 
 SInt16 Clip::ApplySettings(const ClipParams& p) {

@@ -31,6 +31,7 @@
 
 class Clip;
 class ClipRef;
+class LCommander;
 struct SuperCloneSettings;
 
 // A frame range: a frame lies in it when it is not empty and first <= frame <= last.
@@ -128,6 +129,9 @@ enum : SInt32 {
 // has an open window and its open document, the player's clip display, and the progress of a load.
 // The default answers no window, never cancels and does nothing.
 //
+// A clip asks those of whoever made or read it (GetViewers): the project that holds it lends its
+// own, a clip made outside one has the default.
+//
 // The clip's document is its item in the open project's bin, which lies above the clip: the project
 // answers whether the clip has one, the Save Changes question for it (kAnswer...), its save (true
 // when saved), and closing and reopening the clip's window. The default answers no item, so nothing
@@ -164,8 +168,9 @@ class ClipViewerServices {
   // null without a window.
   virtual Handle CaptureWindowState(const Clip& /*clip*/) { return nullptr; }
 };
-void SetClipViewerServices(ClipViewerServices* services);  // null puts the default back
-ClipViewerServices& GetClipViewerServices();
+// The services lent up `commander`'s chain (the application's when `commander` is null), for what
+// asks them without a clip at hand; the default when none is lent.
+ClipViewerServices& ClipViewersOf(const LCommander* commander);
 
 // The footage type of a file, from its first bytes, among the registered importers; 0 when none.
 OSType FindFootageTypeForFile(const FSSpec& fileSpec);
@@ -257,9 +262,14 @@ class Clip : public LBroadcaster, public StreamableObject {
   // settings win over the source's.
   Clip(const FSSpec& footage, OSType footageType, const NewClipCompression* compression = nullptr);
   // Starts on the compression of the NewClipCompression the reader's context lends, for forms
-  // that hold none.
+  // that hold none, and asks the ClipViewerServices it lends (none: the default).
   Clip(LStream& stream, StreamReader& reader);
   ~Clip() override;
+
+  // What the clip asks of the windows, the player and the progress that show it.
+  ClipViewerServices& GetViewers() const;
+  // Not owned: they must outlive the clip or be taken back; null puts the default back.
+  void SetViewers(ClipViewerServices* viewers) { mViewers = viewers; }
 
   const ObjectID& GetObjectID() const { return mID; }
   void SetObjectID(const ObjectID& id) { mID = id; }
@@ -518,6 +528,7 @@ class Clip : public LBroadcaster, public StreamableObject {
   SInt32 mFrameDuration = 1000;
   std::map<SInt32, GrPortPtr> mFrames;
   std::string mName;
+  ClipViewerServices* mViewers = nullptr;
   ClipFrameRange mLoadRange{false, 1, 1};
   ClipFrameRange mInOutRange{false, 1, 1};
   ClipFrameRange mFrameRange{false, 1, 1};

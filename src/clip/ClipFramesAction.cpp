@@ -53,7 +53,7 @@ void ClipFramesAction::Changed(Clip& clip) {
   const ClipFrameRange& frames = clip.GetFrameRange();
   ClipChangedArea area{full.left, full.top, full.right, full.bottom, frames.first, frames.last};
   clip.BroadcastMessage(msg_ClipFramesChanged, &area);
-  GetClipViewerServices().UpdatePlayerClipInfo();
+  clip.GetViewers().UpdatePlayerClipInfo();
 }
 
 void ClipFramesAction::Redo() {

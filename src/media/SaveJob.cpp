@@ -550,13 +550,21 @@ struct SaveRun {
   FSSpec reserved{};
   bool haveReserved = false;
   std::vector<RenamePair> renames;
-  bool progress = false;
+  // Where the progress shows once begun.
+  ClipViewerServices* progress = nullptr;
 
   ~SaveRun() {
-    if (progress) GetClipViewerServices().EndLoadProgress();
+    if (progress) progress->EndLoadProgress();
     if (haveReserved) FSpDelete(&reserved);
   }
 };
+
+// A clip's frames show their progress where the clip's windows are; a render's (no clip) in the
+// application's windows.
+ClipViewerServices& ProgressOf(const SaveClass& job) {
+  const Clip* clip = job.clip.GetClipOrNull();
+  return clip != nullptr ? clip->GetViewers() : ClipViewersOf(nullptr);
+}
 
 bool ChangedFramesOnly(const SaveClass& job) {
   if (job.saveKind != kSaveKindInPlace || job.forceNewFiles) return false;
@@ -609,7 +617,7 @@ SInt16 WriteFrames(SaveClass& job, SaveRun& run, bool changedOnly) {
       // port's old pixels as that frame.
       if (const SInt16 err = job.GetFrame(run.port, n)) return err;
       ExportFrame(*job.exporter, run.port, n, sequence ? &temporary : nullptr);
-      if (run.progress && GetClipViewerServices().StepLoadProgress(1)) return userCanceledErr;
+      if (run.progress && run.progress->StepLoadProgress(1)) return userCanceledErr;
       if (n == INT32_MAX) break;
     }
   } catch (...) {
@@ -650,9 +658,10 @@ SInt16 RunSaveJobGuarded(SaveClass& job, const char* defaultName, SaveRun& run) 
     if (n == INT32_MAX) break;
   }
   if (count > 2) {
-    GetClipViewerServices().BeginPictureProgress(LeafOf(SpecPath(job.destination)), 1, count, true,
-                                                 job.animationKind);
-    run.progress = true;
+    ClipViewerServices& progress = ProgressOf(job);
+    progress.BeginPictureProgress(LeafOf(SpecPath(job.destination)), 1, count, true,
+                                  job.animationKind);
+    run.progress = &progress;
   }
 
   SInt16 result = WriteFrames(job, run, changedOnly);

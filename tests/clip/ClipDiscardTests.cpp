@@ -92,10 +92,8 @@ class ClipAlone : public ::testing::Test {
     mCacheStore = std::make_unique<CacheFilePageStore>(*mCacheFiles);
     SetPortPageStore(mCacheStore.get());
     SetObjectIDSource(&mIDs);
-    SetClipViewerServices(&mServices);
   }
   void TearDown() override {
-    SetClipViewerServices(nullptr);
     SetObjectIDSource(nullptr);
     PurgePorts(kPurgeAllBytes);
     mCacheStore.reset();
@@ -109,10 +107,13 @@ class ClipAlone : public ::testing::Test {
     return path + "/";
 #endif
   }
+  // A clip whose document the test answers.
   std::unique_ptr<Clip> NewClip() {
-    return std::make_unique<Clip>("alone", Rect{0, 0, 4, 8}, ClipFrameRange{false, 1, 4},
-                                  kPixelFormatBGRA, 1000, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF,
-                                  false, false, 1.0, false);
+    auto clip = std::make_unique<Clip>("alone", Rect{0, 0, 4, 8}, ClipFrameRange{false, 1, 4},
+                                       kPixelFormatBGRA, 1000, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF,
+                                       false, false, 1.0, false);
+    clip->SetViewers(&mServices);
+    return clip;
   }
   TempDir mDir;
   // The fixture's disk cache: the ports' page store while a test runs.

@@ -96,15 +96,13 @@ class ClipSettingsTest : public ClipTest {
   void SetUp() override {
     ClipTest::SetUp();
     RegisterRawFrameImporter();
-    // The project's clips save through the questions.
+    // The project's clips save through the questions and ask the viewers.
     mProject.reset();  // one current project at a time
-    mProject = std::make_unique<Project>(ProjectWindows{}, &mQuestions);
-    SetClipViewerServices(&mViewers);
+    mProject = std::make_unique<Project>(ProjectWindows{}, &mQuestions, &mViewers);
     SetMessageBoxService(&mBoxes);
   }
   void TearDown() override {
     SetMessageBoxService(nullptr);
-    SetClipViewerServices(nullptr);
     ClipTest::TearDown();
   }
   FSSpec Footage(const std::string& name, UInt16 w, UInt16 h, UInt32 count, SInt32 first = 1) {
@@ -351,6 +349,7 @@ TEST_F(ClipSettingsTest, ReplacingFootage) {
 
 TEST_F(ClipSettingsTest, LoadingStepsOnlyForFramesThatNeededWork) {
   std::unique_ptr<Clip> clip(new Clip(Footage("load.vraw", 8, 4, 8), kRawFootageType));
+  clip->SetViewers(&mViewers);
   clip->GetFrame(3);
   EXPECT_EQ(clip->LoadFrames(ClipFrameRange{false, 2, 6}), 0);
   EXPECT_EQ(mViewers.title, "  load.vraw  Loading Frames");
@@ -377,6 +376,7 @@ TEST_F(ClipSettingsTest, DeferredDurudIvozeReadsWithoutWriting) {
   for (bool defer : {true, false}) {
     SCOPED_TRACE(defer ? "deferred" : "written at once");
     std::unique_ptr<Clip> clip(new Clip(footage, kRawFootageType));
+    clip->SetViewers(&mViewers);
     clip->SetDurudIvoze(true);
     mViewers.steps.clear();
     EXPECT_EQ(clip->LoadFrames(ClipFrameRange{false, 1, 4}, nullptr, defer), 0);

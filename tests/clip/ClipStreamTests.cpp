@@ -611,6 +611,44 @@ TEST_F(ClipStreamTest, TheClipsCompressionSettingsFollowItsRateAndSurviveASave) 
   EXPECT_EQ(back->GetCompressionSettings(), QTSettings('jpeg', 0, 24, 512, 256, 24 << 16, 12));
 }
 
+// A clip read asks the viewers that what it is read into lends: a project's, or the default (no
+// document, so no view and nothing asked) when the reader lends none. The viewers it was saved
+// with do not travel.
+TEST_F(ClipStreamTest, AClipReadAsksTheViewersItsReaderLends) {
+  struct Viewers : ClipViewerServices {
+    bool FrontmostViewShows(const Clip&) override { return false; }
+    void StopPlayback() override {}
+    bool HasOpenWindow(const Clip&) override { return true; }
+    void* FindOpenDocument(const Clip&) override { return this; }
+    bool HasDocument(const Clip&) override { return true; }
+  } saved, reading;
+  Clip clip("seen", Rect{0, 0, 4, 8}, ClipFrameRange{false, 1, 2}, kPixelFormatBGRA, 1000, 30000, 1,
+            RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+  clip.SetViewers(&saved);
+  EXPECT_EQ(clip.FindView(), &saved);
+  Save(ProjectFile("proj"), clip, ClipSettings{ClipRef(&clip)});
+
+  mProject.reset();  // one current project at a time
+  mProject = std::make_unique<Project>(ProjectWindows{}, nullptr, &reading);
+  StreamContext none;
+  const struct {
+    const char* what;
+    const StreamContext* context;
+    void* view;
+  } rows[] = {
+      {"no context", nullptr, nullptr},
+      {"a context lending none", &none, nullptr},
+      {"the project's", &mProject->GetStreamContext(), &reading},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::unique_ptr<Clip> back;
+    std::unique_ptr<ClipSettings> settings;
+    Load(ProjectFile("proj"), &back, &settings, r.context);
+    EXPECT_EQ(back->FindView(), r.view);
+  }
+}
+
 // Every part of a clip's Cineon conversion comes back from a save: the curve's values, the modes,
 // and a lookup table with its entries (cut after the last non-zero one); a second save of what
 // was read is byte for byte the first.

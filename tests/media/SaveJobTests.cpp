@@ -102,7 +102,6 @@ class SaveJobTest : public ClipTest {
   static void TearDownTestSuite() { ProgramStrings::Close(); }
   void SetUp() override {
     ClipTest::SetUp();
-    SetClipViewerServices(&mViewers);
     SetMessageBoxService(&mBoxes);
     SetExporterMakerForTesting([this](const IOType& row, SInt32 kind, const FSSpec& target, SInt32,
                                       const ClipRef& clip, const Rect&,
@@ -114,7 +113,6 @@ class SaveJobTest : public ClipTest {
   void TearDown() override {
     SetExporterMakerForTesting(nullptr);
     SetMessageBoxService(nullptr);
-    SetClipViewerServices(nullptr);
     ClearStandardFileActions();
     mClip.reset();
     ClipTest::TearDown();
@@ -124,6 +122,7 @@ class SaveJobTest : public ClipTest {
                                    kPixelFormatBGRA, 1000, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF,
                                    false, false, 1.0, false);
     mClip->SetLoadRange(ClipFrameRange{false, 1, frames});
+    mClip->SetViewers(&mViewers);
     return *mClip;
   }
   static IOType SequenceRow() {

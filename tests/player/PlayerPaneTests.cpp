@@ -927,12 +927,12 @@ class PlayerCompositionTest : public PlayerPaneTest {
     gAltDown = false;
     services.altKeyDown = [] { return gAltDown; };
     mServices = services;
-    SetClipViewerServices(&mViewers);
+    mLent.Lend<ClipViewerServices>(&mViewers);
     mComposition = std::make_unique<CorvaxCompGraph>();
     mComposition->SetBounds(Rect{0, 0, 4, 4});
     mComposition->SetDuration(6);
     mComposition->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&mSource));
-    mCompDoc = new CompViewDoc(nullptr, *mComposition);
+    mCompDoc = new CompViewDoc(&mRoot, *mComposition);
     mCompView = mCompDoc->GetCompView();
     ASSERT_NE(mCompView, nullptr);
     Follow(mCompView);
@@ -941,7 +941,7 @@ class PlayerCompositionTest : public PlayerPaneTest {
     gOnDrain = nullptr;
     delete mCompDoc;
     mComposition.reset();
-    SetClipViewerServices(nullptr);
+    mLent.Lend<ClipViewerServices>(nullptr);
     PlayerPaneTest::TearDown();
   }
   // The view becomes the front one, which the player follows.

@@ -69,7 +69,6 @@ class TrackClipTest : public ::testing::Test {
     mCacheStore = std::make_unique<CacheFilePageStore>(*mCacheFiles);
     SetPortPageStore(mCacheStore.get());
     SetObjectIDSource(&mIDs);
-    SetClipViewerServices(&mServices);
     SetMessageBoxService(&mBoxes);
     ResetTrackerOptions();
     ClearCorrelationError();
@@ -77,7 +76,6 @@ class TrackClipTest : public ::testing::Test {
   void TearDown() override {
     mClip.reset();
     SetMessageBoxService(nullptr);
-    SetClipViewerServices(nullptr);
     SetObjectIDSource(nullptr);
     PurgePorts(kPurgeAllBytes);
     mCacheStore.reset();
@@ -97,6 +95,7 @@ class TrackClipTest : public ::testing::Test {
     mClip = std::make_unique<Clip>("shot", Rect{0, 0, height, width},
                                    ClipFrameRange{false, first, last}, kPixelFormatBGRA, 1000,
                                    30000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
+    mClip->SetViewers(&mServices);
     return *mClip;
   }
   ClipRef Ref() { return ClipRef(mClip.get()); }

@@ -843,7 +843,7 @@ TEST_F(FilmDocTest, TheFrameTimePreviewButtonStopsPlayback) {
     bool HasOpenWindow(const Clip&) override { return false; }
     void* FindOpenDocument(const Clip&) override { return nullptr; }
   } viewers;
-  SetClipViewerServices(&viewers);
+  mLent.Lend<ClipViewerServices>(&viewers);
   FilmDoc& doc = Open();
   SPaneInfo info;
   info.width = info.height = 10;
@@ -854,7 +854,7 @@ TEST_F(FilmDocTest, TheFrameTimePreviewButtonStopsPlayback) {
   EXPECT_EQ(viewers.stops, 1);
   other.SetValue(1);
   EXPECT_EQ(viewers.stops, 1);
-  SetClipViewerServices(nullptr);
+  mLent.Lend<ClipViewerServices>(nullptr);
 }
 
 TEST_F(FilmDocTest, TheOnionSkinToggleAndItsCommandSwitchTheCanvasOnceEach) {

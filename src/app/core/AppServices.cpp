@@ -73,7 +73,8 @@
 
 namespace {
 
-// The viewer answers of the clip windows.
+// The viewer answers of the clip windows. A clip's save question and window go through its item
+// in the project's bin; its window is a clip window.
 class ClipWindowViewers : public BinClipViewers {
  public:
   bool FrontmostViewShows(const Clip& clip) override { return ::FrontmostViewShows(clip); }
@@ -110,10 +111,6 @@ class ClipWindowViewers : public BinClipViewers {
 }  // namespace
 
 void InstallAppServices() {
-  // A clip's save question and window go through its item in the project's bin; its window is
-  // a clip window.
-  static ClipWindowViewers sClipViewers;
-  SetClipViewerServices(&sClipViewers);
   // Composition undo steps and clip drops find their objects in the open project.
   InstallCompositionServices(ProgramCompositionContext());
   InstallCompositionWindows(ProgramCompositionContext());
@@ -186,6 +183,7 @@ struct AppServices::Owned {
   AppRenderStop renderStop;
   ProjectUndoFallback undoFallback;
   ClipDocServices clipDoc;
+  ClipWindowViewers clipViewers;
   ToolRegistryServices tools;
   ToolOptions toolOptions;
   FilmDocServices film;
@@ -434,6 +432,10 @@ AppServices::AppServices(AppPlatform& platform, const CommandTable& commands, Co
     return RunRevertClipDialog(name, scope);
   });
   mOwned->projectDoc.clipSaves = mOwned->clipSaves.get();
+  // The project's clips ask the clip windows; what asks with no clip at hand (the composition
+  // windows' play, a render's progress) finds them lent.
+  mOwned->projectDoc.clipViewers = &mOwned->clipViewers;
+  mOwned->lent.Lend<ClipViewerServices>(&mOwned->clipViewers);
   mOwned->projectDoc.untitledProjects = &mOwned->untitledProjects;
   mOwned->lent.Lend(&mOwned->projectDoc);
   // "Save new clips using default settings": the composition windows' output clips and the clips

@@ -53,7 +53,6 @@
 namespace service_seams {
 
 // The application's set (AppServices.cpp).
-using ::SetClipViewerServices;          // a clip's open windows, player and load progress
 using ::SetCineonOutputDialog;          // the Cineon output settings dialog
 using ::SetCineonSetupDialog;           // the Cineon footage setup dialog
 using ::SetFormatPlugInSource;          // the file-type table's plug-in rows

@@ -182,7 +182,8 @@ void ClipBinItem::SetWindowState(Handle block) {
 }
 
 void ClipBinItem::RefreshWindowState() const {
-  Handle now = GetClipViewerServices().CaptureWindowState(*mClip.GetClip());
+  const Clip& clip = *mClip.GetClip();
+  Handle now = clip.GetViewers().CaptureWindowState(clip);
   if (now == nullptr) return;
   if (mWindowState && !SameBlock(mWindowState.get(), now)) MarkProjectDocumentModified();
   mWindowState.reset(now);
@@ -204,7 +205,7 @@ void ClipBinItem::ResolveTree(StreamableObject* parent, bool renewIDs) {
 void ClipBinItem::WriteData(LStream& stream, StreamWriter& writer) const {
   const Clip& clip = *mClip.GetClip();
   writer.WriteObject(clip);
-  stream.WriteBoolean(mWindowOpenAtClose || GetClipViewerServices().HasOpenWindow(clip));
+  stream.WriteBoolean(mWindowOpenAtClose || clip.GetViewers().HasOpenWindow(clip));
   RefreshWindowState();
   WriteHandleBlock(stream, mWindowState.get());
 }

@@ -38,14 +38,16 @@ class ProjectGraphs : public NodeGraphFinder {
   const Project& mProject;
 };
 
-Project::Project(const ProjectWindows& windows, ClipSaveServices* clipSaves)
+Project::Project(const ProjectWindows& windows, ClipSaveServices* clipSaves,
+                 ClipViewerServices* clipViewers)
     : mClipSources(
           std::make_unique<ClipLayerSources>([this](const ObjectID& id) { return FindClip(id); })),
       mGraphs(std::make_unique<ProjectGraphs>(*this)),
       mParameters(std::make_unique<CompParameterFinder>(*mGraphs)),
-      mRootBin(windows, clipSaves) {
+      mRootBin(windows, clipSaves, clipViewers) {
   mGenerator.Reset();
   mStreamContext.Lend<ClipResolver>(mClipSources.get());
+  mStreamContext.Lend(clipViewers);
   gCurrentProject = this;
   SetObjectIDSource(this);
 }

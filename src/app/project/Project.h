@@ -45,9 +45,11 @@ class Project : public LBroadcaster,
   // Makes itself the current project and the source of new object ids; the
   // generator starts reset (seed all ones) until the document syncs it. Its clips and
   // compositions open in the windows given (none: nothing opens), its clips save through the
-  // services given (none: ClipBinItem's default).
+  // services given (none: ClipBinItem's default) and ask the viewers given (not owned; none: the
+  // clips' default), which it lends the clips read into it too.
   explicit Project(const ProjectWindows& windows = ProjectWindows{},
-                   ClipSaveServices* clipSaves = nullptr);
+                   ClipSaveServices* clipSaves = nullptr,
+                   ClipViewerServices* clipViewers = nullptr);
   Project(const Project&) = delete;
   Project& operator=(const Project&) = delete;
   // Clears the current project and the id source, then deletes the bin with every clip and

@@ -198,7 +198,7 @@ void PutBack(Clip& clip, const ReplaceFootageAction::Place& place) {
 
 void ReplaceFootageAction::Switch(Clip& clip, const FSSpec& spec, OSType type,
                                   const FSSpec& backSpec, OSType backType) {
-  ClipViewerServices& ui = GetClipViewerServices();
+  ClipViewerServices& ui = clip.GetViewers();
   const Place before = PlaceOf(clip);
   const bool windowOpen = ui.HasOpenWindow(clip);
   const auto goBack = [&] {

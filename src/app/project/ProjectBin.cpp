@@ -35,17 +35,24 @@ void ProjectBin::DeleteItems() {
   }
 }
 
+void ProjectBin::Adopt(BinItem& item) {
+  item.SetBin(this);
+  if (mClipViewers == nullptr || item.GetItemTag() != ClipBinItem::kStreamTag) return;
+  if (Clip* clip = static_cast<ClipBinItem&>(item).GetClipRef().GetClip())
+    clip->SetViewers(mClipViewers);
+}
+
 void ProjectBin::AddItem(BinItem* item) {
   ThrowIfNil(item);
   mItems.push_back(item);
-  item->SetBin(this);
+  Adopt(*item);
 }
 
 void ProjectBin::InsertItem(BinItem* item, SInt32 index) {
   ThrowIfNil(item);
   index = std::clamp<SInt32>(index, 0, CountItems());
   mItems.insert(mItems.begin() + index, item);
-  item->SetBin(this);
+  Adopt(*item);
 }
 
 SInt32 ProjectBin::IndexOfItem(const BinItem* item) const {
@@ -157,7 +164,7 @@ void ProjectBin::OpenCompositionWindows(CorvaxCompGraph& composition) {
 SInt16 ProjectBin::OpenClip(const ClipRef& clip, bool askSettings) {
   if (FindClipItem(clip.GetClip()->GetObjectID()) == nullptr) return fnfErr;
   const bool ask = askSettings && mWindows.askClipLoad != nullptr;
-  if (ask && !GetClipViewerServices().HasOpenWindow(*clip.GetClip())) {
+  if (ask && !clip.GetClip()->GetViewers().HasOpenWindow(*clip.GetClip())) {
     if (!mWindows.askClipLoad(clip)) return userCanceledErr;
     if (mWindows.openClip) mWindows.openClip(clip);
     return noErr;

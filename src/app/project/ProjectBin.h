@@ -45,10 +45,12 @@ class ProjectBin : public StreamableObject {
   static constexpr UInt32 kStreamVersion = 1;
 
   // Its clips and compositions open in the windows given, its clips save through the services
-  // given (none: ClipBinItem's default).
+  // given (none: ClipBinItem's default), and each clip added asks the viewers given (none: the
+  // clip keeps its own).
   explicit ProjectBin(const ProjectWindows& windows = ProjectWindows{},
-                      ClipSaveServices* clipSaves = nullptr)
-      : mWindows(windows), mClipSaves(clipSaves) {}
+                      ClipSaveServices* clipSaves = nullptr,
+                      ClipViewerServices* clipViewers = nullptr)
+      : mWindows(windows), mClipSaves(clipSaves), mClipViewers(clipViewers) {}
   ProjectBin(LStream& stream, StreamReader& reader);
   ProjectBin(const ProjectBin&) = delete;
   ProjectBin& operator=(const ProjectBin&) = delete;
@@ -114,10 +116,12 @@ class ProjectBin : public StreamableObject {
 
  private:
   void DeleteItems();
+  void Adopt(BinItem& item);
 
   std::vector<BinItem*> mItems;
   ProjectWindows mWindows;
   ClipSaveServices* mClipSaves;
+  ClipViewerServices* mClipViewers = nullptr;
 };
 
 // A clip's document is its item in the current project's root bin: these services answer the

@@ -90,7 +90,7 @@ ProjectDoc::ProjectDoc(LCommander* superCommander, const std::string& name)
       CUndoCommander(this),
       mBinWindowState(kDefaultBinBounds, false, true) {
   const ProjectDocHooks& hooks = HooksOf(*this);
-  auto project = std::make_unique<Project>(hooks.windows, hooks.clipSaves);
+  auto project = std::make_unique<Project>(hooks.windows, hooks.clipSaves, hooks.clipViewers);
   project->SyncIDSeed();
   project->SetName(name.empty() ? UntitledName(hooks.untitledProjects) : name);
   mBinWindowTitle = project->GetName();
@@ -384,8 +384,8 @@ bool ProjectDoc::SaveModifiedClips(bool closing) {
     }
     if (closing && answer != kAnswerCancel && item->GetItemTag() == ClipBinItem::kStreamTag) {
       auto* clipItem = static_cast<ClipBinItem*>(item);
-      clipItem->SetWindowOpenAtClose(
-          GetClipViewerServices().HasOpenWindow(*clipItem->GetClipRef().GetClip()));
+      const Clip& clip = *clipItem->GetClipRef().GetClip();
+      clipItem->SetWindowOpenAtClose(clip.GetViewers().HasOpenWindow(clip));
       bin.CloseClipWindow(clipItem->GetClipRef());
     }
   }

@@ -183,8 +183,10 @@ using CompositionWindowCloser = void (*)();
 struct ProjectDocHooks {
   ProjectKeyHandler keys = nullptr;
   ProjectWindows windows;
-  // What the project's clips save through, handed to the project with the windows.
+  // What the project's clips save through and what they ask of their windows, the player and
+  // the progress, handed to the project with the windows.
   ClipSaveServices* clipSaves = nullptr;
+  ClipViewerServices* clipViewers = nullptr;
   // The untitled projects of the run so far, which an untitled document counts on for its
   // name; none: it is the first.
   SInt32* untitledProjects = nullptr;

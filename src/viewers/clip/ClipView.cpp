@@ -414,7 +414,7 @@ void ClipView::SetLoadedRange(SInt32 first, SInt32 last, bool updatePlayer) {
     ThrowLException(kGenericError, "clip view: loaded range {} to {}, the first after the last",
                     first, last);
   GetClip().SetLoadRange(ClipFrameRange{false, first, last});
-  if (updatePlayer) GetClipViewerServices().UpdatePlayerClipInfo();
+  if (updatePlayer) GetClip().GetViewers().UpdatePlayerClipInfo();
 }
 
 void ClipView::AddDamage(const LongRect& r) {

@@ -74,7 +74,7 @@ void FilmDoc::ListenToModeButton(MessageT message, SInt32 mode) {
     return;
   }
   if (message == msg_FrameTimePreview) {
-    GetClipViewerServices().StopPlayback();
+    ClipViewersOf(this).StopPlayback();
     return;
   }
   ClipDoc::ListenToModeButton(message, mode);

@@ -337,7 +337,7 @@ void CompView::RenderFrame() {
   NodeGraph& graph = mComposition->GetNodeGraph();
   // An interrupted render (Escape) ends a play on it as a failed one does.
   if (!RenderInto(graph, graph.GetCurrentTime(), port, GetWindow()))
-    GetClipViewerServices().StopPlayback();
+    ClipViewersOf(GetWindow()).StopPlayback();
 }
 
 GrPortPtr CompView::RenderFramePort(SInt32 frame) {
@@ -453,7 +453,7 @@ void CompView::DrawSelf() {
       RenderFrame();
     } catch (const LException&) {
       // A frame that cannot be rendered ends a play on it; the view shows what it showed.
-      GetClipViewerServices().StopPlayback();
+      ClipViewersOf(GetWindow()).StopPlayback();
     }
     mRenderedStamp = mShownStamp;
     // Cleared after the render, so that nothing the render itself announced draws it again.
@@ -1289,6 +1289,8 @@ CompOutputClip::CompOutputClip(const CorvaxCompGraph& composition,
       composition.GetName(), Rect{0, 0, SInt16(b.bottom - b.top), SInt16(b.right - b.left)},
       ClipFrameRange{false, 1, 1}, kPixelFormatBGRA, 1000, 30000, 1, RGBColor{0, 0, 0}, 0xFFFF,
       false, false, 1.0, false, compression);
+  // The window's player plays it and its saves show their progress as a project clip's do.
+  mOutput->SetViewers(&ClipViewersOf(superCommander));
 }
 
 CompOutputClip::~CompOutputClip() = default;

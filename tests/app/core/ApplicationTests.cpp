@@ -2231,7 +2231,7 @@ TEST_F(AppTest, FootageOnTheCommandLineBecomesClipsOfTheProject) {
   ASSERT_EQ(clips.size(), 1u);  // the same footage again adds nothing
   Clip* clip = clips[0]->GetClipRef().GetClip();
   EXPECT_EQ(clip->GetName(), "run2.png");
-  EXPECT_TRUE(GetClipViewerServices().HasOpenWindow(*clip)) << "it opens in its window";
+  EXPECT_TRUE(clip->GetViewers().HasOpenWindow(*clip)) << "it opens in its window";
   EXPECT_EQ(clip->CountStoredFrames(), 3u) << "with its frames loaded";
   EXPECT_TRUE((clip->GetFrameRange() == ClipFrameRange{false, 1, 3}));
   EXPECT_EQ(clip->GetFrameBounds().right, 6);
@@ -2388,8 +2388,9 @@ TEST_F(AppTest, OpenTakesAProjectAsTheProjectAndFootageAsAClip) {
   std::vector<ClipBinItem*> after;
   ProjectDocument()->GetProject()->GetRootBin().CollectClipItems(after);
   ASSERT_EQ(after.size(), before.size() + 1);
-  EXPECT_EQ(after.back()->GetClipRef().GetClip()->GetName(), "still.pict");
-  EXPECT_TRUE(GetClipViewerServices().HasOpenWindow(*after.back()->GetClipRef().GetClip()));
+  const Clip& added = *after.back()->GetClipRef().GetClip();
+  EXPECT_EQ(added.GetName(), "still.pict");
+  EXPECT_TRUE(added.GetViewers().HasOpenWindow(added));
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
 }
 

@@ -62,12 +62,12 @@ class FootageActionsTest : public ClipTest {
     mProject.reset();  // the document's project is the current one
     RegisterAppClasses();
     RegisterRawFrameImporter();
-    SetClipViewerServices(&viewers);
     SetDocumentQuestions(&questions);
     // The revert's progress, lent up the project document's chain as the application lends it.
     lent.Lend<FrameRangeProgress>(&progress);
     // The project's clips save through the questions, as the application lends its own.
     hooks.clipSaves = &questions;
+    hooks.clipViewers = &viewers;
     lent.Lend(&hooks);
     app.LendServices(&lent);
     doc = new ProjectDoc(&app, "footage.cpj");
@@ -78,7 +78,6 @@ class FootageActionsTest : public ClipTest {
     delete doc;
     app.LendServices(nullptr);
     SetDocumentQuestions(nullptr);
-    SetClipViewerServices(nullptr);
     ClipTest::TearDown();
   }
   // A raw footage file of `frames` frames, frame n all of the colour {blue, green + n, red}.

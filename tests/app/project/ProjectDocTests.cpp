@@ -313,7 +313,7 @@ std::vector<std::string> gReopened;
 TEST_F(ProjectDocTest, ClipWindowsOpenAtTheSaveOrTheQuitReopenWithTheProject) {
   OpenClipWindows windows;
   gWindows = &windows;
-  SetClipViewerServices(&windows);
+  hooks.clipViewers = &windows;
   ProjectWindows lentWindows;
   lentWindows.closeClip = [](const ClipRef& clip) {
     gWindows->open.erase(clip.GetClip());
@@ -367,7 +367,7 @@ TEST_F(ProjectDocTest, ClipWindowsOpenAtTheSaveOrTheQuitReopenWithTheProject) {
     delete ProjectDoc::OpenFile(file, &app);
     EXPECT_EQ(gReopened, c.reopened);
   }
-  SetClipViewerServices(nullptr);
+  hooks.clipViewers = nullptr;
   gWindows = nullptr;
 }
 
