@@ -49,9 +49,9 @@ bool TimelineWindowInFront();
 bool ShowTimelineWindow(CorvaxCompGraph& composition);
 // The current composition's open window in front of the timeline.
 void BringCompositionWindowForward();
-// Once a project read has opened its compositions' windows and then its bin window: the first
-// composition, in the project's order, whose window shows, in front with its timeline behind it
-// and the bin behind both, as a new composition's windows open.
+// Once a project read has opened its compositions' windows and then its bin window: of the
+// compositions whose windows show, the one the read left highest comes in front with its timeline
+// behind it and the bin behind both, as a new composition's windows open.
 void BringReadCompositionForward();
 // After an edit of the composition made outside its windows (the effect controls): its timeline
 // rows and its window's picture follow.

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "app/composition/CompositionCommands.h"
 #include "app/composition/CompositionContext.h"
@@ -485,21 +486,29 @@ void BringReadCompositionForward() {
   if (doc == nullptr || gMDIClientWindow == nullptr) return;
   std::vector<CompBinItem*> items;
   doc->GetProject()->GetRootBin().CollectCompItems(items);
+  std::vector<std::pair<HWND, CorvaxCompGraph*>> shown;
   for (CompBinItem* item : items) {
     CorvaxCompGraph* composition = item->GetComposition();
     CompViewDoc* view = composition != nullptr ? FindCompViewDoc(*composition) : nullptr;
     const HWND window = view != nullptr && view->GetWindow() != nullptr
                             ? NativeWindowOf(*view->GetWindow())
                             : nullptr;
-    if (window == nullptr || !IsWindowVisible(window)) continue;
-    // Its timeline above the windows made after it (the bin's), then the composition window
-    // above both; a timeline the file says was hidden stays hidden.
-    if (TimelineWindow* timeline = FindTimeline(*composition))
-      if (IsWindowVisible(timeline->GetWindow()))
-        SetWindowPos(timeline->GetWindow(), HWND_TOP, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
-    return;
+    if (window != nullptr && IsWindowVisible(window)) shown.emplace_back(window, composition);
+  }
+  // The one the read left highest, so that the order the read gave its windows stays.
+  for (HWND child = GetWindow(gMDIClientWindow, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    for (const auto& [window, composition] : shown) {
+      if (window != child) continue;
+      // Its timeline above the windows made after it (the bin's), then the composition window
+      // above both; a timeline the file says was hidden stays hidden.
+      if (TimelineWindow* timeline = FindTimeline(*composition))
+        if (IsWindowVisible(timeline->GetWindow()))
+          SetWindowPos(timeline->GetWindow(), HWND_TOP, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      SendMessageA(gMDIClientWindow, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+      return;
+    }
   }
 }
 
