@@ -306,7 +306,8 @@ extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData*
       return text::DoTextDialog(in_data, out_data, text::DialogKind::kMotionText);
     case PF_Cmd_EVENT:
       return motiontext::HandleMotionTextEvent(in_data, out_data, params, output,
-                                               static_cast<PF_EventExtra*>(extra));
+                                               static_cast<PF_EventExtra*>(extra),
+                                               motiontext::SystemPathControlPlatform());
     case PF_Cmd_USER_CHANGED_PARAM:
     default:
       return PF_Err_NONE;
