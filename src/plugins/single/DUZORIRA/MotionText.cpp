@@ -303,7 +303,8 @@ extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData*
     case PF_Cmd_RENDER:
       return RenderMotionText(in_data, out_data, params, output);
     case PF_Cmd_DO_DIALOG:
-      return text::DoTextDialog(in_data, out_data, text::DialogKind::kMotionText);
+      return text::DoTextDialog(in_data, out_data, text::DialogKind::kMotionText,
+                                text::SystemTextDialogPlatform());
     case PF_Cmd_EVENT:
       return motiontext::HandleMotionTextEvent(in_data, out_data, params, output,
                                                static_cast<PF_EventExtra*>(extra),

@@ -97,7 +97,8 @@ extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData*
     case PF_Cmd_RENDER:
       return RenderNumbers(in_data, out_data, params, output);
     case PF_Cmd_DO_DIALOG:
-      return text::DoTextDialog(in_data, out_data, text::DialogKind::kNumbers);
+      return text::DoTextDialog(in_data, out_data, text::DialogKind::kNumbers,
+                                text::SystemTextDialogPlatform());
     default:
       return PF_Err_NONE;
   }

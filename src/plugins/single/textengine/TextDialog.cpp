@@ -14,11 +14,7 @@
 
 namespace text {
 
-TextDialogPlatform& SystemTextDialogPlatform();
-
 namespace {
-
-TextDialogPlatform* gPlatform = nullptr;
 
 constexpr PF_Err kMemFullErr = -108;
 
@@ -56,8 +52,6 @@ void RewriteSequenceData(PF_InData* in_data, PF_OutData* out_data, const TextSta
 }
 
 }  // namespace
-
-void SetTextDialogPlatform(TextDialogPlatform* platform) { gPlatform = platform; }
 
 int CompareFontNames(const FontListEntry& a, const FontListEntry& b) {
   return CompareNoCase(a.name, b.name);
@@ -99,7 +93,8 @@ int32_t FontMenuRows(size_t count) { return count < 24 ? int32_t(count) : 24; }
 
 namespace {
 
-PF_Err RunTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind) {
+PF_Err RunTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind,
+                     TextDialogPlatform& platform) {
   std::unique_ptr<TextRenderer> renderer =
       RendererOfHandle(in_data, out_data->sequence_data, in_data->width, in_data->height);
   TextState& state = renderer->State();
@@ -117,7 +112,6 @@ PF_Err RunTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind) 
   }
   std::snprintf(record.currentName, sizeof record.currentName, "%s", state.fontName);
 
-  TextDialogPlatform& platform = gPlatform ? *gPlatform : SystemTextDialogPlatform();
   if (!platform.ShowTextDialog(mainWindow, record) || record.fonts.empty())
     return PF_Interrupt_CANCEL;
   if (record.hasText) {
@@ -140,10 +134,11 @@ PF_Err RunTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind) 
 
 }  // namespace
 
-PF_Err DoTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind) {
+PF_Err DoTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind,
+                    TextDialogPlatform& platform) {
   // Nothing may leave the DLL as an exception: the host sees a failed command instead.
   try {
-    return RunTextDialog(in_data, out_data, kind);
+    return RunTextDialog(in_data, out_data, kind, platform);
   } catch (const INErr& e) {
     return e.code == kErrMemory ? PF_Err_OUT_OF_MEMORY : PF_Err_INTERNAL_STRUCT_DAMAGED;
   } catch (const std::bad_alloc&) {
