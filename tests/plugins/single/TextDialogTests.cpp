@@ -168,7 +168,7 @@ struct DialogFixture : ::testing::Test {
     h.host.OutData().out_flags = 0;
     const DialogKind kind =
         std::string(kPluginUnderTest) == "numbers" ? DialogKind::kNumbers : DialogKind::kMotionText;
-    return DoTextDialog(&h.host.InData(), &h.host.OutData(), kind, platform);
+    return DoTextDialog(&h.host.InData(), &h.host.OutData(), kind, platform, RecordAlert);
   }
   TextState Stored() {
     PF_Handle s = h.host.OutData().sequence_data;

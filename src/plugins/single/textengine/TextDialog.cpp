@@ -28,7 +28,8 @@ int CompareNoCase(const char* a, const char* b) {
 
 // The interface has no call that resizes a handle: the state goes into a new handle, which
 // replaces the old one only once it is complete (the host takes out_data's handle after the call).
-void RewriteSequenceData(PF_InData* in_data, PF_OutData* out_data, const TextState& state) {
+void RewriteSequenceData(PF_InData* in_data, PF_OutData* out_data, const TextState& state,
+                         AlertFn alert) {
   const std::string bytes = WriteState(state);
   PF_Handle h = in_data->utils->host_new_handle(PF_HandleSize(bytes.size()));
   void* data = h ? in_data->utils->host_lock_handle(h) : nullptr;
@@ -37,7 +38,7 @@ void RewriteSequenceData(PF_InData* in_data, PF_OutData* out_data, const TextSta
     char message[256];
     std::snprintf(message, sizeof message, "Error while saving data (%s).",
                   OsErrorText(kMemFullErr));
-    ShowMessage(0, message);
+    ShowMessage(alert, 0, message);
     return;
   }
   if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
@@ -94,9 +95,9 @@ int32_t FontMenuRows(size_t count) { return count < 24 ? int32_t(count) : 24; }
 namespace {
 
 PF_Err RunTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind,
-                     TextDialogPlatform& platform) {
+                     TextDialogPlatform& platform, AlertFn alert) {
   std::unique_ptr<TextRenderer> renderer =
-      RendererOfHandle(in_data, out_data->sequence_data, in_data->width, in_data->height);
+      RendererOfHandle(in_data, out_data->sequence_data, in_data->width, in_data->height, alert);
   TextState& state = renderer->State();
   void* mainWindow = nullptr;
   in_data->utils->get_platform_data(in_data->effect_ref, PF_PlatData_MAIN_WND, &mainWindow);
@@ -127,7 +128,7 @@ PF_Err RunTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind,
   state.hasFont = !state.font.empty();
   state.fontKind = 0;
   std::snprintf(state.fontName, kFontNameCapacity, "%s", entry.name);
-  RewriteSequenceData(in_data, out_data, state);
+  RewriteSequenceData(in_data, out_data, state, alert);
   out_data->out_flags |= PF_OutFlag_REFRESH_UI;
   return PF_Err_NONE;
 }
@@ -135,10 +136,10 @@ PF_Err RunTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind,
 }  // namespace
 
 PF_Err DoTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind,
-                    TextDialogPlatform& platform) {
+                    TextDialogPlatform& platform, AlertFn alert) {
   // Nothing may leave the DLL as an exception: the host sees a failed command instead.
   try {
-    return RunTextDialog(in_data, out_data, kind, platform);
+    return RunTextDialog(in_data, out_data, kind, platform, alert);
   } catch (const INErr& e) {
     return e.code == kErrMemory ? PF_Err_OUT_OF_MEMORY : PF_Err_INTERNAL_STRUCT_DAMAGED;
   } catch (const std::bad_alloc&) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/pfsdk/PFInterface.h"
+#include "plugins/single/textengine/Messages.h"
 #include "plugins/single/textengine/TextRenderer.h"
 
 #include <cstdint>
@@ -51,10 +52,10 @@ struct TextDialogPlatform {
 // The platform's own (on non-Windows builds no dialog opens: Cancel).
 TextDialogPlatform& SystemTextDialogPlatform();
 
-// PF_Cmd_DO_DIALOG with the dialog platform shows: 0 after a change (REFRESH_UI set),
-// PF_Interrupt_CANCEL when nothing changed.
+// PF_Cmd_DO_DIALOG with the dialog platform shows, messages shown through alert: 0 after a change
+// (REFRESH_UI set), PF_Interrupt_CANCEL when nothing changed.
 PF_Err DoTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind,
-                    TextDialogPlatform& platform);
+                    TextDialogPlatform& platform, AlertFn alert);
 
 // One entry per file name, in the given order, with its path folder + name and the name its file
 // gives. Paths longer than 255 characters are left out (they do not fit the entry).
