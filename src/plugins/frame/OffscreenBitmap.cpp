@@ -5,11 +5,8 @@
 namespace frame {
 
 namespace {
-BitmapCopySink* gSink = nullptr;
 constexpr int32_t kMaxSide = 4096;
 }  // namespace
-
-void SetBitmapCopySink(BitmapCopySink* sink) { gSink = sink; }
 
 OffscreenBitmap::~OffscreenBitmap() { OffscreenBitmap::Release(); }
 
@@ -48,8 +45,8 @@ void OffscreenBitmap::EndDraw() {
 
 void OffscreenBitmap::CopyToDevice(int32_t x, int32_t y, void* device_context) const {
   if (!mBits) return;
-  if (gSink) {
-    gSink->Copy(*this, x, y, device_context);
+  if (mSink) {
+    mSink->Copy(*this, x, y, device_context);
     return;
   }
   PlatformCopy(x, y, device_context);

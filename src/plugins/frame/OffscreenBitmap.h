@@ -6,7 +6,8 @@
 // The pixels live in memory on every build, so every drawing routine is portable and testable. On
 // Windows the bits are those of a DIB section and BeginDraw selects it into a memory context (for
 // the GDI calls a control may add); CopyToDevice copies with SetDIBitsToDevice and the header of
-// Header(). A copy sink, when set, receives every CopyToDevice instead (tests on every build).
+// Header(). A copy sink handed to the bitmap receives every CopyToDevice instead (tests on every
+// build).
 #pragma once
 
 #include <cstdint>
@@ -20,10 +21,6 @@ struct BitmapCopySink {
   virtual void Copy(const OffscreenBitmap& bitmap, int32_t x, int32_t y, void* device_context) = 0;
 };
 
-// nullptr puts the platform's copy back. Process-wide within a plug-in's DLL: its platform,
-// which the host's calls do not carry.
-void SetBitmapCopySink(BitmapCopySink* sink);
-
 // The header the bitmap is created and copied with, field by field.
 struct BitmapHeaderFields {
   int32_t size, width, height;  // height negated: rows top-down
@@ -33,7 +30,8 @@ struct BitmapHeaderFields {
 
 class OffscreenBitmap {
  public:
-  OffscreenBitmap() = default;
+  // Without a sink the platform copies.
+  explicit OffscreenBitmap(BitmapCopySink* sink = nullptr) : mSink(sink) {}
   virtual ~OffscreenBitmap();
   OffscreenBitmap(const OffscreenBitmap&) = delete;
   OffscreenBitmap& operator=(const OffscreenBitmap&) = delete;
@@ -74,6 +72,7 @@ class OffscreenBitmap {
   void PlatformEndDraw();
   void PlatformCopy(int32_t x, int32_t y, void* device_context) const;
 
+  BitmapCopySink* mSink;
   int32_t mWidth = 0;
   int32_t mHeight = 0;
   int32_t mRowBytes = 0;

@@ -143,7 +143,6 @@ struct FakeKeys : ScrubberPlatformSource {
 struct ScrubberFixture : ::testing::Test {
   ScrubberFixture() : h(100, 100) {
     frame::SetMouseSource(&mouse);
-    SetScrubberPlatformSource(&keys);
     h.host.BuildParams(h.input);
     DefaultCorners(h.host, 100, 100);
     context.w_type = PF_Window_EFFECT;
@@ -153,13 +152,11 @@ struct ScrubberFixture : ::testing::Test {
     event.effect_win.area = PF_EA_CONTROL;
     event.effect_win.current_frame = PF_Rect{100, 20, 140, 276};
   }
-  ~ScrubberFixture() override {
-    frame::SetMouseSource(nullptr);
-    SetScrubberPlatformSource(nullptr);
-  }
+  ~ScrubberFixture() override { frame::SetMouseSource(nullptr); }
   PF_Err Send(PF_EventType type) {
     event.e_type = type;
-    return h.host.Call(EffectMain, PF_Cmd_EVENT, nullptr, &event);
+    return HandleScrubbersEvent(&h.host.InData(), &h.host.OutData(), h.host.Params(), nullptr,
+                                &event, &keys);
   }
   // A click on a button at control coordinates (x, y), then one drag event that follows the mouse.
   void Drag(int x, int y, int dh, int dv, int32_t modifiers = 0) {

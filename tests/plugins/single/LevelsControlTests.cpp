@@ -1,5 +1,5 @@
 // The Histogram control through PF_Cmd_EVENT: what each draw copies to the window (seen through
-// the bitmap copy sink), and drags of the markers with a scripted mouse.
+// the control's bitmap copy sink), and drags of the markers with a scripted mouse.
 #include "plugins/frame/ToolboxGlue.h"
 #include "plugins/single/levels/LevelsControl.h"
 #include "tests/plugins/single/SingleTestSupport.h"
@@ -46,7 +46,6 @@ constexpr int16_t kLeft = 20, kTop = 30;
 class ControlFixture : public ::testing::Test {
  protected:
   ControlFixture() : h(8, 8) {
-    frame::SetBitmapCopySink(&sink);
     frame::SetMouseSource(&mouse);
     h.host.BuildParams(h.input);
     context.w_type = PF_Window_EFFECT;
@@ -57,15 +56,12 @@ class ControlFixture : public ::testing::Test {
     event.effect_win.area = PF_EA_CONTROL;
     event.effect_win.current_frame = PF_Rect{kTop, kLeft, int16_t(kTop + 96), int16_t(kLeft + 270)};
   }
-  ~ControlFixture() override {
-    frame::SetBitmapCopySink(nullptr);
-    frame::SetMouseSource(nullptr);
-  }
+  ~ControlFixture() override { frame::SetMouseSource(nullptr); }
 
   PF_Err Send(PF_EventType type) {
     event.e_type = type;
     event.evt_out_flags = 0;
-    return h.host.Call(EffectMain, PF_Cmd_EVENT, nullptr, &event);
+    return levels::LevelsEvent(&h.host.InData(), &h.host.OutData(), h.host.Params(), &event, &sink);
   }
   PF_Err Click(int16_t x, int16_t y, std::vector<int16_t> path) {
     event.u.do_click.screen_point = PF_Point{y, x};

@@ -67,13 +67,11 @@ TEST(MotionText, EveryParameterIsIdentifiedByItsIndexButTheScrubbers) {
 
 TEST(MotionText, ParameterSetupWithoutGlobalDataFails) {
   TestHost host;
-  text::SetAlert(RecordAlert);
   Alerts().clear();
-  EXPECT_EQ(host.Call(EffectMain, PF_Cmd_PARAMS_SETUP), PF_Err_INTERNAL_STRUCT_DAMAGED);
+  EXPECT_EQ(host.Call(RecordingMain, PF_Cmd_PARAMS_SETUP), PF_Err_INTERNAL_STRUCT_DAMAGED);
   EXPECT_TRUE(host.Definitions().empty());
   ASSERT_EQ(Alerts().size(), 1u);
   EXPECT_EQ(Alerts()[0], "No global data");
-  text::SetAlert(nullptr);
 }
 
 TEST(MotionText, RenderWithoutSequenceDataFailsBeforeDrawing) {

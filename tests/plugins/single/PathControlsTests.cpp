@@ -1,5 +1,5 @@
-// Motion Text's on-screen controls through its main: the Move and Scale scrubbers of the effect
-// window (a drag follows the mouse inside its first drag event) and the path drawn in the
+// Motion Text's on-screen controls through its event handler: the Move and Scale scrubbers of the
+// effect window (a drag follows the mouse inside its first drag event) and the path drawn in the
 // composition window. Drawing and keys go to a recorder; the mouse comes from the event callback.
 #include "plugins/frame/ToolboxGlue.h"
 #include "plugins/single/DUZORIRA/PathControls.h"
@@ -76,7 +76,6 @@ constexpr int16_t kFrameTop = 100, kFrameLeft = 20;
 
 struct PathScrubbers : ::testing::Test {
   PathScrubbers() : h(200, 100) {
-    SetPathControlPlatform(&recorder);
     frame::SetMouseSource(&button);
     h.host.Utils().get_event_platform_data = MouseAndContext;
     context.w_type = PF_Window_EFFECT;
@@ -88,10 +87,7 @@ struct PathScrubbers : ::testing::Test {
         PF_Rect{kFrameTop, kFrameLeft, kFrameTop + 42, kFrameLeft + 219};
     SetPath({{20, 50}, {73, 50}, {180, 50}, {127, 50}});
   }
-  ~PathScrubbers() override {
-    SetPathControlPlatform(nullptr);
-    frame::SetMouseSource(nullptr);
-  }
+  ~PathScrubbers() override { frame::SetMouseSource(nullptr); }
   // Point 1, Handle 1, Point 2, Handle 2 in pixels.
   void SetPath(std::initializer_list<std::pair<double, double>> points) {
     int i = kPoint1Param;
@@ -106,7 +102,8 @@ struct PathScrubbers : ::testing::Test {
   double Y(int i) { return h.host.Param(i).u.td.y_value / 65536.0; }
   PF_Err Send(PF_EventType type) {
     event.e_type = type;
-    return h.host.Call(EffectMain, PF_Cmd_EVENT, nullptr, &event);
+    return HandleMotionTextEvent(&h.host.InData(), &h.host.OutData(), h.host.Params(), nullptr,
+                                 &event, recorder);
   }
   void Press(int x, int y, int32_t modifiers = 0) {
     std::memset(&event.u, 0, sizeof event.u);

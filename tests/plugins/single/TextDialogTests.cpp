@@ -1,6 +1,6 @@
-// The text dialog command of Motion Text and Numbers through main, with the modal dialog replaced
-// by a script that lists a folder of font files, picks a line of the menu and types a text; and
-// the font name reader the list is built with.
+// The text dialog command of Motion Text and Numbers, with the modal dialog replaced by a script
+// that lists a folder of font files, picks a line of the menu and types a text; and the font name
+// reader the list is built with.
 #include "plugins/single/textengine/FontFiles.h"
 #include "plugins/single/textengine/TextDialog.h"
 #include "tests/plugins/host/PluginUnderTest.h"
@@ -162,14 +162,13 @@ struct ScriptedDialog : TextDialogPlatform {
 };
 
 struct DialogFixture : ::testing::Test {
-  DialogFixture() : h(64, 32) {
-    SetTextDialogPlatform(&dialog);
-    dialog.folder = &folder;
-  }
-  ~DialogFixture() override { SetTextDialogPlatform(nullptr); }
-  PF_Err Run() {
+  DialogFixture() : h(64, 32) { dialog.folder = &folder; }
+  PF_Err Run() { return Run(dialog); }
+  PF_Err Run(TextDialogPlatform& platform) {
     h.host.OutData().out_flags = 0;
-    return h.host.Call(EffectMain, PF_Cmd_DO_DIALOG);
+    const DialogKind kind =
+        std::string(kPluginUnderTest) == "numbers" ? DialogKind::kNumbers : DialogKind::kMotionText;
+    return DoTextDialog(&h.host.InData(), &h.host.OutData(), kind, platform, RecordAlert);
   }
   TextState Stored() {
     PF_Handle s = h.host.OutData().sequence_data;
@@ -248,8 +247,7 @@ TEST_F(DialogFixture, CancelNoFontsOrAnUnreadableFileLeaveTheStateAlone) {
     }
   } vanish;
   vanish.folder = &folder;
-  SetTextDialogPlatform(&vanish);
-  EXPECT_EQ(Run(), PF_Interrupt_CANCEL);
+  EXPECT_EQ(Run(vanish), PF_Interrupt_CANCEL);
   EXPECT_EQ(StoredBytes(), before);
   EXPECT_FALSE(h.host.OutData().out_flags & PF_OutFlag_REFRESH_UI);
 }

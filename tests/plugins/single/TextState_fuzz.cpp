@@ -3,7 +3,7 @@
 // render must stay inside the handle and the font image.
 #include "plugins/frame/EffectFrame.h"
 #include "plugins/single/textengine/FontFiles.h"
-#include "plugins/single/textengine/Messages.h"
+#include "plugins/single/textengine/TextEffect.h"
 #include "plugins/single/textengine/TextState.h"
 #include "tests/plugins/host/TestHost.h"
 
@@ -12,12 +12,15 @@
 #include <string>
 
 namespace {
-void Quiet(const char*) {}
+// The effect as the host calls it, its messages dropped.
+extern "C" PF_Err PF_CALL QuietMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                    PF_ParamList params, PF_EffectWorld* output, void* extra) {
+  return text::TextEffectMain(cmd, in_data, out_data, params, output, extra, nullptr);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 1 << 16) return 0;
-  text::SetAlert(Quiet);
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   // The same bytes as a font file of the Fonts folder, whose name the dialogs list.
   char name[255];
@@ -36,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pftest::TestWorld input{24, 16}, output{24, 16};
     bool ready = false;
     Instance() {
-      host.Call(EffectMain, PF_Cmd_GLOBAL_SETUP);
+      host.Call(QuietMain, PF_Cmd_GLOBAL_SETUP);
       host.InData().global_data = host.OutData().global_data;
-      if (host.Call(EffectMain, PF_Cmd_PARAMS_SETUP) != PF_Err_NONE) return;
+      if (host.Call(QuietMain, PF_Cmd_PARAMS_SETUP) != PF_Err_NONE) return;
       host.BuildParams(input);
       host.Param(3).u.fd.value = 12 << 16;
       for (int i = 10; i <= 13; ++i) host.Param(i).u.td.x_value = (i - 10) * 20000;
@@ -61,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!bytes.empty()) std::memcpy(*seq, bytes.data(), bytes.size());
   host.InData().sequence_data = seq;
   host.OutData().sequence_data = seq;
-  host.Call(EffectMain, PF_Cmd_RENDER, output.World());
-  host.Call(EffectMain, PF_Cmd_SEQUENCE_SETDOWN);
+  host.Call(QuietMain, PF_Cmd_RENDER, output.World());
+  host.Call(QuietMain, PF_Cmd_SEQUENCE_SETDOWN);
   return 0;
 }

@@ -98,9 +98,9 @@ PF_Err AddPoint(ParamAdder& p, const char* name, float fx, float fy) {
   return p.Add();
 }
 
-PF_Err DeclareParams(PF_InData* in_data, PF_OutData* out_data) {
+PF_Err DeclareParams(PF_InData* in_data, PF_OutData* out_data, text::AlertFn alert) {
   if (!in_data->global_data) {
-    text::ShowMessage(15, "No global data");
+    text::ShowMessage(alert, 15, "No global data");
     return PF_Err_INTERNAL_STRUCT_DAMAGED;
   }
   ParamAdder p(in_data);
@@ -191,7 +191,7 @@ PF_Pixel Opaque(PF_Pixel c) {
 
 // The shadow alone in output: colour the mask, blur it when soft, and lay it down at its opacity.
 void ShadowPass(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output, PF_EffectWorld* w,
-                text::TextRenderer& r, float ds) {
+                text::TextRenderer& r, float ds, text::AlertFn alert) {
   const PF_Pixel color = Opaque(ColorValue(params, kDSColor));
   const float opacity = float(FixedValue(params, kDSOpacity)) / 65536.0f;
   const float softness = float(FixedValue(params, kDSSoftness)) / 65536.0f * ds;
@@ -212,7 +212,7 @@ void ShadowPass(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output,
       char message[256];
       std::snprintf(message, sizeof message, "Can't blur the drop shadow (%s).",
                     text::ErrorText(text::kErrMemory));
-      text::ShowMessage(3, message);
+      text::ShowMessage(alert, 3, message);
     } else {
       PF_UtilCallbacks* u = in_data->utils;
       void* k = kernel.data();
@@ -233,7 +233,7 @@ void ShadowPass(PF_InData* in_data, PF_ParamList params, PF_EffectWorld* output,
 }
 
 PF_Err RenderMotionText(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                        PF_EffectWorld* output) {
+                        PF_EffectWorld* output, text::AlertFn alert) {
   if (PF_Err err = text::CheckStateAndClear(in_data, out_data, output)) return err;
   const bool shadow = CheckboxValue(params, kDropShadow);
   const bool composite = CheckboxValue(params, kComposite);
@@ -247,8 +247,8 @@ PF_Err RenderMotionText(PF_InData* in_data, PF_OutData* out_data, PF_ParamList p
   const float ds = float(Ratio(in_data->downsample_x));
   PF_Err result = PF_Err_NONE;
   try {
-    std::unique_ptr<text::TextRenderer> r = text::MakeRenderer(in_data, output);
-    if (shadow) ShadowPass(in_data, params, output, &w, *r, ds);
+    std::unique_ptr<text::TextRenderer> r = text::MakeRenderer(in_data, output, alert);
+    if (shadow) ShadowPass(in_data, params, output, &w, *r, ds, alert);
     r->Render(in_data, params, false);
     if (r->Error() == 0) {
       const PF_Pixel color = Opaque(ColorValue(params, kTextColor));
@@ -275,7 +275,7 @@ PF_Err RenderMotionText(PF_InData* in_data, PF_OutData* out_data, PF_ParamList p
       }
     }
   } catch (const text::INErr& e) {
-    result = text::ReportRenderingError(e.code);
+    result = text::ReportRenderingError(e.code, alert);
   }
   if (made) in_data->utils->dispose_world(in_data->effect_ref, &w);
   return result;
@@ -283,8 +283,9 @@ PF_Err RenderMotionText(PF_InData* in_data, PF_OutData* out_data, PF_ParamList p
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
-                                     PF_ParamList params, PF_EffectWorld* output, void* extra) {
+PF_Err text::TextEffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                            PF_ParamList params, PF_EffectWorld* output, void* extra,
+                            AlertFn alert) {
   switch (cmd) {
     case PF_Cmd_ABOUT:
       return WriteAbout(in_data, out_data, kInfo, VISTREL_MAKER_NOTICE);
@@ -293,7 +294,7 @@ extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData*
     case PF_Cmd_GLOBAL_SETDOWN:
       return GlobalSetdown(in_data, out_data);
     case PF_Cmd_PARAMS_SETUP:
-      return DeclareParams(in_data, out_data);
+      return DeclareParams(in_data, out_data, alert);
     case PF_Cmd_SEQUENCE_SETUP:
       return text::SequenceSetup(in_data, out_data);
     case PF_Cmd_SEQUENCE_RESETUP:
@@ -301,14 +302,21 @@ extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData*
     case PF_Cmd_SEQUENCE_SETDOWN:
       return frame::SequenceSetdown(in_data, out_data);
     case PF_Cmd_RENDER:
-      return RenderMotionText(in_data, out_data, params, output);
+      return RenderMotionText(in_data, out_data, params, output, alert);
     case PF_Cmd_DO_DIALOG:
-      return text::DoTextDialog(in_data, out_data, text::DialogKind::kMotionText);
+      return text::DoTextDialog(in_data, out_data, text::DialogKind::kMotionText,
+                                text::SystemTextDialogPlatform(), alert);
     case PF_Cmd_EVENT:
       return motiontext::HandleMotionTextEvent(in_data, out_data, params, output,
-                                               static_cast<PF_EventExtra*>(extra));
+                                               static_cast<PF_EventExtra*>(extra),
+                                               motiontext::SystemPathControlPlatform());
     case PF_Cmd_USER_CHANGED_PARAM:
     default:
       return PF_Err_NONE;
   }
+}
+
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void* extra) {
+  return text::TextEffectMain(cmd, in_data, out_data, params, output, extra, text::SystemAlert);
 }

@@ -11,13 +11,7 @@ namespace motiontext {
 
 using frame::InEffectControl;
 
-PathControlPlatform& SystemPathControlPlatform();
-
 namespace {
-
-PathControlPlatform* gPlatform = nullptr;
-
-PathControlPlatform& Platform() { return gPlatform ? *gPlatform : SystemPathControlPlatform(); }
 
 constexpr int kPathParams[4] = {kPoint1Param, kHandle1Param, kPoint2Param, kHandle2Param};
 
@@ -42,7 +36,7 @@ ScrubberBox Offset(const ScrubberBox& b, const PF_Rect& frame) {
                      b.bottom + frame.top};
 }
 
-void DrawPathScrubbers(PF_InData* in_data, PF_EventExtra* event) {
+void DrawPathScrubbers(PathControlPlatform& platform, PF_InData* in_data, PF_EventExtra* event) {
   void* dc;
   if (DeviceContext(in_data, event, &dc) || !dc) return;
   const PF_Rect& frame = event->effect_win.current_frame;
@@ -51,11 +45,11 @@ void DrawPathScrubbers(PF_InData* in_data, PF_EventExtra* event) {
   const bool inverted =
       event->e_type != PF_Event_DRAW && (which == kScrubMove || which == kScrubScale);
   if (inverted) active = Offset(which == kScrubMove ? kMoveBox : kScaleBox, frame);
-  Platform().DrawScrubbers(dc, frame, inverted ? &active : nullptr);
+  platform.DrawScrubbers(dc, frame, inverted ? &active : nullptr);
 }
 
-PF_Err ShowReadout(PF_InData* in_data, PF_EventExtra* event, int32_t offset, const char* format1,
-                   double v1, const char* format2, double v2) {
+PF_Err ShowReadout(PathControlPlatform& platform, PF_InData* in_data, PF_EventExtra* event,
+                   int32_t offset, const char* format1, double v1, const char* format2, double v2) {
   void* dc;
   if (PF_Err err = DeviceContext(in_data, event, &dc)) return err;
   const PF_Rect& frame = event->effect_win.current_frame;
@@ -66,7 +60,7 @@ PF_Err ShowReadout(PF_InData* in_data, PF_EventExtra* event, int32_t offset, con
   char line1[64], line2[64];
   in_data->utils->ansi.sprintf(line1, format1, v1);
   in_data->utils->ansi.sprintf(line2, format2, v2);
-  Platform().Readout(dc, rect, rect.left + 18, frame.top + 20, frame.top + 35, line1, line2);
+  platform.Readout(dc, rect, rect.left + 18, frame.top + 20, frame.top + 35, line1, line2);
   return PF_Err_NONE;
 }
 
@@ -77,7 +71,8 @@ void EndDrag(PF_InData* in_data, PF_EventExtra* event) {
   refcon[1] = 0;
 }
 
-PF_Err ApplyPathScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
+PF_Err ApplyPathScrubberDrag(PathControlPlatform& platform, PF_InData* in_data, PF_ParamList params,
+                             PF_EventExtra* event) {
   PF_DoClickEventInfo& click = event->u.do_click;
   auto handle = reinterpret_cast<PF_Handle>(click.continue_refcon[1]);
   if (!handle) return PF_Err_NONE;
@@ -95,9 +90,9 @@ PF_Err ApplyPathScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventEx
         points[i] = PF_Fixed(state->points[i] + double(dx) * 256);
         points[i + 1] = PF_Fixed(state->points[i + 1] + double(dy) * 256);
       }
-      err =
-          ShowReadout(in_data, event, 0, "Delta x : %.1f", (points[0] - state->points[0]) / 65536.0,
-                      "Delta y : %.1f", (points[1] - state->points[1]) / 65536.0);
+      err = ShowReadout(platform, in_data, event, 0, "Delta x : %.1f",
+                        (points[0] - state->points[0]) / 65536.0, "Delta y : %.1f",
+                        (points[1] - state->points[1]) / 65536.0);
     } else {
       // 256 pixels right doubles the width, 256 up the height; through 0 into mirror images.
       double rx = dh * 256, ry = -dv * 256;
@@ -112,8 +107,8 @@ PF_Err ApplyPathScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventEx
         points[i] = PF_Fixed(cx + sx * (state->points[i] - cx));
         points[i + 1] = PF_Fixed(cy + sy * (state->points[i + 1] - cy));
       }
-      err = ShowReadout(in_data, event, 110, "Scale x : %.2f %%", sx * 100, "Scale y : %.2f %%",
-                        sy * 100);
+      err = ShowReadout(platform, in_data, event, 110, "Scale x : %.2f %%", sx * 100,
+                        "Scale y : %.2f %%", sy * 100);
     }
     in_data->utils->host_unlock_handle(handle);
     const bool final = click.last_time || (mods & PF_Mod_OPTION_KEY);
@@ -127,10 +122,11 @@ PF_Err ApplyPathScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventEx
   return err;
 }
 
-PF_Err TrackPathScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
+PF_Err TrackPathScrubberDrag(PathControlPlatform& platform, PF_InData* in_data, PF_ParamList params,
+                             PF_EventExtra* event) {
   PF_DoClickEventInfo& click = event->u.do_click;
   if ((click.modifiers & PF_Mod_OPTION_KEY) || click.last_time)
-    return ApplyPathScrubberDrag(in_data, params, event);
+    return ApplyPathScrubberDrag(platform, in_data, params, event);
   const PF_ContextRecord* c = Context(event);
   bool tracking = true;
   while (tracking && frame::GlueStillDown()) {
@@ -145,18 +141,19 @@ PF_Err TrackPathScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventEx
       click.screen_point.h = h, click.screen_point.v = v;
       moved = true;
     }
-    const ScrubberKeys keys = Platform().Keys();
+    const ScrubberKeys keys = platform.Keys();
     click.modifiers = (keys.alt ? PF_Mod_OPTION_KEY : 0) |
                       (keys.ctrl ? PF_Mod_MAC_CONTROL_KEY : 0) |
                       (keys.shift ? PF_Mod_SHIFT_KEY : 0);
     tracking = !keys.alt;
-    if (tracking && moved) ApplyPathScrubberDrag(in_data, params, event);
+    if (tracking && moved) ApplyPathScrubberDrag(platform, in_data, params, event);
   }
   click.last_time = 1;
-  return ApplyPathScrubberDrag(in_data, params, event);
+  return ApplyPathScrubberDrag(platform, in_data, params, event);
 }
 
-void ClickScrubber(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
+void ClickScrubber(PathControlPlatform& platform, PF_InData* in_data, PF_ParamList params,
+                   PF_EventExtra* event) {
   if (!InEffectControl(event)) return;
   PF_DoClickEventInfo& click = event->u.do_click;
   const PF_Rect& frame = event->effect_win.current_frame;
@@ -186,20 +183,21 @@ void ClickScrubber(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event
       in_data->utils->host_dispose_handle(h);
     }
   }
-  DrawPathScrubbers(in_data, event);
+  DrawPathScrubbers(platform, in_data, event);
   event->evt_out_flags |= PF_EO_HANDLED_EVENT;
 }
 
-void ScrubberEvent(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
+void ScrubberEvent(PathControlPlatform& platform, PF_InData* in_data, PF_ParamList params,
+                   PF_EventExtra* event) {
   switch (event->e_type) {
     case PF_Event_DO_CLICK:
-      ClickScrubber(in_data, params, event);
+      ClickScrubber(platform, in_data, params, event);
       break;
     case PF_Event_DRAG:
-      TrackPathScrubberDrag(in_data, params, event);
+      TrackPathScrubberDrag(platform, in_data, params, event);
       break;
     case PF_Event_DRAW:
-      if (InEffectControl(event)) DrawPathScrubbers(in_data, event);
+      if (InEffectControl(event)) DrawPathScrubbers(platform, in_data, event);
       break;
     default:
       break;
@@ -211,16 +209,17 @@ struct PathMatrix {
   double m00, m01, m10, m11, m20, m21;
 };
 
-void PlotPathPoint(const PathMatrix& m, text::Vec2 p, bool move) {
+void PlotPathPoint(PathControlPlatform& platform, const PathMatrix& m, text::Vec2 p, bool move) {
   const int32_t x = int32_t(p.x * m.m00 + p.y * m.m10 + m.m20 + 0.5);
   const int32_t y = int32_t(p.x * m.m01 + p.y * m.m11 + m.m21 + 0.5);
   if (move)
-    Platform().PathMoveTo(x, y);
+    platform.PathMoveTo(x, y);
   else
-    Platform().PathLineTo(x, y);
+    platform.PathLineTo(x, y);
 }
 
-void DrawPathOverlay(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
+void DrawPathOverlay(PathControlPlatform& platform, PF_InData* in_data, PF_ParamList params,
+                     PF_EventExtra* event) {
   text::Vec2 p[4];
   const int order[4] = {kPoint1Param, kHandle1Param, kHandle2Param, kPoint2Param};
   for (int i = 0; i < 4; ++i) {
@@ -248,18 +247,17 @@ void DrawPathOverlay(PF_InData* in_data, PF_ParamList params, PF_EventExtra* eve
   void* dc;
   if (DeviceContext(in_data, event, &dc)) dc = nullptr;
   const PF_Pixel color = params[kTextColorParam]->u.cd.value;
-  PathControlPlatform& platform = Platform();
   platform.BeginPath(dc, uint16_t(color.red * 257), uint16_t(color.green * 257),
                      uint16_t(color.blue * 257));
   struct Restore {
     PathControlPlatform& p;
     ~Restore() { p.EndPath(); }
   } restore{platform};
-  PlotPathPoint(m, p[0], true);
+  PlotPathPoint(platform, m, p[0], true);
   const int32_t n = int32_t(std::ceil(length * 0.5f));
   for (int32_t i = 1; i < n; ++i)
-    PlotPathPoint(m, text::BezierPoint(p, float(i) / float(n)), false);
-  PlotPathPoint(m, p[3], false);
+    PlotPathPoint(platform, m, text::BezierPoint(p, float(i) / float(n)), false);
+  PlotPathPoint(platform, m, p[3], false);
 }
 
 }  // namespace
@@ -273,22 +271,20 @@ int32_t HitScrubber(int32_t x, int32_t y) {
   return kScrubNone;
 }
 
-void SetPathControlPlatform(PathControlPlatform* platform) { gPlatform = platform; }
-
 PF_Err HandleMotionTextEvent(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld*,
-                             PF_EventExtra* event) {
+                             PF_EventExtra* event, PathControlPlatform& platform) {
   if (!event || !params) return PF_Err_NONE;
   switch (event->e_type) {
     case PF_Event_DO_CLICK:
     case PF_Event_DRAG:
-      ScrubberEvent(in_data, params, event);
+      ScrubberEvent(platform, in_data, params, event);
       break;
     case PF_Event_DRAW: {
       const PF_ContextRecord* c = Context(event);
       if (c && (c->w_type == PF_Window_COMP || c->w_type == PF_Window_LAYER))
-        DrawPathOverlay(in_data, params, event);
+        DrawPathOverlay(platform, in_data, params, event);
       else
-        ScrubberEvent(in_data, params, event);
+        ScrubberEvent(platform, in_data, params, event);
       break;
     }
     default:

@@ -67,12 +67,12 @@ struct PathControlPlatform {
   virtual void EndPath() = 0;
 };
 
-// nullptr puts the platform's own back (on non-Windows builds it draws nothing and no key is down).
-// Process-wide within the plug-in's DLL: its platform, which the host's calls do not carry.
-void SetPathControlPlatform(PathControlPlatform* platform);
+// The platform's own (on non-Windows builds it draws nothing and no key is down).
+PathControlPlatform& SystemPathControlPlatform();
 
-// PF_Cmd_EVENT. Always 0.
+// PF_Cmd_EVENT, drawing and reading keys through platform. Always 0.
 PF_Err HandleMotionTextEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                             PF_EffectWorld* output, PF_EventExtra* event);
+                             PF_EffectWorld* output, PF_EventExtra* event,
+                             PathControlPlatform& platform);
 
 }  // namespace motiontext

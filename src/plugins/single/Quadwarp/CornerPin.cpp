@@ -73,7 +73,7 @@ extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData*
       return QuadwarpRender(in_data, params, output);
     case PF_Cmd_EVENT:
       return quadwarp::HandleScrubbersEvent(in_data, out_data, params, output,
-                                            static_cast<PF_EventExtra*>(extra));
+                                            static_cast<PF_EventExtra*>(extra), nullptr);
     default:
       return PF_Err_NONE;
   }

@@ -4,8 +4,6 @@ namespace quadwarp {
 
 namespace {
 
-ScrubberPlatformSource* gSource = nullptr;
-
 uint32_t Le32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -17,8 +15,6 @@ uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 bool PlatformLoadBitmap(frame::OffscreenBitmap& bitmap, int32_t id);
 ScrubberKeys PlatformKeys();
 void PlatformText(frame::OffscreenBitmap& readout, const char* line1, const char* line2);
-
-void SetScrubberPlatformSource(ScrubberPlatformSource* source) { gSource = source; }
 
 bool DecodeBitmapResource(const uint8_t* bytes, size_t size, frame::OffscreenBitmap& bitmap) {
   constexpr size_t kHeader = 40, kPalette = 1024;
@@ -54,15 +50,19 @@ bool DecodeBitmapResource(const uint8_t* bytes, size_t size, frame::OffscreenBit
   return true;
 }
 
-bool LoadBitmapResource(frame::OffscreenBitmap& bitmap, int32_t id) {
-  return gSource ? gSource->LoadBitmap(bitmap, id) : PlatformLoadBitmap(bitmap, id);
+bool LoadBitmapResource(ScrubberPlatformSource* source, frame::OffscreenBitmap& bitmap,
+                        int32_t id) {
+  return source ? source->LoadBitmap(bitmap, id) : PlatformLoadBitmap(bitmap, id);
 }
 
-ScrubberKeys ReadScrubberKeys() { return gSource ? gSource->Keys() : PlatformKeys(); }
+ScrubberKeys ReadScrubberKeys(ScrubberPlatformSource* source) {
+  return source ? source->Keys() : PlatformKeys();
+}
 
-void DrawReadoutText(frame::OffscreenBitmap& readout, const char* line1, const char* line2) {
-  if (gSource)
-    gSource->Text(readout, line1, line2);
+void DrawReadoutText(ScrubberPlatformSource* source, frame::OffscreenBitmap& readout,
+                     const char* line1, const char* line2) {
+  if (source)
+    source->Text(readout, line1, line2);
   else
     PlatformText(readout, line1, line2);
 }

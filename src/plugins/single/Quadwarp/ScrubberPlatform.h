@@ -1,7 +1,7 @@
 // What the Corner Pin scrubbers need of the platform beyond the Toolbox glue: the bitmaps of the
 // plug-in's own module, the modifier keys during a drag, and the read-out's text. Windows answers
-// in ScrubberPlatform_win32.cpp; elsewhere no bitmap is found, no key is down and no text is drawn,
-// unless a test installs sources of its own.
+// in ScrubberPlatform_win32.cpp; elsewhere no bitmap is found, no key is down and no text is drawn.
+// A test hands the scrubbers a source of its own instead.
 #pragma once
 
 #include "plugins/frame/OffscreenBitmap.h"
@@ -17,25 +17,23 @@ namespace quadwarp {
 // become grey of their index (the palette is not consulted). False on any failure.
 bool DecodeBitmapResource(const uint8_t* bytes, size_t size, frame::OffscreenBitmap& bitmap);
 
-// The bitmap resource id of the plug-in's own module into the bitmap.
-bool LoadBitmapResource(frame::OffscreenBitmap& bitmap, int32_t id);
-
 struct ScrubberKeys {
   bool alt, ctrl, shift;
 };
-ScrubberKeys ReadScrubberKeys();
 
-// The two read-out lines in black on the (already white) read-out, at (18, 5) and (18, 16).
-void DrawReadoutText(frame::OffscreenBitmap& readout, const char* line1, const char* line2);
-
-// Test sources; nullptr restores the platform's.
 struct ScrubberPlatformSource {
   virtual ~ScrubberPlatformSource() = default;
   virtual bool LoadBitmap(frame::OffscreenBitmap& bitmap, int32_t id) = 0;
   virtual ScrubberKeys Keys() = 0;
   virtual void Text(frame::OffscreenBitmap& readout, const char* line1, const char* line2) = 0;
 };
-// Process-wide within the plug-in's DLL: its platform, which the host's calls do not carry.
-void SetScrubberPlatformSource(ScrubberPlatformSource* source);
+
+// Each asks source, or the platform when source is null.
+// The bitmap resource id of the plug-in's own module into the bitmap.
+bool LoadBitmapResource(ScrubberPlatformSource* source, frame::OffscreenBitmap& bitmap, int32_t id);
+ScrubberKeys ReadScrubberKeys(ScrubberPlatformSource* source);
+// The two read-out lines in black on the (already white) read-out, at (18, 5) and (18, 16).
+void DrawReadoutText(ScrubberPlatformSource* source, frame::OffscreenBitmap& readout,
+                     const char* line1, const char* line2);
 
 }  // namespace quadwarp

@@ -31,9 +31,11 @@ void* DeviceContext(PF_InData* in_data, const PF_EventExtra* event) {
   return dc;
 }
 
-void DrawScrubbers(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
+void DrawScrubbers(ScrubberPlatformSource* source, PF_InData* in_data, PF_ParamList params,
+                   PF_EventExtra* event) {
   frame::OffscreenBitmap bitmap;
-  if (!LoadBitmapResource(bitmap, params[kPerspective]->u.fd.value != 0 ? 1000 : 1001)) return;
+  if (!LoadBitmapResource(source, bitmap, params[kPerspective]->u.fd.value != 0 ? 1000 : 1001))
+    return;
   const PF_Rect& frame = event->effect_win.current_frame;
   bitmap.CopyToDevice(frame.left, frame.top, DeviceContext(in_data, event));
 }
@@ -42,8 +44,8 @@ PF_FixedPoint& CornerValue(PF_ParamList params, int corner) {
   return *reinterpret_cast<PF_FixedPoint*>(&params[kTopLeft + corner]->u.td.x_value);
 }
 
-void ShowReadout(PF_InData* in_data, PF_EventExtra* event, int32_t offset, const char* format1,
-                 double v1, const char* format2, double v2) {
+void ShowReadout(ScrubberPlatformSource* source, PF_InData* in_data, PF_EventExtra* event,
+                 int32_t offset, const char* format1, double v1, const char* format2, double v2) {
   auto* readout = reinterpret_cast<frame::OffscreenBitmap*>(event->u.do_click.continue_refcon[2]);
   const PF_Rect& frame = event->effect_win.current_frame;
   if (!readout || frame.left + offset > frame.right) return;
@@ -51,7 +53,7 @@ void ShowReadout(PF_InData* in_data, PF_EventExtra* event, int32_t offset, const
   in_data->utils->ansi.sprintf(line1, format1, v1);
   in_data->utils->ansi.sprintf(line2, format2, v2);
   readout->FillRect(0, 0, readout->Width(), readout->Height(), 0xFFFFFF);
-  DrawReadoutText(*readout, line1, line2);
+  DrawReadoutText(source, *readout, line1, line2);
   readout->CopyToDevice(frame.left + offset, frame.top, DeviceContext(in_data, event));
 }
 
@@ -64,7 +66,8 @@ void EndDrag(PF_InData* in_data, PF_EventExtra* event) {
   refcon[2] = 0;
 }
 
-PF_Err ApplyScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
+PF_Err ApplyScrubberDrag(ScrubberPlatformSource* source, PF_InData* in_data, PF_ParamList params,
+                         PF_EventExtra* event) {
   PF_DoClickEventInfo& click = event->u.do_click;
   auto handle = reinterpret_cast<PF_Handle>(click.continue_refcon[1]);
   if (!handle) return PF_Err_NONE;
@@ -81,8 +84,9 @@ PF_Err ApplyScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra*
         corners[i] = state->corners[i] + dx * 256;
         corners[i + 1] = state->corners[i + 1] + dy * 256;
       }
-      ShowReadout(in_data, event, 0, "Delta x : %0.1f", (corners[0] - state->corners[0]) / 65536.0,
-                  "Delta y : %0.1f", (corners[1] - state->corners[1]) / 65536.0);
+      ShowReadout(source, in_data, event, 0, "Delta x : %0.1f",
+                  (corners[0] - state->corners[0]) / 65536.0, "Delta y : %0.1f",
+                  (corners[1] - state->corners[1]) / 65536.0);
     } else {
       // Right and up enlarge; a pixel is 1/256.
       double sx = 1 + dh * 256 / 65536.0, sy = 1 - dv * 256 / 65536.0;
@@ -96,7 +100,7 @@ PF_Err ApplyScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra*
         corners[i] = PF_Fixed((state->corners[i] - cx) * sx + cx);
         corners[i + 1] = PF_Fixed((state->corners[i + 1] - cy) * sy + cy);
       }
-      ShowReadout(in_data, event, kScaleOffset, "Scale x : %0.2f %%", sx * 100,
+      ShowReadout(source, in_data, event, kScaleOffset, "Scale x : %0.2f %%", sx * 100,
                   "Scale y : %0.2f %%", sy * 100);
     }
     in_data->utils->host_unlock_handle(handle);
@@ -111,10 +115,11 @@ PF_Err ApplyScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra*
   return PF_Err_NONE;
 }
 
-PF_Err TrackScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
+PF_Err TrackScrubberDrag(ScrubberPlatformSource* source, PF_InData* in_data, PF_ParamList params,
+                         PF_EventExtra* event) {
   PF_DoClickEventInfo& click = event->u.do_click;
   if ((click.modifiers & PF_Mod_OPTION_KEY) || click.last_time)
-    return ApplyScrubberDrag(in_data, params, event);
+    return ApplyScrubberDrag(source, in_data, params, event);
   if (!click.continue_refcon[1]) return PF_Err_NONE;
   void* dc = DeviceContext(in_data, event);
   PF_Err err = PF_Err_NONE;
@@ -125,22 +130,23 @@ PF_Err TrackScrubberDrag(PF_InData* in_data, PF_ParamList params, PF_EventExtra*
       click.screen_point.v = mouse.v, click.screen_point.h = mouse.h;
       moved = true;
     }
-    const ScrubberKeys keys = ReadScrubberKeys();
+    const ScrubberKeys keys = ReadScrubberKeys(source);
     click.modifiers = (keys.alt ? PF_Mod_OPTION_KEY : 0) |
                       (keys.ctrl ? PF_Mod_MAC_CONTROL_KEY : 0) |
                       (keys.shift ? PF_Mod_SHIFT_KEY : 0);
     altEnded = keys.alt;
     if (!altEnded && moved) {
-      err = ApplyScrubberDrag(in_data, params, event);
+      err = ApplyScrubberDrag(source, in_data, params, event);
       moved = false;
       if (err) return err;
     }
   }
   click.last_time = 1;
-  return ApplyScrubberDrag(in_data, params, event);
+  return ApplyScrubberDrag(source, in_data, params, event);
 }
 
-PF_Err ClickScrubbers(PF_InData* in_data, PF_ParamList params, PF_EventExtra* event) {
+PF_Err ClickScrubbers(ScrubberPlatformSource* source, PF_InData* in_data, PF_ParamList params,
+                      PF_EventExtra* event) {
   PF_DoClickEventInfo& click = event->u.do_click;
   const PF_Rect& frame = event->effect_win.current_frame;
   const int32_t hit =
@@ -176,7 +182,7 @@ PF_Err ClickScrubbers(PF_InData* in_data, PF_ParamList params, PF_EventExtra* ev
     in_data->utils->host_unlock_handle(h);
     click.continue_refcon[1] = reinterpret_cast<intptr_t>(h);
   }
-  DrawScrubbers(in_data, params, event);
+  DrawScrubbers(source, in_data, params, event);
   return PF_Err_NONE;
 }
 
@@ -191,16 +197,16 @@ int32_t HitTestScrubbers(int32_t x, int32_t y) {
 }
 
 PF_Err HandleScrubbersEvent(PF_InData* in_data, PF_OutData*, PF_ParamList params, PF_EffectWorld*,
-                            PF_EventExtra* event) {
+                            PF_EventExtra* event, ScrubberPlatformSource* source) {
   if (!event || !params) return PF_Err_NONE;
   switch (event->e_type) {
     case PF_Event_DRAW:
-      if (InEffectControl(event)) DrawScrubbers(in_data, params, event);
+      if (InEffectControl(event)) DrawScrubbers(source, in_data, params, event);
       return PF_Err_NONE;
     case PF_Event_DO_CLICK:
-      return InEffectControl(event) ? ClickScrubbers(in_data, params, event) : PF_Err_NONE;
+      return InEffectControl(event) ? ClickScrubbers(source, in_data, params, event) : PF_Err_NONE;
     case PF_Event_DRAG:
-      return TrackScrubberDrag(in_data, params, event);
+      return TrackScrubberDrag(source, in_data, params, event);
     default:
       return PF_Err_NONE;
   }

@@ -84,25 +84,6 @@ PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data) {
   return PF_Err_NONE;
 }
 
-// The sequence data's bytes, when the handle holds at least the histogram (a handle read back
-// from a project may hold anything). Locked until Release.
-struct SequenceBytes {
-  SequenceBytes(PF_InData* in_data) : mInData(in_data), mHandle(in_data->sequence_data) {
-    if (!mHandle) return;
-    if (in_data->utils->host_get_handle_size(mHandle) < PF_HandleSize(kSequenceBytes)) {
-      mHandle = nullptr;
-      return;
-    }
-    mBytes = static_cast<uint8_t*>(in_data->utils->host_lock_handle(mHandle));
-  }
-  ~SequenceBytes() {
-    if (mHandle) mInData->utils->host_unlock_handle(mHandle);
-  }
-  PF_InData* mInData;
-  PF_Handle mHandle;
-  uint8_t* mBytes = nullptr;
-};
-
 PF_Err Render(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
               PF_EffectWorld* output) {
   uint8_t table[256], identity[256];
@@ -144,15 +125,6 @@ PF_Err Render(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
   return err;
 }
 
-PF_Err Event(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params, void* extra) {
-  LevelsControl control;
-  {
-    SequenceBytes seq(in_data);
-    if (seq.mBytes) control.LoadBars(seq.mBytes, kSequenceBytes);
-  }
-  return HandleLevelsEvent(in_data, out_data, params, control, static_cast<PF_EventExtra*>(extra));
-}
-
 }  // namespace
 
 extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
@@ -174,7 +146,7 @@ extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData*
       out_data->out_flags |= PF_OutFlag_REFRESH_UI;
       return PF_Err_NONE;
     case PF_Cmd_EVENT:
-      return Event(in_data, out_data, params, extra);
+      return LevelsEvent(in_data, out_data, params, static_cast<PF_EventExtra*>(extra), nullptr);
     default:
       return PF_Err_NONE;
   }

@@ -10,7 +10,24 @@ namespace levels {
 
 using frame::OffscreenBitmap;
 
-LevelsControl::LevelsControl() { std::memset(mBars, 0, sizeof mBars); }
+SequenceBytes::SequenceBytes(PF_InData* in_data)
+    : mInData(in_data), mHandle(in_data->sequence_data) {
+  if (!mHandle) return;
+  if (in_data->utils->host_get_handle_size(mHandle) < PF_HandleSize(kSequenceBytes)) {
+    mHandle = nullptr;
+    return;
+  }
+  mBytes = static_cast<uint8_t*>(in_data->utils->host_lock_handle(mHandle));
+}
+
+SequenceBytes::~SequenceBytes() {
+  if (mHandle) mInData->utils->host_unlock_handle(mHandle);
+}
+
+LevelsControl::LevelsControl(frame::BitmapCopySink* sink)
+    : mSink(sink), mInputStrip(sink), mOutputStrip(sink) {
+  std::memset(mBars, 0, sizeof mBars);
+}
 
 bool LevelsControl::LoadBars(const uint8_t* bytes, size_t size) {
   if (!bytes || size < size_t(kSequenceBytes)) return false;
@@ -180,7 +197,7 @@ void CopyStrip(MarkerStrip& strip, bool input, const Frame& f, void* dc) {
 }
 
 PF_Err DrawHistogram(PF_InData* in_data, const LevelsControl& control, const Frame& f, void* dc) {
-  OffscreenBitmap bitmap;
+  OffscreenBitmap bitmap(control.mSink);
   if (!bitmap.Create(258, 66)) return PF_Err_OUT_OF_MEMORY;
   bitmap.BeginDraw();
   bitmap.FillRect(0, 0, 258, 66, kBackground);
@@ -194,8 +211,8 @@ PF_Err DrawHistogram(PF_InData* in_data, const LevelsControl& control, const Fra
   return PF_Err_NONE;
 }
 
-void DrawGradientStrip(int32_t channels, const Frame& f, void* dc) {
-  OffscreenBitmap bitmap;
+void DrawGradientStrip(frame::BitmapCopySink* sink, int32_t channels, const Frame& f, void* dc) {
+  OffscreenBitmap bitmap(sink);
   if (!bitmap.Create(258, 10)) return;
   bitmap.BeginDraw();
   bitmap.HLine(0, 257, 0, kBlack);
@@ -251,7 +268,7 @@ PF_Err DrawLevelsControl(PF_InData* in_data, PF_ParamList params, LevelsControl&
   const PF_Err err = DrawHistogram(in_data, control, f, dc);
   if (control.mShowStrips) {
     ShowStrip(in_data, params, control.mInputStrip, true, f, dc);
-    DrawGradientStrip(frame::PopupValue(params, kParamChannels), f, dc);
+    DrawGradientStrip(control.mSink, frame::PopupValue(params, kParamChannels), f, dc);
     ShowStrip(in_data, params, control.mOutputStrip, false, f, dc);
   }
   return err;
@@ -328,6 +345,16 @@ PF_Err HandleLevelsEvent(PF_InData* in_data, PF_OutData*, PF_ParamList params,
   }
   event->evt_out_flags |= PF_EO_HANDLED_EVENT;
   return err;
+}
+
+PF_Err LevelsEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
+                   PF_EventExtra* event, frame::BitmapCopySink* sink) {
+  LevelsControl control(sink);
+  {
+    SequenceBytes seq(in_data);
+    if (seq.mBytes) control.LoadBars(seq.mBytes, kSequenceBytes);
+  }
+  return HandleLevelsEvent(in_data, out_data, params, control, event);
 }
 
 }  // namespace levels

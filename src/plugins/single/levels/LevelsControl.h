@@ -32,17 +32,31 @@ constexpr int16_t kControlWidth = 270, kControlHeight = 96;
 constexpr int32_t kSequenceBytes = 1024;
 constexpr int32_t kMaxBar = 64;
 
+// The sequence data's bytes, when the handle holds at least the histogram (a handle read back
+// from a project may hold anything). Locked until destroyed.
+struct SequenceBytes {
+  explicit SequenceBytes(PF_InData* in_data);
+  ~SequenceBytes();
+  SequenceBytes(const SequenceBytes&) = delete;
+  SequenceBytes& operator=(const SequenceBytes&) = delete;
+  PF_InData* mInData;
+  PF_Handle mHandle;
+  uint8_t* mBytes = nullptr;
+};
+
 // The grey of the control's backgrounds and the marker colours, 0x00RRGGBB.
 constexpr uint32_t kBackground = 0xC0C0C0, kBlack = 0x000000, kWhite = 0xFFFFFF, kGrey = 0x808080;
 
 struct MarkerStrip : frame::OffscreenBitmap {
+  explicit MarkerStrip(frame::BitmapCopySink* sink) : OffscreenBitmap(sink) {}
   int32_t position[3] =
       {};  // input: Input Black, Input White, gamma; output: Output Black, Output White
 };
 
 class LevelsControl {
  public:
-  LevelsControl();
+  // Every bitmap the control draws is copied through sink (the platform's copy when null).
+  explicit LevelsControl(frame::BitmapCopySink* sink = nullptr);
 
   // The bars from saved bytes: at least 1024 of them, each height held to 0..64. False (bars left
   // at 0) when there are too few bytes.
@@ -53,6 +67,7 @@ class LevelsControl {
   int32_t* Bars() { return mBars; }
   const int32_t* Bars() const { return mBars; }
 
+  frame::BitmapCopySink* mSink;
   bool mShowStrips = true;
   int32_t mBars[256];
   MarkerStrip mInputStrip;
@@ -66,6 +81,11 @@ void GatherHistogram(PF_InData* in_data, PF_ParamList params, LevelsControl& con
 // PF_Cmd_EVENT for the control: draws and tracks drags in the effect window's control area.
 PF_Err HandleLevelsEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
                          LevelsControl& control, PF_EventExtra* event);
+
+// PF_Cmd_EVENT as the entry answers it: a control with the bars of the sequence data (left at 0
+// when it holds fewer than 1024 bytes), copying through sink.
+PF_Err LevelsEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
+                   PF_EventExtra* event, frame::BitmapCopySink* sink);
 
 // The gamma marker's position from the parameters, 1 to 254.
 int32_t GammaMarkerPosition(PF_InData* in_data, int32_t inputBlack, int32_t inputWhite,

@@ -39,7 +39,7 @@ PF_Err DeclareParams(PF_InData* in_data, PF_OutData* out_data) {
 }
 
 PF_Err RenderNumbers(PF_InData* in_data, PF_OutData* out_data, PF_ParamList params,
-                     PF_EffectWorld* output) {
+                     PF_EffectWorld* output, text::AlertFn alert) {
   if (PF_Err err = text::CheckStateAndClear(in_data, out_data, output)) return err;
   const bool composite = CheckboxValue(params, kComposite);
   PF_EffectWorld w{};
@@ -50,7 +50,7 @@ PF_Err RenderNumbers(PF_InData* in_data, PF_OutData* out_data, PF_ParamList para
   }
   PF_Err result = PF_Err_NONE;
   try {
-    std::unique_ptr<text::TextRenderer> r = text::MakeRenderer(in_data, output);
+    std::unique_ptr<text::TextRenderer> r = text::MakeRenderer(in_data, output, alert);
     const double x = double(FixedValue(params, kNumber)) / 65536.0;
     numbers::FormatNumbers(in_data, PopupValue(params, kFormat), x, SliderValue(params, kDecimals),
                            r->State().text, sizeof r->State().text);
@@ -69,7 +69,7 @@ PF_Err RenderNumbers(PF_InData* in_data, PF_OutData* out_data, PF_ParamList para
       }
     }
   } catch (const text::INErr& e) {
-    result = text::ReportRenderingError(e.code);
+    result = text::ReportRenderingError(e.code, alert);
   }
   if (composite) in_data->utils->dispose_world(in_data->effect_ref, &w);
   return result;
@@ -77,8 +77,8 @@ PF_Err RenderNumbers(PF_InData* in_data, PF_OutData* out_data, PF_ParamList para
 
 }  // namespace
 
-extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
-                                     PF_ParamList params, PF_EffectWorld* output, void*) {
+PF_Err text::TextEffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                            PF_ParamList params, PF_EffectWorld* output, void*, AlertFn alert) {
   switch (cmd) {
     case PF_Cmd_ABOUT:
       return WriteAbout(in_data, out_data, kInfo, VISTREL_MAKER_NOTICE, kAboutFormatNumbers);
@@ -95,10 +95,16 @@ extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData*
     case PF_Cmd_SEQUENCE_SETDOWN:
       return frame::SequenceSetdown(in_data, out_data);
     case PF_Cmd_RENDER:
-      return RenderNumbers(in_data, out_data, params, output);
+      return RenderNumbers(in_data, out_data, params, output, alert);
     case PF_Cmd_DO_DIALOG:
-      return text::DoTextDialog(in_data, out_data, text::DialogKind::kNumbers);
+      return text::DoTextDialog(in_data, out_data, text::DialogKind::kNumbers,
+                                text::SystemTextDialogPlatform(), alert);
     default:
       return PF_Err_NONE;
   }
+}
+
+extern "C" PF_Err PF_CALL EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                     PF_ParamList params, PF_EffectWorld* output, void* extra) {
+  return text::TextEffectMain(cmd, in_data, out_data, params, output, extra, text::SystemAlert);
 }

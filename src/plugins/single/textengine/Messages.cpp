@@ -4,17 +4,9 @@
 
 namespace text {
 
-namespace {
-
-AlertFn gAlert = nullptr;
-
-}  // namespace
-
-void SetAlert(AlertFn alert) { gAlert = alert; }
-
-void ShowMessage(int32_t code, const char* message) {
+void ShowMessage(AlertFn alert, int32_t code, const char* message) {
   if (code == kErrFatal) throw INErr{kErrFatal};
-  (gAlert ? gAlert : SystemAlert)(message);
+  if (alert) alert(message);
 }
 
 #if !defined(_WIN32)

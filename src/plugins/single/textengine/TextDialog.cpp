@@ -14,11 +14,7 @@
 
 namespace text {
 
-TextDialogPlatform& SystemTextDialogPlatform();
-
 namespace {
-
-TextDialogPlatform* gPlatform = nullptr;
 
 constexpr PF_Err kMemFullErr = -108;
 
@@ -32,7 +28,8 @@ int CompareNoCase(const char* a, const char* b) {
 
 // The interface has no call that resizes a handle: the state goes into a new handle, which
 // replaces the old one only once it is complete (the host takes out_data's handle after the call).
-void RewriteSequenceData(PF_InData* in_data, PF_OutData* out_data, const TextState& state) {
+void RewriteSequenceData(PF_InData* in_data, PF_OutData* out_data, const TextState& state,
+                         AlertFn alert) {
   const std::string bytes = WriteState(state);
   PF_Handle h = in_data->utils->host_new_handle(PF_HandleSize(bytes.size()));
   void* data = h ? in_data->utils->host_lock_handle(h) : nullptr;
@@ -41,7 +38,7 @@ void RewriteSequenceData(PF_InData* in_data, PF_OutData* out_data, const TextSta
     char message[256];
     std::snprintf(message, sizeof message, "Error while saving data (%s).",
                   OsErrorText(kMemFullErr));
-    ShowMessage(0, message);
+    ShowMessage(alert, 0, message);
     return;
   }
   if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
@@ -56,8 +53,6 @@ void RewriteSequenceData(PF_InData* in_data, PF_OutData* out_data, const TextSta
 }
 
 }  // namespace
-
-void SetTextDialogPlatform(TextDialogPlatform* platform) { gPlatform = platform; }
 
 int CompareFontNames(const FontListEntry& a, const FontListEntry& b) {
   return CompareNoCase(a.name, b.name);
@@ -99,9 +94,10 @@ int32_t FontMenuRows(size_t count) { return count < 24 ? int32_t(count) : 24; }
 
 namespace {
 
-PF_Err RunTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind) {
+PF_Err RunTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind,
+                     TextDialogPlatform& platform, AlertFn alert) {
   std::unique_ptr<TextRenderer> renderer =
-      RendererOfHandle(in_data, out_data->sequence_data, in_data->width, in_data->height);
+      RendererOfHandle(in_data, out_data->sequence_data, in_data->width, in_data->height, alert);
   TextState& state = renderer->State();
   void* mainWindow = nullptr;
   in_data->utils->get_platform_data(in_data->effect_ref, PF_PlatData_MAIN_WND, &mainWindow);
@@ -117,7 +113,6 @@ PF_Err RunTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind) 
   }
   std::snprintf(record.currentName, sizeof record.currentName, "%s", state.fontName);
 
-  TextDialogPlatform& platform = gPlatform ? *gPlatform : SystemTextDialogPlatform();
   if (!platform.ShowTextDialog(mainWindow, record) || record.fonts.empty())
     return PF_Interrupt_CANCEL;
   if (record.hasText) {
@@ -133,17 +128,18 @@ PF_Err RunTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind) 
   state.hasFont = !state.font.empty();
   state.fontKind = 0;
   std::snprintf(state.fontName, kFontNameCapacity, "%s", entry.name);
-  RewriteSequenceData(in_data, out_data, state);
+  RewriteSequenceData(in_data, out_data, state, alert);
   out_data->out_flags |= PF_OutFlag_REFRESH_UI;
   return PF_Err_NONE;
 }
 
 }  // namespace
 
-PF_Err DoTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind) {
+PF_Err DoTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind,
+                    TextDialogPlatform& platform, AlertFn alert) {
   // Nothing may leave the DLL as an exception: the host sees a failed command instead.
   try {
-    return RunTextDialog(in_data, out_data, kind);
+    return RunTextDialog(in_data, out_data, kind, platform, alert);
   } catch (const INErr& e) {
     return e.code == kErrMemory ? PF_Err_OUT_OF_MEMORY : PF_Err_INTERNAL_STRUCT_DAMAGED;
   } catch (const std::bad_alloc&) {

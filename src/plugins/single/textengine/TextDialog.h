@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/pfsdk/PFInterface.h"
+#include "plugins/single/textengine/Messages.h"
 #include "plugins/single/textengine/TextRenderer.h"
 
 #include <cstdint>
@@ -48,12 +49,13 @@ struct TextDialogPlatform {
   // dialog fills record.fonts (BuildFontList), record.selected, record.text and record.ok.
   virtual bool ShowTextDialog(void* parent, TextDialogRecord& record) = 0;
 };
-// nullptr puts the platform's own back (on non-Windows builds no dialog opens: Cancel).
-// Process-wide within the plug-in's DLL: its platform, which the host's calls do not carry.
-void SetTextDialogPlatform(TextDialogPlatform* platform);
+// The platform's own (on non-Windows builds no dialog opens: Cancel).
+TextDialogPlatform& SystemTextDialogPlatform();
 
-// PF_Cmd_DO_DIALOG: 0 after a change (REFRESH_UI set), PF_Interrupt_CANCEL when nothing changed.
-PF_Err DoTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind);
+// PF_Cmd_DO_DIALOG with the dialog platform shows, messages shown through alert: 0 after a change
+// (REFRESH_UI set), PF_Interrupt_CANCEL when nothing changed.
+PF_Err DoTextDialog(PF_InData* in_data, PF_OutData* out_data, DialogKind kind,
+                    TextDialogPlatform& platform, AlertFn alert);
 
 // One entry per file name, in the given order, with its path folder + name and the name its file
 // gives. Paths longer than 255 characters are left out (they do not fit the entry).

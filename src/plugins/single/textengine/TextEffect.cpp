@@ -28,7 +28,7 @@ PF_Err SequenceResetup(PF_InData* in_data, PF_OutData* out_data) {
 }
 
 std::unique_ptr<TextRenderer> RendererOfHandle(PF_InData* in_data, PF_Handle h, int32_t width,
-                                               int32_t height) {
+                                               int32_t height, AlertFn alert) {
   const size_t size = h ? size_t(in_data->utils->host_get_handle_size(h)) : 0;
   const uint8_t* bytes =
       h && size ? static_cast<const uint8_t*>(in_data->utils->host_lock_handle(h)) : nullptr;
@@ -40,18 +40,21 @@ std::unique_ptr<TextRenderer> RendererOfHandle(PF_InData* in_data, PF_Handle h, 
       if (locked) in->utils->host_unlock_handle(h);
     }
   } unlock{in_data, h, bytes != nullptr};
-  return std::make_unique<TextRenderer>(bytes, bytes ? size : 0, width, height, ShowMessage);
+  return std::make_unique<TextRenderer>(
+      bytes, bytes ? size : 0, width, height,
+      [alert](int32_t code, const char* message) { ShowMessage(alert, code, message); });
 }
 
-std::unique_ptr<TextRenderer> MakeRenderer(PF_InData* in_data, PF_EffectWorld* output) {
-  return RendererOfHandle(in_data, in_data->sequence_data, output->width, output->height);
+std::unique_ptr<TextRenderer> MakeRenderer(PF_InData* in_data, PF_EffectWorld* output,
+                                           AlertFn alert) {
+  return RendererOfHandle(in_data, in_data->sequence_data, output->width, output->height, alert);
 }
 
-PF_Err ReportRenderingError(int32_t code) {
+PF_Err ReportRenderingError(int32_t code, AlertFn alert) {
   char message[256];
   std::snprintf(message, sizeof message, "Rendering error: %s.", ErrorText(code));
   try {
-    ShowMessage(code, message);
+    ShowMessage(alert, code, message);
   } catch (const INErr&) {
     // A fatal code is not shown; the render ends all the same.
   }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace text {
 
@@ -58,7 +59,7 @@ Placement PlaceGlyph(const Vec2 p[4], float t, float dt, float hs, float vs, flo
 
 TextRenderer::TextRenderer(const uint8_t* state, size_t stateSize, int32_t width, int32_t height,
                            MessageFn show)
-    : mWidth(width > 0 ? width : 0), mHeight(height > 0 ? height : 0), mShow(show) {
+    : mWidth(width > 0 ? width : 0), mHeight(height > 0 ? height : 0), mShow(std::move(show)) {
   try {
     mCoverage.assign(size_t(mWidth) * size_t(mHeight), 0);
     mContours.reserve(8);

@@ -62,13 +62,13 @@ class Reader {
   size_t mPos = 0;
 };
 
-void Show(MessageFn show, int32_t code, const char* message) {
+void Show(const MessageFn& show, int32_t code, const char* message) {
   if (show) show(code, message);
 }
 
 }  // namespace
 
-void ReadState(const uint8_t* data, size_t size, TextState& state, MessageFn show) {
+void ReadState(const uint8_t* data, size_t size, TextState& state, const MessageFn& show) {
   if (!data) return;
   Reader r(data, size);
   while (r.Remaining() >= 4) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,12 @@ struct TextState {
 };
 
 // How the engine shows a message: code labels it (2 is fatal and is thrown, not shown).
-using MessageFn = void (*)(int32_t code, const char* message);
+using MessageFn = std::function<void(int32_t code, const char* message)>;
 
 // Reads a stored state; an empty one leaves everything empty. Texts and names longer than their
 // capacity are cut to it. Messages: "Unknown data type: %.4s" per four bytes that start no known
 // chunk, "Can't reload the font (%s)." when the font bytes cannot be held.
-void ReadState(const uint8_t* data, size_t size, TextState& state, MessageFn show);
+void ReadState(const uint8_t* data, size_t size, TextState& state, const MessageFn& show);
 
 // The five chunks in the order vers, text, fnam, ftyp, font.
 std::string WriteState(const TextState& state);
