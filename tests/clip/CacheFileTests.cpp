@@ -288,8 +288,21 @@ TEST_F(CacheStreamTest, RoundTripMakesAFreshFileInTheCacheFolder) {
   PaintPattern(port, 4);
   port->SaveToDiskAndWait();
   std::unique_ptr<StreamableObject> object;
+  // A read that lends no store (a project's lends none) makes the file in the ports' store; with
+  // none there either, the read is refused.
+  {
+    std::unique_ptr<StreamableObject> unlent;
+    ASSERT_EQ(ReadBack(WriteBlock(*file.Get()), &unlent, false), 0);
+    auto* made = dynamic_cast<CacheFile*>(unlent.get());
+    ASSERT_NE(made, nullptr);
+    CacheFilePtr held(made);
+    unlent.release();
+    EXPECT_EQ(made->GetStore(), &Store());
+  }
+  SetPortPageStore(nullptr);
   EXPECT_EQ(ReadBack(WriteBlock(*file.Get()), &object, false), kGenericError)
       << "no store lent to make the file in";
+  SetPortPageStore(&Store());
   Handle block = WriteBlock(*file.Get());
   ASSERT_EQ(ReadBack(block, &object), 0);
   auto* copy = dynamic_cast<CacheFile*>(object.get());

@@ -188,8 +188,11 @@ CacheFile::CacheFile(CacheFilePageStore& store, ConstStr255Param name, const Rec
   Open(true);
 }
 
+// A read that lends no store (a project's does not) makes the file in the store the ports page
+// through, as a clip's own disk file is made.
 CacheFile::CacheFile(LStream& stream, StreamReader& reader)
     : mStore(FindInContext<CacheFilePageStore>(reader.GetContext())) {
+  if (mStore == nullptr) mStore = FindCacheFilePageStore();
   if (mStore == nullptr)
     ThrowLException(kGenericError, "cache stream: no cache store lent to make the file in");
   Read(stream, reader);
