@@ -189,7 +189,7 @@ struct TwoLayers {
   CountingIDs ids;
   ScriptedServices services;
   MemoryFrameStore store;
-  NodeGraph graph{&services, &store};
+  IdGraph graph{ids, &services, &store};
 #if defined(VISTREL_BENCH_CHROMAVEL)
   PatternClip bottom{{5, 1}, width, height, Shot};
 #else

@@ -20,27 +20,12 @@
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 
-namespace {
-
-// The clip's own id, as a project hands out.
-struct CountingIDs : ObjectIDSource {
-  void NewObjectID(ObjectID* id) override {
-    id->stamp = 7;
-    id->serial = next++;
-  }
-  UInt32 next = 1;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: decode_benchmark MOVIE [FRAMES]\n");
     return 2;
   }
   try {
-    CountingIDs ids;
-    SetObjectIDSource(&ids);
     InitPortSystem();
     RegisterImporter('MooV', MakeMovieImporter);
     FSSpec spec;

@@ -24,12 +24,6 @@ void ReadTangents(LStream& stream, SInt32 count, std::vector<double>& tangents) 
   for (SInt32 i = 0; i < count; ++i) tangents.push_back(stream.ReadInt32() / 65536.0);
 }
 
-ObjectID NewKeyID() {
-  ObjectID id;
-  NewUniqueObjectID(&id);
-  return id;
-}
-
 void CheckStep(double step) {
   if (!(step > 0.0))
     ThrowLException(kGenericError, "keyframe: sampling step {}, above 0 allowed", step);
@@ -38,17 +32,13 @@ void CheckStep(double step) {
 }  // namespace
 
 Keyframe::Keyframe(const ParameterValue& value, const Time& time)
-    : mTime(time),
-      mValue(value.Clone()),
-      mID(NewKeyID()),
-      mInTangents(size_t(value.GetDimensionCount()), 0.0) {}
+    : mTime(time), mValue(value.Clone()), mInTangents(size_t(value.GetDimensionCount()), 0.0) {}
 
 Keyframe::Keyframe(const Keyframe& other)
     : StreamableObject(other),
       mTime(other.mTime),
       mValue(other.mValue ? other.mValue->Clone() : nullptr),
       mSelected(other.mSelected),
-      mID(NewKeyID()),
       mInTangents(other.mInTangents) {}
 
 Keyframe::Keyframe(LStream& stream, StreamReader& reader) {
@@ -64,7 +54,7 @@ void Keyframe::ResolveTree(StreamableObject* parent, bool renewIDs) {
 }
 
 void Keyframe::Resolve(StreamableObject*, bool renewIDs) {
-  if (renewIDs) NewUniqueObjectID(&mID);
+  if (renewIDs) mID = ObjectID();
 }
 
 void Keyframe::Write(LStream& stream, StreamWriter& writer) const {

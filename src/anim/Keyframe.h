@@ -40,7 +40,8 @@ class Keyframe : public StreamableObject {
 
   ~Keyframe() override;
 
-  // Passes the call on to the value; renewIDs draws a new id.
+  // Passes the call on to the value; renewIDs drops the id for a fresh one from the parameter's
+  // composition.
   void ResolveTree(StreamableObject* parent, bool renewIDs) override;
   void Resolve(StreamableObject* parent, bool renewIDs) override;
   OSType GetStreamTag() const override { return kStreamTag; }

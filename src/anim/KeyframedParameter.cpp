@@ -47,6 +47,12 @@ void ReadKeyObjects(StreamReader& reader, LStream& stream, UInt32 n,
   for (UInt32 i = 0; i < n; ++i) out.push_back(reader.ReadNewObjectOf<Keyframe>());
 }
 
+void IssueKeyID(ObjectIDSource& ids, Keyframe& key) {
+  ObjectID id = key.GetObjectID();
+  ids.IssueIfMissing(&id);
+  key.SetObjectID(id);
+}
+
 }  // namespace
 
 KeyframedParameter::KeyframedParameter() = default;
@@ -352,6 +358,7 @@ void KeyframedParameter::InsertKeyframe(std::unique_ptr<Keyframe> key) {
     delete mKeys[size_t(p)];
     mKeys.erase(mKeys.begin() + p);
   }
+  if (ObjectIDSource* ids = FindIDSource()) IssueKeyID(*ids, *key);
   Keyframe* inserted = key.release();
   mKeys.insert(mKeys.begin() + p, inserted);
   Record(std::make_unique<KeyframedParameterStateInsertKeyframe>(*inserted));
@@ -693,6 +700,7 @@ void KeyframedParameter::ReplaceKeyframesFromHandle(Handle block, bool renewIDs)
   if (enabled != mKeyframingEnabled) SetKeyframingEnabled(enabled);
   for (auto& key : keys) mKeys.push_back(key.release());
   for (Keyframe* key : mKeys) key->ResolveTree(this, renewIDs);
+  if (ObjectIDSource* ids = FindIDSource()) IssueMissingIDs(*ids);
   Range<Time> span;
   GetReplacedSpan(oldKeys, mKeys, span);
   DestroyKeys(oldKeys);
@@ -773,6 +781,13 @@ void KeyframedParameter::ResolveTree(StreamableObject* parent, bool renewIDs) {
   Parameter::ResolveTree(parent, renewIDs);
   for (Keyframe* key : mKeys) key->ResolveTree(this, renewIDs);
   if (mStatic) mStatic->ResolveTree(this, renewIDs);
+  if (ObjectIDSource* ids = FindIDSource()) IssueMissingIDs(*ids);
+}
+
+void KeyframedParameter::IssueMissingIDs(ObjectIDSource& ids) {
+  Parameter::IssueMissingIDs(ids);
+  for (Keyframe* key : mKeys) IssueKeyID(ids, *key);
+  for (Keyframe* key : mHidden) IssueKeyID(ids, *key);
 }
 
 void KeyframedParameter::Write(LStream& stream, StreamWriter& writer) const {

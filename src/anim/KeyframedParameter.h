@@ -186,6 +186,8 @@ class KeyframedParameter : public Parameter {
                    SInt32 mode);
 
   void ResolveTree(StreamableObject* parent, bool renewIDs) override;
+  // Its own id, then its keys' (hidden ones too).
+  void IssueMissingIDs(ObjectIDSource& ids) override;
   OSType GetStreamTag() const override { return kStreamTag; }
   void Write(LStream& stream, StreamWriter& writer) const override;
   void WriteData(LStream& stream, StreamWriter& writer) const override;

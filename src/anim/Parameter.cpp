@@ -25,7 +25,7 @@ KeyframedParameter& FindKeyframedParameter(const ParameterLocation& where,
   return *keyed;
 }
 
-Parameter::Parameter() { NewUniqueObjectID(&mID); }
+Parameter::Parameter() = default;
 
 Parameter::Parameter(const Parameter& other)
     : LBroadcaster(other),
@@ -34,9 +34,7 @@ Parameter::Parameter(const Parameter& other)
       mOwner(other.mOwner),
       mStateCounter(other.mStateCounter),
       mDefaulted(other.mDefaulted),
-      mBroadcastGate(other.mBroadcastGate) {
-  NewUniqueObjectID(&mID);
-}
+      mBroadcastGate(other.mBroadcastGate) {}
 
 Parameter::Parameter(LStream& stream, StreamReader& reader, bool read) {
   if (read) Read(stream, reader);
@@ -73,6 +71,18 @@ const StreamContext* Parameter::GetReadContext() const {
   return graph != nullptr ? graph->GetReadContext() : nullptr;
 }
 
+ObjectIDSource* Parameter::FindIDSource() const {
+  ParameterGraph* graph = mOwner != nullptr ? mOwner->GetGraph() : nullptr;
+  return graph != nullptr ? graph->GetIDSource() : nullptr;
+}
+
+void Parameter::IssueMissingIDs(ObjectIDSource& ids) { ids.IssueIfMissing(&mID); }
+
+void Parameter::SetOwner(ParameterOwner* owner) {
+  mOwner = owner;
+  if (ObjectIDSource* ids = FindIDSource()) IssueMissingIDs(*ids);
+}
+
 ParameterLocation Parameter::GetLocation() const {
   ParameterLocation where;
   where.parameter = mID;
@@ -87,10 +97,11 @@ ParameterLocation Parameter::GetLocation() const {
 void Parameter::ResolveTree(StreamableObject* parent, bool renewIDs) {
   if (mUIAttributes) mUIAttributes->ResolveTree(this, renewIDs);
   StreamableObject::ResolveTree(parent, renewIDs);
+  if (ObjectIDSource* ids = FindIDSource()) IssueMissingIDs(*ids);
 }
 
 void Parameter::Resolve(StreamableObject*, bool renewIDs) {
-  if (renewIDs) NewUniqueObjectID(&mID);
+  if (renewIDs) mID = ObjectID();
   if (!mDefaulted) {
     SetToDefault();
     mDefaulted = true;

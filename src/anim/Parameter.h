@@ -42,6 +42,8 @@ class ParameterGraph {
   // in no project.
   virtual ParameterFinder* GetParameterFinder() const = 0;
   virtual ObjectID GetGraphID() const = 0;
+  // Where the graph's new objects take their ids; null while the composition is in no project.
+  virtual ObjectIDSource* GetIDSource() const = 0;
   virtual Time GetCurrentTime() const = 0;
   // 1-based; the open ends of time map to the extreme frame numbers (anim/FrameTime.h).
   virtual SInt32 TimeToFrame(const Time& t) const = 0;
@@ -91,10 +93,11 @@ class Parameter : public LBroadcaster, public StreamableObject {
   enum : OSType { kStreamTag = 'parm' };
   enum : UInt32 { kVersion = 1 };
 
-  // A new id; no attributes, owner or pending state; counter 0; gate 1.
+  // No id (the composition it joins issues one); no attributes, owner or pending state; counter
+  // 0; gate 1.
   Parameter();
-  // Shares the attributes; copies owner, counter, defaulted flag and gate; a new id and no
-  // pending state.
+  // Shares the attributes; copies owner, counter, defaulted flag and gate; no id of its own yet
+  // and no pending state.
   Parameter(const Parameter& other);
   // The invalid id; reads version and data when `read` is set.
   Parameter(LStream& stream, StreamReader& reader, bool read);
@@ -130,8 +133,13 @@ class Parameter : public LBroadcaster, public StreamableObject {
   // The read context of the owner's composition (ParameterGraph::GetReadContext); null without
   // one.
   const StreamContext* GetReadContext() const;
+  // The owner's composition's id source; null without owner, composition or project.
+  ObjectIDSource* FindIDSource() const;
+  // Ids from `ids` for the parameter and what it holds where they have none.
+  virtual void IssueMissingIDs(ObjectIDSource& ids);
   ParameterOwner* GetOwner() const { return mOwner; }
-  void SetOwner(ParameterOwner* owner) { mOwner = owner; }
+  // In an owner whose composition has an id source, the parameter takes ids where it has none.
+  void SetOwner(ParameterOwner* owner);
   ParameterUIAttributes* GetUIAttributes() const { return mUIAttributes.Get(); }
   // Takes over the caller's reference.
   void SetUIAttributes(ParameterUIAttributes* adopted) { mUIAttributes = UIAttributesRef(adopted); }
@@ -146,7 +154,8 @@ class Parameter : public LBroadcaster, public StreamableObject {
   ParameterLocation GetLocation() const;
 
   void ResolveTree(StreamableObject* parent, bool renewIDs) override;
-  // renewIDs draws a new id; a parameter not yet given its value gets its default here.
+  // renewIDs drops the id for a fresh one from the owner's composition (now, when it has a
+  // source, else when it joins one); a parameter not yet given its value gets its default here.
   void Resolve(StreamableObject* parent, bool renewIDs) override;
   OSType GetStreamTag() const override { return kStreamTag; }
   void Write(LStream& stream, StreamWriter& writer) const override;

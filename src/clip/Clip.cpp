@@ -246,10 +246,7 @@ void Clip::InitDefaults(const NewClipCompression* compression) {
   SyncCompressionRate();
 }
 
-Clip::Clip() {
-  InitDefaults();
-  NewUniqueObjectID(&mID);
-}
+Clip::Clip() { InitDefaults(); }
 
 Clip::Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange& range,
            PixelFormat format, SInt32 frameDuration, SInt32 timeScale, SInt32 fieldDominance,
@@ -257,7 +254,6 @@ Clip::Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange&
            bool preserveTransparency, double pixelAspect, bool durudIvoze,
            const NewClipCompression* compression) {
   InitDefaults(compression);
-  NewUniqueObjectID(&mID);
   SetName(name);
   mFrameBounds = mFullFrameRect = frameRect;
   mFrameRange = range;
@@ -280,7 +276,6 @@ Clip::Clip(const std::string& name, const Rect& frameRect, const ClipFrameRange&
 
 Clip::Clip(const FSSpec& footage, OSType footageType, const NewClipCompression* compression) {
   InitDefaults(compression);
-  NewUniqueObjectID(&mID);
   mFileBacked = true;
   mFootageSpec = mProxySpec = footage;
   mFootageType = mProxyType = footageType;
@@ -1297,7 +1292,7 @@ SInt16 Clip::ReplaceFootage(const FSSpec& fileSpec, OSType fileType) {
 }
 
 void Clip::Resolve(StreamableObject*, bool renewIDs) {
-  if (renewIDs) NewUniqueObjectID(&mID);
+  if (renewIDs) mID = ObjectID();
 }
 
 // --- Stream

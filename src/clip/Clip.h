@@ -248,8 +248,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   // The most frames a clip holds.
   static constexpr SInt64 kMaxFrames = SInt64(1) << 24;
 
-  // A clip without footage with every default: a fresh id from the id source (NewUniqueObjectID:
-  // 'nilP' without one), 320 x 240.
+  // A clip without footage with every default, 320 x 240. Like every new clip it has no id until
+  // it joins a project (Project::AddClip).
   Clip();
   // A clip without footage (new clips, composition output). Reserves disk-cache space; fails with
   // -108 when five frames do not fit in the pixel budget. The compression source is asked here
@@ -461,7 +461,8 @@ class Clip : public LBroadcaster, public StreamableObject {
   bool HasUnsavedFrames() const { return mUnsavedFrames || AnyFrameModified(); }
   void SetUnsavedFrames(bool unsaved) { mUnsavedFrames = unsaved; }
 
-  // With renewIDs the clip takes a fresh id (a pasted or duplicated clip).
+  // With renewIDs the clip drops its id for a fresh one from the project it joins (a pasted or
+  // duplicated clip).
   void Resolve(StreamableObject* parent, bool renewIDs) override;
   OSType GetStreamTag() const override { return kStreamTag; }
   void Write(LStream& stream, StreamWriter& writer) const override;

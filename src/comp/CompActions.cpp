@@ -461,9 +461,9 @@ void AddLayerAction::Redo() {
   NodeGraph& graph = FindGraph();
   auto layer = std::make_unique<CompLayer>(mClip, mHasID ? &mLayerID : nullptr);
   if (mClip != nullptr) layer->SetName(mClip->GetClipName());
-  mLayerID = layer->GetObjectID();
+  // A first redo's layer takes its id as it joins the graph; later ones make it again with it.
+  mLayerID = graph.AddLayer(std::move(layer), mIndex).GetObjectID();
   mHasID = true;
-  graph.AddLayer(std::move(layer), mIndex);
 }
 
 void AddLayerAction::Undo() { FindGraph().RemoveLayer(mLayerID); }
@@ -770,8 +770,7 @@ void DuplicateLayersAction::MakeCopies(NodeGraph& graph) {
     // Its matte's source is a scratch layer: the copy takes the original's source once placed.
     if (copy->GetMatteNode() != nullptr) copy->SetMatteLayer(nullptr);
     copy->SetPaintLayerFlag(false);
-    ObjectID fresh;
-    NewUniqueObjectID(&fresh);
+    const ObjectID fresh = graph.NewObjectID();
     copy->SetObjectID(fresh);
     mCopyIDs.push_back(fresh);
     mMatteSources.push_back(source != nullptr ? source->GetObjectID() : ObjectID());

@@ -12,10 +12,7 @@
 #include "platform/classlib/LException.h"
 #include "platform/classlib/LStream.h"
 
-CompGraph::CompGraph() : mNodeGraph(std::make_unique<NodeGraph>()) {
-  NewUniqueObjectID(&mID);
-  SyncNodeGraph();
-}
+CompGraph::CompGraph() : mNodeGraph(std::make_unique<NodeGraph>()) { SyncNodeGraph(); }
 
 CompGraph::CompGraph(LStream&, StreamReader&, int) : mNodeGraph(std::make_unique<NodeGraph>()) {
   SyncNodeGraph();
@@ -117,8 +114,14 @@ bool CompGraph::HasOwnSettings() const {
 }
 
 void CompGraph::Resolve(StreamableObject*, bool renewIDs) {
-  if (renewIDs) NewUniqueObjectID(&mID);
+  if (renewIDs) mID = ObjectID();
   SyncNodeGraph();
+}
+
+void CompGraph::TakeIDSource(ObjectIDSource* ids) {
+  if (ids != nullptr) ids->IssueIfMissing(&mID);
+  SyncNodeGraph();
+  mNodeGraph->SetIDSource(ids);
 }
 
 // id, name, bounds, frame rate.

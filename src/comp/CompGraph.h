@@ -26,6 +26,10 @@ class CompGraph : public LBroadcaster, public StreamableObject {
   ~CompGraph() override;
 
   const ObjectID& GetObjectID() const { return mID; }
+  // Where the composition and everything in it take their ids: the project's, handed over by the
+  // project that takes it in (not owned), a test's own; what has no id yet takes one now. Null:
+  // none.
+  void TakeIDSource(ObjectIDSource* ids);
   NodeGraph& GetNodeGraph() const { return *mNodeGraph; }
   void SetProject(Project* project) { mProject = project; }
   Project* GetProject() const { return mProject; }
@@ -87,7 +91,7 @@ class CompGraph : public LBroadcaster, public StreamableObject {
   bool IsPlaying() const { return mPlaying; }
   void SetPlaying(bool playing);
 
-  // With renewIDs the composition takes a fresh id.
+  // With renewIDs the composition drops its id for a fresh one from the project it joins.
   void Resolve(StreamableObject* parent, bool renewIDs) override;
 
  protected:
@@ -133,8 +137,7 @@ class CorvaxCompGraph : public CompGraph {
   // own, so older programs still read the others.
   static constexpr UInt32 kStreamVersion = 3;
 
-  // A new composition takes a fresh id from the id source (NewUniqueObjectID:
-  // 'nilP' without one).
+  // A new composition has no id until it joins a project (TakeIDSource).
   CorvaxCompGraph();
   CorvaxCompGraph(LStream& stream, StreamReader& reader);
 

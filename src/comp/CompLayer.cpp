@@ -12,11 +12,7 @@ CompLayer::CompLayer(ClipFrameSource* clip, const ObjectID* id)
       mRoto(std::make_unique<RotoMatteNode>()),
       mGeometry(std::make_unique<GeometryNode>()),
       mCombine(std::make_unique<CombineNode>()) {
-  if (id) {
-    mID = *id;
-  } else if (GetObjectIDSource()) {
-    NewUniqueObjectID(&mID);
-  }
+  if (id) mID = *id;
   mInput->SetLayer(this);
   mRoto->SetLayer(this);
   mGeometry->SetLayer(this);
@@ -59,8 +55,21 @@ Parameter* CompLayer::FindParameterByID(const ObjectID& id) const {
   return nullptr;
 }
 
+void CompLayer::IssueMissingIDs(ObjectIDSource& ids) {
+  // The chain first and the layer last, the order in which a layer is built.
+  for (CompNode* node :
+       {static_cast<CompNode*>(mInput.get()), static_cast<CompNode*>(mRoto.get()),
+        static_cast<CompNode*>(mGeometry.get()), static_cast<CompNode*>(mCombine.get())})
+    node->IssueMissingIDs(ids);
+  for (TrackMatte& matte : mMattes) matte.node->IssueMissingIDs(ids);
+  for (auto& effect : mEffects) effect->IssueMissingIDs(ids);
+  ids.IssueIfMissing(&mID);
+}
+
 void CompLayer::AttachTo(NodeGraph* graph) {
   mGraph = graph;
+  if (ObjectIDSource* ids = graph != nullptr ? graph->GetIDSource() : nullptr)
+    IssueMissingIDs(*ids);
   for (CompNode* node :
        {static_cast<CompNode*>(mInput.get()), static_cast<CompNode*>(mRoto.get()),
         static_cast<CompNode*>(mGeometry.get()), static_cast<CompNode*>(mCombine.get())})

@@ -14,7 +14,8 @@
 
 class CompLayer {
  public:
-  // A fresh id from the id source unless one is given (redo makes the same layer again).
+  // The given id (redo makes the same layer again), else none until the layer joins a
+  // composition with an id source.
   explicit CompLayer(ClipFrameSource* clip, const ObjectID* id = nullptr);
 
   const ObjectID& GetObjectID() const { return mID; }
@@ -105,8 +106,11 @@ class CompLayer {
   // A disabled layer passes the layers below through.
   void SetEnabled(bool enabled) { mCombine->SetEnabled(enabled); }
 
-  // Joins the chain's nodes to the composition (parameters take their first values there).
+  // Joins the chain's nodes to the composition (parameters take their first values there); the
+  // layer and its chain take ids from the composition's source where they have none.
   void AttachTo(NodeGraph* graph);
+  // Ids from `ids` for the layer and every node of its chain where they have none.
+  void IssueMissingIDs(ObjectIDSource& ids);
   // Null until attached.
   NodeGraph* GetGraph() const { return mGraph; }
   // The chain node with the id; null when none.

@@ -133,9 +133,7 @@ void OutputPlug::RememberKey(const Time& t, const CacheIDPtr& id) {
   }
 }
 
-CompNode::CompNode(OSType tag, bool drawID) : mTag(tag) {
-  if (drawID && GetObjectIDSource()) NewUniqueObjectID(&mID);
-}
+CompNode::CompNode(OSType tag, bool takesID) : mTag(tag), mTakesID(takesID) {}
 
 CompNode::~CompNode() = default;
 
@@ -236,9 +234,15 @@ Parameter& CompNode::AddParameter(std::unique_ptr<Parameter> parameter,
   return *mParameters.back();
 }
 
+void CompNode::IssueMissingIDs(ObjectIDSource& ids) {
+  if (mTakesID) ids.IssueIfMissing(&mID);
+  for (auto& parameter : mParameters) parameter->IssueMissingIDs(ids);
+}
+
 void CompNode::SetNodeGraph(NodeGraph* graph) {
   mGraph = graph;
   if (!graph) return;
+  if (ObjectIDSource* ids = graph->GetIDSource()) IssueMissingIDs(*ids);
   for (auto& [parameter, value] : mFirstValues)
     parameter->SetValue(*value, graph->GetCurrentTime());
   mFirstValues.clear();

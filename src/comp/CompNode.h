@@ -104,8 +104,9 @@ struct InputPlug {
 // a class that keeps its inputs and last bounds writes them first (WriteInputsAndBounds).
 class CompNode : public ParameterOwner, public StreamableObject {
  public:
-  // Takes an id from the id source when one is installed and `drawID` is set.
-  explicit CompNode(OSType tag, bool drawID = true);
+  // No id yet: one comes from the composition the node joins, unless `takesID` is clear (a node
+  // that is never looked up by its id keeps the invalid one).
+  explicit CompNode(OSType tag, bool takesID = true);
   ~CompNode() override;
   CompNode(const CompNode&) = delete;
   CompNode& operator=(const CompNode&) = delete;
@@ -118,6 +119,8 @@ class CompNode : public ParameterOwner, public StreamableObject {
 
   const ObjectID& GetObjectID() const { return mID; }
   void SetObjectID(const ObjectID& id) { mID = id; }
+  // Ids from `ids` for the node (when it takes one) and its parameters where they have none.
+  virtual void IssueMissingIDs(ObjectIDSource& ids);
   const std::string& GetName() const { return mName; }
   void SetName(const std::string& name) { mName = name; }
   bool IsEnabled() const { return mEnabled; }
@@ -233,6 +236,7 @@ class CompNode : public ParameterOwner, public StreamableObject {
 
  private:
   OSType mTag;
+  bool mTakesID;
   ObjectID mID;
   SInt32 mPurgeLevels[3][2] = {{2, 1}, {2, 1}, {2, 1}};
   std::string mName = "Default Node Name";

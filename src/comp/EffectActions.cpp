@@ -46,7 +46,10 @@ void AddEffectAction::Redo() {
   CompLayer& layer = FindLayer(mLayerID);
   if (!mHeld) return;
   if (mIndex < 0 || mIndex > layer.GetEffectCount()) mIndex = layer.GetEffectCount();
+  CompNode& inserted = *mHeld;
   layer.InsertEffect(std::move(mHeld), mIndex);
+  // A new effect takes its id as it joins the layer; undo and redo keep it.
+  mEffectID = inserted.GetObjectID();
   // The new effect is the one the user works on next: the effect controls and the timeline show
   // it selected.
   SelectOnlyEffect(layer, mEffectID);
@@ -121,8 +124,7 @@ void DuplicateEffectAction::Redo() {
   CompLayer& from = FindLayer(mFromID);
   auto* source = dynamic_cast<LayerEffectNode*>(&from.GetEffect(RequireEffect(from, mEffectID)));
   EffectNodeMaker* maker = graph.GetEffectMaker();
-  ObjectID id;
-  NewUniqueObjectID(&id);
+  const ObjectID id = graph.NewObjectID();
   std::unique_ptr<LayerEffectNode> copy =
       source && maker ? maker->MakeEffectNode(source->GetKindName(), id) : nullptr;
   if (!copy || copy->GetParameterCount() != source->GetParameterCount())

@@ -86,6 +86,20 @@ SInt32 NodeGraph::RestoreLayerRefs(const ObjectID& layer) {
   return count;
 }
 
+void NodeGraph::SetIDSource(ObjectIDSource* ids) {
+  mIDSource = ids;
+  if (ids == nullptr) return;
+  for (auto& layer : mLayers) layer->IssueMissingIDs(*ids);
+}
+
+ObjectID NodeGraph::NewObjectID() const {
+  if (mIDSource == nullptr)
+    ThrowLException(kNilPointerError, "composition: no id source for a new object");
+  ObjectID id;
+  mIDSource->NewObjectID(&id);
+  return id;
+}
+
 CompLayer& NodeGraph::AddLayer(std::unique_ptr<CompLayer> layer, SInt32 index) {
   if (!layer) ThrowLException(kNilPointerError, "composition: no layer to add");
   if (index < 0 || index > GetLayerCount()) index = GetLayerCount();

@@ -270,6 +270,12 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
   // pasted): the references read join the original's registry, where the copies go; null: the
   // graph's own again.
   void SetCopyOf(NodeGraph* original);
+  ObjectIDSource* GetIDSource() const override { return mIDSource; }
+  // The project's (not owned), handed with its finders, a test's own; the layers already in the
+  // graph take ids where they have none. Null: none, and new objects stay without ids.
+  void SetIDSource(ObjectIDSource* ids);
+  // A fresh id from the source for an object the graph is about to take; 'nilP' without one.
+  ObjectID NewObjectID() const;
   // The project hands its compositions its finder (not owned), a test its own.
   void SetParameterFinder(ParameterFinder* finder) { mParameterFinder = finder; }
   // Where the actions made on the graph find it again by its id (CompGraphAction): the project's
@@ -289,6 +295,7 @@ class NodeGraph : public ParameterGraph, public LBroadcaster, public LayerRefReg
   ParameterFinder* mParameterFinder = nullptr;
   NodeGraphFinder* mGraphFinder = nullptr;
   EffectNodeMaker* mEffectMaker = nullptr;
+  ObjectIDSource* mIDSource = nullptr;
   SInt32 mBatchDepth = 0, mForcedBatchDepth = 0, mPendingChanges = 0;
   std::unique_ptr<EvalServices> mOwnServices;
   std::unique_ptr<FrameStore> mOwnStore;

@@ -340,6 +340,21 @@ void CompEffectNode::ReleaseArbitraryHandles() {
   for (const auto& held : handles) DisposeArbitrary(held.first, held.second);
 }
 
+void CompEffectNode::IssueMissingIDs(ObjectIDSource& ids) {
+  const bool named = GetObjectID().IsValid();
+  LayerEffectNode::IssueMissingIDs(ids);
+  if (named || !GetObjectID().IsValid()) return;
+  for (SInt32 i = 0; i < GetParameterCount(); ++i)
+    if (auto* arbitrary =
+            dynamic_cast<AEArbitraryUIAttributes*>(GetParameter(i).GetUIAttributes())) {
+      // Only the node: the rest stays as the parameter was made with, as values already name it.
+      AEArbitraryParameterValue::Owner owner = arbitrary->GetOwnerIDs();
+      owner.node = GetObjectID();
+      arbitrary->SetOwnerIDs(owner);
+      SetArbitraryDataCalls(GetObjectID(), this);
+    }
+}
+
 AEArbitraryParameterValue::Owner CompEffectNode::OwnerIDs() const {
   AEArbitraryParameterValue::Owner owner;
   owner.node = GetObjectID();

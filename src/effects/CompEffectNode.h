@@ -38,6 +38,9 @@ class CompEffectNode : public LayerEffectNode,
   explicit CompEffectNode(const std::string& kindName, const ObjectID* id = nullptr,
                           const std::string& displayName = {});
   ~CompEffectNode() override;
+  // A node made without an id takes it as it joins its composition: its arbitrary values are
+  // named after it from then on.
+  void IssueMissingIDs(ObjectIDSource& ids) override;
 
   // Where what the effect says is shown (not owned); before Bind, which may already say something.
   void SetMessages(EffectMessages* messages) { mMessages = messages; }

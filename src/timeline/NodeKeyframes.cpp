@@ -54,8 +54,7 @@ CompNode* TakeEffectFor(LStream& stream, SInt32 end, NodeGraph* graph, CompLayer
       return node;
     }
   EffectNodeMaker* maker = graph != nullptr ? graph->GetEffectMaker() : nullptr;
-  ObjectID id;
-  NewUniqueObjectID(&id);
+  const ObjectID id = graph != nullptr ? graph->NewObjectID() : ObjectID();
   std::unique_ptr<LayerEffectNode> made = maker ? maker->MakeEffectNode(kind, id) : nullptr;
   if (!made)
     ThrowLException(kNilPointerError, "keyframe paste: effect kind \"{}\" cannot be made", kind);

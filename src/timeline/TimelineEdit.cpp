@@ -106,9 +106,7 @@ std::vector<std::unique_ptr<CompLayer>> ReadLayerCopies(
   while (scratch.GetLayerCount() > 0) {
     const ObjectID old = scratch.GetLayer(0).GetObjectID();
     std::unique_ptr<CompLayer> copy = scratch.RemoveLayer(old);
-    ObjectID fresh;
-    NewUniqueObjectID(&fresh);
-    copy->SetObjectID(fresh);
+    copy->SetObjectID(graph.NewObjectID());
     copy->SetPaintLayerFlag(false);
     copy->SetSelected(false);
     copyOf[{old.stamp, old.serial}] = copy.get();
@@ -194,7 +192,7 @@ class PasteEffectsAction : public CompGraphAction {
     NodeGraph& graph = FindGraph();
     CompLayer& layer = FindLayer(mLayerID);
     if (!mMade) {
-      MakeCopies(graph.GetEffectMaker());
+      MakeCopies(graph);
       mMade = true;
     }
     if (mHeld.empty()) return;
@@ -237,7 +235,8 @@ class PasteEffectsAction : public CompGraphAction {
   void GetDescription(std::string& out) const override { out = "Paste Effect"; }
 
  private:
-  void MakeCopies(EffectNodeMaker* maker) {
+  void MakeCopies(NodeGraph& graph) {
+    EffectNodeMaker* maker = graph.GetEffectMaker();
     MemoryReader reader(mData, kByteOrder);
     struct Keep {
       MemoryReader& r;
@@ -256,8 +255,7 @@ class PasteEffectsAction : public CompGraphAction {
       std::string kind(size_t(length), '\0');
       stream.ReadBlock(kind.data(), length);
       const bool enabled = stream.ReadUInt8() != 0;
-      ObjectID id;
-      NewUniqueObjectID(&id);
+      const ObjectID id = graph.NewObjectID();
       std::unique_ptr<LayerEffectNode> copy = maker ? maker->MakeEffectNode(kind, id) : nullptr;
       if (!copy)
         ThrowLException(kNilPointerError, "paste effects: kind \"{}\" cannot be made", kind);

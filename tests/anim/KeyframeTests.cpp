@@ -169,12 +169,14 @@ TEST_F(KeyframeTest, SCurveStreamHoldsTheBodyTwice) {
   EXPECT_EQ((curve - linear) - (linear - value), 13);
 }
 
-TEST_F(KeyframeTest, KindChangeKeepsDataAndTakesANewID) {
+TEST_F(KeyframeTest, KindChangeKeepsDataAndLeavesTheIDToTheParameter) {
   SCurveKeyframe curve(FixedParameterValue(65536), Seconds(1));
   curve.SetSelected(true);
   curve.SetInTangent(0, 2);
+  curve.SetObjectID({4, 4});
   LinearKeyframe linear(curve);
-  EXPECT_NE(linear.GetObjectID(), curve.GetObjectID());
+  // A new key: the parameter it joins issues its id.
+  EXPECT_FALSE(linear.GetObjectID().IsValid());
   EXPECT_EQ(linear.GetTime(), curve.GetTime());
   EXPECT_TRUE(linear.IsSelected());
   EXPECT_EQ(linear.GetInTangent(0), 2.0);

@@ -647,6 +647,29 @@ TEST_F(KeyedTest, DefaultOnFirstResolveOnly) {
   EXPECT_NE(p.GetObjectID(), id);
 }
 
+// A parameter takes its id, and its keys theirs, from its node's composition: as it joins the
+// node (with the keys it holds), and as keys are added; an id a key has is kept.
+TEST_F(KeyedTest, IdsComeFromTheOwnersComposition) {
+  auto p = LongParameter();
+  EXPECT_EQ(p->GetObjectID(), (ObjectID{9, 1}));
+  p->SetKeyframingEnabled(true);
+  p->SetValue(LongParameterValue(1), Frames(1));
+  auto kept = std::make_unique<LinearKeyframe>(LongParameterValue(2), Frames(2));
+  kept->SetObjectID({4, 4});
+  p->InsertKeyframe(std::move(kept));
+  EXPECT_EQ(p->GetKeyframes()[0]->GetObjectID(), (ObjectID{9, 2}));
+  EXPECT_EQ(p->GetKeyframes()[1]->GetObjectID(), (ObjectID{4, 4}));
+
+  // A copy is a new parameter with new keys: without ids until it joins a node.
+  KeyframedParameter copy(*p);
+  EXPECT_FALSE(copy.GetObjectID().IsValid());
+  EXPECT_FALSE(copy.GetKeyframes()[1]->GetObjectID().IsValid());
+  copy.SetOwner(&owner);
+  EXPECT_EQ(copy.GetObjectID(), (ObjectID{9, 3}));
+  EXPECT_EQ(copy.GetKeyframes()[0]->GetObjectID(), (ObjectID{9, 4}));
+  EXPECT_EQ(copy.GetKeyframes()[1]->GetObjectID(), (ObjectID{9, 5}));
+}
+
 TEST_F(KeyedTest, DestructionIsAnnouncedWhateverTheGate) {
   auto p = WithKeys({10});
   MessageLog log;

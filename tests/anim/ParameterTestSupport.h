@@ -33,6 +33,7 @@ struct CountingIDs : ObjectIDSource {
 struct FakeGraph : ParameterGraph {
   ObjectID GetGraphID() const override { return {1, 1}; }
   ParameterFinder* GetParameterFinder() const override { return finder; }
+  ObjectIDSource* GetIDSource() const override { return ids; }
   Time GetCurrentTime() const override { return now; }
   SInt32 TimeToFrame(const Time& t) const override { return ::TimeToFrame(t, now); }
   Time FrameToTime(SInt32 frame) const override { return ::FrameToTime(frame, now); }
@@ -46,6 +47,7 @@ struct FakeGraph : ParameterGraph {
   SInt32 width = 320, height = 240, resolution = 0;
   ParameterFinder* finder = nullptr;
   const StreamContext* context = nullptr;
+  ObjectIDSource* ids = nullptr;
 };
 
 struct FakeOwner : ParameterOwner {
@@ -109,15 +111,12 @@ struct MessageLog : LListener {
 class ParameterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetObjectIDSource(&ids);
     RegisterKeyframedParameterClasses();
     owner.graph = &graph;
     graph.finder = &finder;
+    graph.ids = &ids;
   }
-  void TearDown() override {
-    SetObjectIDSource(nullptr);
-    ClearStreamClassRegistry();
-  }
+  void TearDown() override { ClearStreamClassRegistry(); }
 
   // A parameter owned by the node, with the attributes given (adopted) and a first value.
   std::unique_ptr<KeyframedParameter> MakeParameter(ParameterUIAttributes* attributes,

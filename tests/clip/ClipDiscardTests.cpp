@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/streams/ObjectID.h"
 #include "clip/Clip.h"
 #include "clip/cache/CacheFile.h"
 #include "graphics/GraphicPort.h"
@@ -19,14 +18,6 @@
 #include "tests/platform/toolbox/TempDir.h"
 
 namespace {
-
-struct CountingIDs : ObjectIDSource {
-  void NewObjectID(ObjectID* id) override {
-    id->stamp = 7;
-    id->serial = next++;
-  }
-  UInt32 next = 100;
-};
 
 // A clip with a document in a bin above it, answered by the test.
 struct StubServices : ClipViewerServices {
@@ -61,16 +52,6 @@ struct StubServices : ClipViewerServices {
   std::vector<std::string> calls;
 };
 
-template <typename F>
-SInt32 ThrowsCode(F f) {
-  try {
-    f();
-  } catch (const LException& e) {
-    return e.GetErrorCode();
-  }
-  return 0;
-}
-
 void Paint(const GrPortPtr& port) {
   StLockPxls lock(port, kLockWrite, kLockWait);
   reinterpret_cast<UInt8*>(lock.GetBaseAddr())[0] = 0x5A;
@@ -91,10 +72,8 @@ class ClipAlone : public ::testing::Test {
     mCacheFiles = NewPlatformAsyncFileSystem();
     mCacheStore = std::make_unique<CacheFilePageStore>(*mCacheFiles);
     SetPortPageStore(mCacheStore.get());
-    SetObjectIDSource(&mIDs);
   }
   void TearDown() override {
-    SetObjectIDSource(nullptr);
     PurgePorts(kPurgeAllBytes);
     mCacheStore.reset();
     mCacheFiles.reset();
@@ -119,19 +98,8 @@ class ClipAlone : public ::testing::Test {
   // The fixture's disk cache: the ports' page store while a test runs.
   std::unique_ptr<AsyncFileSystem> mCacheFiles;
   std::unique_ptr<CacheFilePageStore> mCacheStore;
-  CountingIDs mIDs;
   StubServices mServices;
 };
-
-TEST_F(ClipAlone, TakesItsIdFromTheInstalledSource) {
-  std::unique_ptr<Clip> a = NewClip();
-  std::unique_ptr<Clip> b = NewClip();
-  EXPECT_EQ(a->GetObjectID().stamp, 7u);
-  EXPECT_EQ(a->GetObjectID().serial, 100u);
-  EXPECT_EQ(b->GetObjectID().serial, 101u);
-  SetObjectIDSource(nullptr);
-  EXPECT_EQ(ThrowsCode([&] { NewClip(); }), SInt32(kNilPointerError));
-}
 
 // One unsaved clip with an open window, discarded under each answer of the services.
 TEST_F(ClipAlone, DiscardAsksSavesAndClosesThroughTheServices) {

@@ -184,10 +184,8 @@ TEST_F(ClipFrameMoveTest, BadRangesAreRefused) {
 // deleted frame keeps its slot while its undo step holds it and frees it after, and a paint step's
 // undo on a renumbered frame gives back its pixels.
 TEST_F(ClipFrameMoveTest, DiskPlayFramesKeepTheirOwnPixelsInTheirSlotsWhenRenumbered) {
-  auto* item = new ClipBinItem();
   Clip* clip = PaintedClip(6, Rect{0, 0, 48, 64}, true).release();  // 12 KB: large enough to page
-  item->SetClipRef(ClipRef(clip));
-  mProject->GetRootBin().AddItem(item);  // paint undo finds its clip there
+  ASSERT_TRUE(mProject->AddClip(ClipRef(clip)));  // paint undo finds its clip there
   ASSERT_TRUE(clip->GetCacheFile());
   const auto slots = [&] {
     std::vector<SInt32> out;

@@ -17,9 +17,7 @@ class PaintUndoTest : public ClipTest {
     // 70 x 40: tiles of 32 make 3 across (the last cut to 6 columns) and 2 down.
     mClip = new Clip("painted", Rect{0, 0, 40, 70}, ClipFrameRange{false, 1, 3}, kPixelFormatBGRA,
                      1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF, false, false, 1.0, false);
-    auto* item = new ClipBinItem();
-    item->SetClipRef(ClipRef(mClip));
-    mProject->GetRootBin().AddItem(item);
+    ASSERT_TRUE(mProject->AddClip(ClipRef(mClip)));  // where paint undo finds it, by its id
     PaintPattern(mClip->GetFrame(2), 1);
   }
   // What a dab does: the saved tiles first, then new pixels in the rectangle.

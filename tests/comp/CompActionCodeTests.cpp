@@ -31,6 +31,7 @@ struct PlainEffect : LayerEffectNode {
 TEST(CompActionCodeTest, EveryCompositionActionHasItsTypeCode) {
   CountingIDs ids;
   CorvaxCompGraph composition;
+  composition.TakeIDSource(&ids);
   NodeGraph& g = composition.GetNodeGraph();
   PatternClip clip{{3, 1}, 8, 8, Solid}, other{{3, 2}, 8, 8, Solid};
   const ObjectID a = g.AddLayer(std::make_unique<CompLayer>(&clip)).GetObjectID();

@@ -29,7 +29,7 @@ struct OneGraph : NodeGraphFinder {
 struct ActionTest : ::testing::Test {
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   OneGraph finder;
   PatternClip clip1{{2, 1}, 16, 12, Solid};
   PatternClip clip2{{2, 2}, 16, 12, Dots};

@@ -83,7 +83,7 @@ struct AreaTest : ::testing::Test {
 
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   PatternClip plain{{5, 1}, 16, 12, Solid}, painted{{5, 2}, 16, 12, Grey};
   CompLayer* below = nullptr;
   CompLayer* layer = nullptr;
@@ -215,7 +215,7 @@ struct PartialRedrawTest : ::testing::Test {
 
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   PatternClip plain{{5, 1}, 16, 12, Solid}, painted{{5, 2}, 16, 12, Grey},
       ramp{{5, 3}, 16, 12, Ramp};
   CompLayer* layer = nullptr;
@@ -358,7 +358,7 @@ TEST(FilmInputAreaTest, AnAnnouncedPaintRedrawsOnlyItsAreaAndMatchesAWholeRender
     SCOPED_TRACE(c.what);
     CountingIDs ids;
     ScriptedServices services;
-    NodeGraph graph{&services};
+    IdGraph graph{ids, &services};
     graph.SetObjectID({7, 100});
     PatternClip plain{{5, 1}, 16, 12, Solid};
     AnnouncingClip clip(3, c.kind == 2 ? 2 : 1);

@@ -75,7 +75,7 @@ struct PaintedComp {
   }
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   PatternClip bottom{{8, 1}, kWidth, kHeight, Opaque}, painted{{8, 2}, kWidth, kHeight, Opaque},
       top{{8, 3}, kWidth, kHeight, Opaque};
   CompLayer* layer = nullptr;

@@ -12,7 +12,7 @@ struct EngineTest : ::testing::Test {
   CountingIDs ids;
   ScriptedServices services;
   MemoryFrameStore store;
-  NodeGraph graph{&services, &store};
+  IdGraph graph{ids, &services, &store};
   PatternClip clipA{{1, 23}, 16, 12, Solid};
   PatternClip clipB{{12, 3}, 16, 12, Solid};
 
@@ -310,7 +310,7 @@ TEST_F(EngineTest, AStopGivenWithARequestStopsItAsEscapeDoes) {
     bool stop = false;
     int ended = 0, stopped = 0;
   } asked;
-  NodeGraph g(&services, &store);
+  IdGraph g{ids, &services, &store};
   EXPECT_FALSE(g.IsInterrupted());
   PatternClip big{{9, 9}, 64, 64, Solid};
   auto& a = g.AddNode(std::make_unique<FilmInputNode>(&big));
@@ -346,7 +346,7 @@ TEST_F(EngineTest, InterruptCheckReadsTheKeyAtMostEveryHalfSecond) {
     }
     int reads = 0;
   } slow;
-  NodeGraph g(&slow, &store);
+  IdGraph g{ids, &slow, &store};
   InterruptChecker* check = g.GetInterruptChecker();
   slow.escape = true;
   slow.ticks = 100;

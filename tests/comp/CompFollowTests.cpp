@@ -30,6 +30,8 @@ struct TimeEar : LListener {
 class CompFollowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    a.TakeIDSource(&ids);
+    b.TakeIDSource(&ids);
     a.AddListener(&earA);
     b.AddListener(&earB);
   }

@@ -44,7 +44,7 @@ struct LayerRefTest : ::testing::Test, NodeGraphFinder {
 
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   PatternClip clip{{6, 1}, 8, 8, Solid};
   ObjectID a, b;
   Heard heard;
@@ -177,6 +177,7 @@ TEST_F(LayerRefTest, AReadReferenceRegistersWithTheCompositionItsReaderLends) {
 TEST(LayerRefRegistryTest, AReferenceOutlivingItsCompositionForgetsIt) {
   CountingIDs ids;
   auto graph = std::make_unique<NodeGraph>();
+  graph->SetIDSource(&ids);
   graph->SetObjectID({9, 3});
   PatternClip clip{{6, 2}, 4, 4, Solid};
   const ObjectID layer = graph->AddLayer(std::make_unique<CompLayer>(&clip)).GetObjectID();

@@ -22,7 +22,7 @@ struct PassEffect : LayerEffectNode {
 struct PurgeTest : ::testing::Test {
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   PatternClip clip{{3, 1}, 8, 6, Solid};
   CompLayer* layer = nullptr;
   PassEffect* first = nullptr;

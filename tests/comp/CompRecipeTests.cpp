@@ -54,7 +54,7 @@ TEST(CompRecipe, WholePixelPlacementsAreTheResamplersBytes) {
                                       << (high ? " high" : " nearest"));
       CountingIDs ids;
       ScriptedServices services;
-      NodeGraph graph{&services};
+      IdGraph graph{ids, &services};
       graph.SetCompRect({0, 0, kH, kW});
       PatternClip clip{{9, 1}, c.w, c.h, Gradient};
       clip.keep = true;

@@ -176,6 +176,7 @@ struct OneGraph : NodeGraphFinder {
 
 TEST_F(CompSettingsTest, ReplacingTheClipOfLayersIsOneStepThatUndoesEachLayersOwn) {
   CorvaxCompGraph comp;
+  comp.TakeIDSource(&ids);
   OneGraph finder;
   finder.graph = &comp.GetNodeGraph();
   comp.GetNodeGraph().SetGraphFinder(&finder);
@@ -227,7 +228,7 @@ TEST_F(CompSettingsTest, TheSettingsStepKeepsBeforeAndAfterAndUndoRedoSayTheChan
   action.Redo();
   ExpectOwnSettings(comp);
   EXPECT_EQ(notices.count, 2);
-  NodeGraph loose;
+  IdGraph loose{ids};
   EXPECT_THROW(ChangeCompSettingsAction{&loose}, LException);
 }
 
@@ -237,6 +238,7 @@ TEST_F(CompSettingsTest, TheSettingsStepKeepsBeforeAndAfterAndUndoRedoSayTheChan
 // from a new composition's; a switch byte that is neither 0 nor 1 is refused by its number.
 TEST_F(CompSettingsTest, RenderSwitchesRoundTripAndADamagedOneIsRefused) {
   CorvaxCompGraph comp;
+  comp.TakeIDSource(&ids);
   const std::vector<UInt8> plain = Written(comp);
   const bool set[NodeGraph::kRenderSwitchCount] = {true, false, true, false, true, true};
   for (int i = 0; i < NodeGraph::kRenderSwitchCount; ++i)

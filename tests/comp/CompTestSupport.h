@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "comp/CompNodes.h"
@@ -15,14 +16,22 @@ namespace comptest {
 
 inline Time Frames(SInt64 frames) { return Time(frames * 1000, 1000, 30000); }
 
+// Lent to a test's graph (NodeGraph::SetIDSource), as a project lends itself to its compositions.
 struct CountingIDs : ObjectIDSource {
-  CountingIDs() { SetObjectIDSource(this); }
-  ~CountingIDs() override { SetObjectIDSource(nullptr); }
   void NewObjectID(ObjectID* id) override {
     id->stamp = 7;
     id->serial = next++;
   }
   UInt32 next = 1;
+};
+
+// A graph lent a test's id source, as a project lends its compositions its own: what joins it
+// without an id takes one.
+struct IdGraph : NodeGraph {
+  template <typename... Args>
+  explicit IdGraph(ObjectIDSource& ids, Args&&... args) : NodeGraph(std::forward<Args>(args)...) {
+    SetIDSource(&ids);
+  }
 };
 
 // A clock that moves a second on every read, so every check reads the key; the key and the

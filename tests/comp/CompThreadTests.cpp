@@ -16,7 +16,7 @@ struct TwoPlacedLayers {
   CountingIDs ids;
   ScriptedServices services;
   MemoryFrameStore store;
-  NodeGraph graph{&services, &store};
+  IdGraph graph{ids, &services, &store};
   PatternClip moved{{2, 1}, width, height, Gradient};
   PatternClip shifted{{2, 2}, width - 40, height - 30, Stripes};
   RenderNode* render = nullptr;

@@ -45,7 +45,7 @@ struct TimeTest : ::testing::Test {
   CountingIDs ids;
   ScriptedServices services;
   MemoryFrameStore store;
-  NodeGraph graph{&services, &store};
+  IdGraph graph{ids, &services, &store};
   FootageClip clip{{1, 1}, 4, 4, Numbered, 10};
   CompLayer* layer = nullptr;
 
@@ -185,7 +185,7 @@ struct RateTest : ::testing::Test {
   CountingIDs ids;
   ScriptedServices services;
   MemoryFrameStore store;
-  NodeGraph graph{&services, &store};
+  IdGraph graph{ids, &services, &store};
   void SetUp() override {
     graph.SetCompRect({0, 0, 4, 4});
     graph.SetBackgroundColor({0xFF00, 0, 0});
@@ -472,6 +472,7 @@ TEST_F(RateTest, AClipPlaysAgainstTheCompositionsOwnRate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CorvaxCompGraph composition;
+    composition.TakeIDSource(&ids);
     composition.SetTimeBase(1001, 30000);
     RatedClip clip({1, 9}, 2000, c.clipDuration, c.clipScale);
     NodeGraph& graph = composition.GetNodeGraph();

@@ -86,7 +86,7 @@ struct LayerStreamTest : ::testing::Test {
 // Multiply cut by the third's luminance.
 struct LayeredComp {
   CountingIDs ids;
-  NodeGraph graph;
+  IdGraph graph{ids};
   PatternClip a{{1, 1}, 32, 24, Gradient}, b{{1, 2}, 32, 24, Stripes}, c{{1, 3}, 32, 24, Ramp};
   Clips clips;
   LayeredComp() {
@@ -342,6 +342,7 @@ std::vector<UInt8> WrittenObject(const T& object) {
 TEST_F(LayerStreamTest, CompositionWithLayersRoundTripsByteForByte) {
   LayeredComp source;  // for its clips and id source
   CorvaxCompGraph comp;
+  comp.TakeIDSource(&source.ids);
   comp.SetName("Three");
   comp.SetBounds({0, 0, 24, 32});
   NodeGraph& graph = comp.GetNodeGraph();

@@ -30,7 +30,7 @@ struct OneGraph : NodeGraphFinder {
 struct LayerSwitches : ::testing::Test {
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   OneGraph finder;
   PatternClip clip1{{2, 1}, 16, 12, Solid};
   PatternClip clip2{{2, 2}, 16, 12, Dots};
@@ -153,7 +153,7 @@ TEST_F(LayerSwitches, AHiddenLayerIsGoneFromTheFrame) {
   graph.FindLayerByID(bottom)->SetEnabled(true);
   const std::vector<UInt8> both = Frame();
 
-  NodeGraph alone{&services};
+  IdGraph alone{ids, &services};
   alone.SetCompRect({0, 0, 12, 16});
   alone.AddLayer(std::make_unique<CompLayer>(&clip1));
   const std::vector<UInt8> bottomAlone = alone.GetFrame(Frames(0))->mPixels;
@@ -168,7 +168,7 @@ TEST_F(LayerSwitches, AHiddenLayerIsGoneFromTheFrame) {
   // Every layer hidden: nothing of either is left.
   AllLayersVisibilityAction hideAll(&graph, false);
   hideAll.Redo();
-  NodeGraph empty{&services};
+  IdGraph empty{ids, &services};
   empty.SetCompRect({0, 0, 12, 16});
   EXPECT_EQ(Frame(), empty.GetFrame(Frames(0))->mPixels);
   hideAll.Undo();

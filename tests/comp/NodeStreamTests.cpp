@@ -79,7 +79,7 @@ struct NodeStreamTest : ::testing::Test {
   CountingIDs ids;
   Clips clips;
   StreamContext context;  // what the nodes are read into: it finds their clips
-  NodeGraph graph;        // gives the nodes' parameters their first values
+  IdGraph graph{ids};     // gives the nodes' parameters their first values
 
   // Every class with its own fields set away from a new node's, in the golden file's order.
   std::vector<std::unique_ptr<CompNode>> MakeNodes() {

@@ -62,7 +62,7 @@ struct OneLayer : ::testing::Test {
   void TearDown() override { ClearStreamClassRegistry(); }
   CountingIDs ids;
   PatternClip clip{{1, 1}, 32, 24, Solid};
-  NodeGraph graph;
+  IdGraph graph{ids};
   Clips clips;
   CompLayer* layer = nullptr;
   OneLayer() {
@@ -128,7 +128,7 @@ TEST_F(OneLayer, CurvesAndSettingsRoundTripByteForByte) {
   const std::vector<UInt8> bytes = Written(graph);
   EXPECT_GT(bytes.size(), plain.size());
 
-  NodeGraph copy;
+  IdGraph copy{ids};
   copy.SetObjectID({7, 100});
   copy.SetCompRect({0, 0, 24, 32});
   ReadInto(copy, bytes, clips);
@@ -142,7 +142,7 @@ TEST_F(OneLayer, CurvesAndSettingsRoundTripByteForByte) {
   EXPECT_EQ(copy.GetFrame(Frames(0))->mPixels, graph.GetFrame(Frames(0))->mPixels);
 
   // A layer list without rotosplines keeps its earlier form.
-  NodeGraph again;
+  IdGraph again{ids};
   ReadInto(again, plain, clips);
   EXPECT_EQ(Written(again), plain);
   EXPECT_EQ(LayerList(again).GetWriteVersion(), UInt32(LayerList::kVersionWithoutEffects));
@@ -162,7 +162,7 @@ TEST_F(OneLayer, ASwitchedOffMattePassesTheFrameAndComesBackOff) {
   EXPECT_EQ(LayerList(graph).GetWriteVersion(), UInt32(LayerList::kVersionWithRotoSwitch));
   const std::vector<UInt8> bytes = Written(graph);
 
-  NodeGraph copy;
+  IdGraph copy{ids};
   copy.SetObjectID({7, 100});
   copy.SetCompRect({0, 0, 24, 32});
   ReadInto(copy, bytes, clips);
@@ -204,7 +204,7 @@ TEST_F(OneLayer, DamagedRotosplinesAreNamedAndKeepTheLayers) {
   for (const Case& k : cases) {
     std::vector<UInt8> damaged = bytes;
     damaged[k.offset] = k.value;
-    NodeGraph other;
+    IdGraph other{ids};
     other.AddLayer(std::make_unique<CompLayer>(&clip));
     const ObjectID kept = other.GetLayer(0).GetObjectID();
     try {
@@ -254,7 +254,7 @@ TEST_F(OneLayer, TheCommittedRotosplineBlockReadsAndWritesTheSame) {
   const std::vector<UInt8> golden((std::istreambuf_iterator<char>(in)), {});
   ASSERT_FALSE(golden.empty()) << path;
   EXPECT_EQ(Written(graph), golden);
-  NodeGraph copy;
+  IdGraph copy{ids};
   copy.SetObjectID({7, 100});
   copy.SetCompRect({0, 0, 24, 32});
   ReadInto(copy, golden, clips);

@@ -33,7 +33,7 @@ struct ThreeLayers {
   CountingIDs ids;
   ScriptedServices services;
   MemoryFrameStore store;
-  NodeGraph graph{&services, &store};
+  IdGraph graph{ids, &services, &store};
   PatternClip moving{{1, 1}, width, height, Gradient};
   PatternClip multiplied{{1, 2}, width, height, Stripes};
   PatternClip matteClip{{1, 3}, width, height, Ramp};

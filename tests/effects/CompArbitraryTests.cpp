@@ -214,7 +214,7 @@ struct SwatchComp : ::testing::Test {
 
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   PatternClip clip{{1, 1}, kW, kH, Solid};
   CompLayer* layer = nullptr;
   Clips clips;
@@ -302,7 +302,7 @@ TEST_F(SwatchComp, DataThePlugInSetsRoundTripsThroughTheLayerList) {
   const std::string seed = std::string(VISTREL_EFFECTS_DATA) + "/layers/swatch-arbitrary-data.lyrl";
   std::ifstream in(seed, std::ios::binary);
   EXPECT_EQ(bytes, std::vector<UInt8>((std::istreambuf_iterator<char>(in)), {})) << seed;
-  NodeGraph reopened;
+  IdGraph reopened{ids};
   reopened.SetEffectMaker(&maker);
   reopened.SetObjectID({5, 5});
   reopened.SetCompRect({0, 0, kH, kW});

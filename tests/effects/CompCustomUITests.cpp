@@ -64,7 +64,7 @@ struct MarkFixture : ::testing::Test {
   KeptActions undo;
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   PatternClip clip{{1, 1}, 30, 20, [](SInt32, SInt32, SInt32, UInt8* p) { p[3] = 255; }};
   CompLayer* layer = nullptr;
   CompEffectNode* node = nullptr;

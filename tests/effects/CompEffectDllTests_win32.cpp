@@ -166,7 +166,7 @@ TEST(EffectDlls, BlurThenLevelsRenderAsThroughTheTestHostAndAfterReopening) {
   RegisterKeyframedParameterClasses();
   RegisterEffectParameterClasses();
   CountingIDs ids;
-  NodeGraph graph;
+  IdGraph graph{ids};
   graph.SetCompRect({0, 0, kH, kW});
   PatternClip clip{{1, 1}, kW, kH, Patterned};
   CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&clip));
@@ -192,7 +192,7 @@ TEST(EffectDlls, BlurThenLevelsRenderAsThroughTheTestHostAndAfterReopening) {
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->mPixels, both->mPixels) << "frame " << frame;
   }
-  NodeGraph byHand;
+  IdGraph byHand{ids};
   byHand.SetCompRect({0, 0, kH, kW});
   byHand.AddLayer(std::make_unique<CompLayer>(&effected));
   for (SInt32 frame : {0, 4})
@@ -205,7 +205,7 @@ TEST(EffectDlls, BlurThenLevelsRenderAsThroughTheTestHostAndAfterReopening) {
   Clips clips;
   clips.clip = &clip;
   const std::vector<UInt8> bytes = Written(graph);
-  NodeGraph reopened;
+  IdGraph reopened{ids};
   reopened.SetEffectMaker(&maker);
   reopened.SetCompRect({0, 0, kH, kW});
   ReadInto(reopened, bytes, clips);

@@ -137,7 +137,7 @@ struct BlurComp : ::testing::Test {
   }
   // The composition with the clip's frames replaced by `frames`, no effect.
   CompFramePtr WithoutEffect(std::map<SInt32, CompFramePtr> frames, SInt32 frame) {
-    NodeGraph plain;
+    IdGraph plain{ids};
     plain.SetCompRect({0, 0, kH, kW});
     GivenClip given({9, 9});
     given.frames = std::move(frames);
@@ -147,7 +147,7 @@ struct BlurComp : ::testing::Test {
 
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   PatternClip clip{{1, 1}, kW, kH, Patterned};
   CompLayer* layer = nullptr;
 };
@@ -292,7 +292,7 @@ TEST(BlurCompThreads, ALargeLayerGivesThePlugInsBytesAtOneTwoAndSevenThreads) {
     pixel::SetRowThreads(threads);
     CountingIDs ids;
     ScriptedServices services;
-    NodeGraph graph{&services};
+    IdGraph graph{ids, &services};
     graph.SetCompRect({0, 0, kHigh, kWide});
     PatternClip big{{1, 2}, kWide, kHigh, Patterned};
     CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&big));
@@ -480,7 +480,7 @@ TEST_F(BlurComp, LayerListWithAnEffectReadsBackAndRendersTheSame) {
   const std::vector<UInt8> bytes = Written(graph);
   EXPECT_NE(bytes, withoutEffects);
 
-  NodeGraph reopened;
+  IdGraph reopened{ids};
   reopened.SetEffectMaker(&maker);
   reopened.SetCompRect({0, 0, kH, kW});
   ReadInto(reopened, bytes, clips);
@@ -1048,7 +1048,7 @@ TEST_F(BlurComp, SequenceDataIsSavedReadAndCopied) {
     }
     EXPECT_EQ(RedOf(graph.GetFrame(Frames(1))), 40) << "works on after the write";
 
-    NodeGraph reopened;
+    IdGraph reopened{ids};
     reopened.SetEffectMaker(&maker);
     reopened.SetCompRect({0, 0, kH, kW});
     ReadInto(reopened, bytes, clips);
@@ -1101,7 +1101,7 @@ TEST_F(BlurComp, AnEffectWithoutItsPlugInPassesThroughAndIsWrittenBackUnchanged)
   const std::vector<UInt8> missing =
       Patched(Patched(bytes, {0, 0, 0, 4, 'B', 'l', 'u', 'r'}, {0, 0, 0, 4, 'B', 'l', 'u', 'e'}),
               {0, 0, 0, 3, 'S', 'e', 'q'}, {0, 0, 0, 3, 'S', 'e', 'x'});
-  NodeGraph reopened;
+  IdGraph reopened{ids};
   reopened.SetEffectMaker(&maker);
   reopened.SetCompRect({0, 0, kH, kW});
   ReadInto(reopened, missing, clips);

@@ -62,7 +62,7 @@ struct FringeFixComp : ::testing::Test {
 
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   PatternClip clip{{1, 1}, kW, kH, Spill};
   CompLayer* layer = nullptr;
   CompEffectNode* fix = nullptr;

@@ -100,7 +100,7 @@ struct LayerParamComp : ::testing::Test {
 
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   PatternClip shot{{1, 1}, kW, kH, Shot};
   PatternClip plate{{2, 2}, kW, kH, Plate};
   CompLayer* shotLayer = nullptr;
@@ -183,7 +183,7 @@ TEST_F(LayerParamComp, LayersAreNumberedAsTheLayerPopupListsThem) {
 }
 
 TEST_F(LayerParamComp, OutOfRangeAndForeignLayersAreRefused) {
-  NodeGraph other;
+  IdGraph other{ids};
   other.SetObjectID({6, 6});
   PatternClip elsewhere{{3, 3}, kW, kH, Plate};
   CompLayer& foreign = other.AddLayer(std::make_unique<CompLayer>(&elsewhere));
@@ -290,7 +290,7 @@ TEST_F(LayerParamComp, OldListsReadWithTheLayerParameterAtItsDefault) {
   const std::vector<UInt8> old =
       FileBytes(std::string(VISTREL_EFFECTS_DATA) + "/layers/difference-matte-six-parameters.lyrl");
   ASSERT_FALSE(old.empty());
-  NodeGraph reopened;
+  IdGraph reopened{ids};
   reopened.SetEffectMaker(&maker);
   reopened.SetObjectID({5, 5});
   reopened.SetCompRect({0, 0, kH, kW});
@@ -322,7 +322,7 @@ TEST_F(LayerParamComp, OldListsReadWithTheLayerParameterAtItsDefault) {
   matte.GetEffectParameter(kLayerToMatch)->SetValue(Pick(reopened, 2), Frames(0));
   const std::vector<UInt8> again = Written(reopened);
   EXPECT_NE(again, old);
-  NodeGraph third;
+  IdGraph third{ids};
   third.SetEffectMaker(&maker);
   third.SetObjectID({5, 5});
   third.SetCompRect({0, 0, kH, kW});
@@ -340,7 +340,7 @@ TEST_F(LayerParamComp, OldListsReadWithTheLayerParameterAtItsDefault) {
   auto at = std::search(five.begin(), five.end(), name.begin(), name.end());
   ASSERT_NE(at, five.end());
   at[9] = 5;
-  NodeGraph damaged;
+  IdGraph damaged{ids};
   damaged.SetEffectMaker(&maker);
   EXPECT_NE(RefusalOf([&] {
               ReadInto(damaged, five, clips);
@@ -372,7 +372,7 @@ TEST_F(LayerParamComp, OldListsReadWithTheLayerParameterAtItsDefault) {
       return std::make_unique<Boxes>(id);
     }
   } boxes;
-  NodeGraph other;
+  IdGraph other{ids};
   other.SetEffectMaker(&boxes);
   const std::string refusal = RefusalOf([&] { ReadInto(other, old, clips); });
   EXPECT_NE(refusal.find("effect \"Difference Matte\" parameter 1 of control kind 3, 4 expected"),

@@ -32,7 +32,7 @@ TEST(NumbersComp, DefaultsWriteTheNumberOnTheLayersMiddle) {
   RegisterEffectParameterClasses();
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   PatternClip clip{{1, 1}, kW, kH, Grey};
   graph.SetCompRect({0, 0, kH, kW});
   CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&clip));

@@ -88,7 +88,7 @@ struct OwnLayer : ::testing::Test {
   std::vector<UInt8> ClipFrame(SInt32 n) { return clip.GetClipFrame(n)->mPixels; }
 
   CountingIDs ids;
-  NodeGraph graph;
+  IdGraph graph{ids};
   PatternClip clip{{1, 1}, kW, kH, Frames, kFrames};
   CompLayer* layer = nullptr;
 };
@@ -203,6 +203,7 @@ TEST_F(CompRate, EffectsCountInTheCompositionsOwnBase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CorvaxCompGraph composition;
+    composition.TakeIDSource(&ids);
     composition.SetBounds(Rect{0, 0, kH, kW});
     composition.SetTimeBase(c.frameDuration, c.timeScale);
     composition.SetDuration(20);
@@ -272,6 +273,7 @@ PF_Err PF_CALL SliderReader(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_Param
 // in the composition's base it was handed.
 TEST_F(CompRate, ACheckoutTakesItsTimeInTheBaseItNames) {
   CorvaxCompGraph composition;
+  composition.TakeIDSource(&ids);
   composition.SetBounds(Rect{0, 0, kH, kW});
   composition.SetTimeBase(1000, 24000);
   composition.SetDuration(96);
@@ -343,6 +345,7 @@ PF_Err PF_CALL SpanReader(PF_Cmd cmd, PF_InData* in, PF_OutData* out, PF_ParamLi
 // there, nor the effect's own. The caller's header of such a layer stays as it passed it.
 TEST_F(CompRate, ACheckoutOutsideTheLayerReadsItsNearerEndAndNoLayer) {
   CorvaxCompGraph composition;
+  composition.TakeIDSource(&ids);
   composition.SetBounds(Rect{0, 0, kH, kW});
   composition.SetTimeBase(1000, 24000);
   composition.SetDuration(96);

@@ -128,7 +128,7 @@ struct ShadowThenFilter : ::testing::Test {
 
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   PatternClip clip{{1, 1}, kW, kH, Block};
   CompLayer* layer = nullptr;
   CompEffectNode* umbra = nullptr;

@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const SInt32 width = 1 + in.Next() % 48, height = 1 + in.Next() % 40;
   CountingIDs ids;  // the graph's and nodes' ids
   StoppingServices services;
-  NodeGraph graph(&services);
+  IdGraph graph{ids, &services};
   graph.SetCompRect({0, 0, 48, 64});
   PatternClip clip({1, 1}, width, height, Stripes);
   CompLayer* layer = &graph.AddLayer(std::make_unique<CompLayer>(&clip));

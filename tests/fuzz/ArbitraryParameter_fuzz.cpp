@@ -127,14 +127,6 @@ struct SwatchMaker : EffectNodeMaker {
   }
 };
 
-struct Ids : ObjectIDSource {
-  void NewObjectID(ObjectID* id) override {
-    id->stamp = 1;
-    id->serial = next++;
-  }
-  UInt32 next = 1;
-};
-
 // Every clip id the list names is this solid clip.
 struct AnyClip : ClipFrameSource, ClipResolver {
   SInt32 GetFrameCount() const override { return 100; }
@@ -180,11 +172,9 @@ void UseValues(CompEffectNode& node) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 20)) return 0;
-  static Ids ids;
   static AnyClip clip;
   static SwatchMaker maker;
   static const bool registered = [] {
-    SetObjectIDSource(&ids);
     RegisterKeyframedParameterClasses();
     RegisterEffectParameterClasses();
     SetGWorldBudgetForTesting(64u << 20);  // effect worlds lie over ports

@@ -41,15 +41,6 @@ inline const std::string& Folder() {
   return *folder;
 }
 
-// Clips take their ids from the project; here from a counter.
-struct Ids : ObjectIDSource {
-  void NewObjectID(ObjectID* id) override {
-    id->stamp = 1;
-    id->serial = next++;
-  }
-  UInt32 next = 1;
-};
-
 #ifdef _WIN32
 // The boxes an importer raises (a movie cut short, memory short) answered at once, as no one
 // clicks them: on Windows they would wait on the screen.
@@ -71,8 +62,6 @@ inline void SetUp() {
     static UnseenBoxes boxes;
     SetMessageBoxService(&boxes);
 #endif
-    static Ids ids;
-    SetObjectIDSource(&ids);
     SetGWorldBudgetForTesting(64u << 20);
     SetReferenceBudgetForTesting(64 << 20);
     const std::string cache = Folder() + "/cache/";

@@ -72,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static StubMaker maker;
   static bool registered = false;
   if (!registered) {
-    SetObjectIDSource(&ids);
     RegisterKeyframedParameterClasses();
     registered = true;
   }
@@ -90,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
       NodeGraph graph;
       graph.SetEffectMaker(&maker);
+      graph.SetIDSource(&ids);
       LayerList list(graph, &clip);
       reader->ReadObject(list);
     } catch (const LException&) {

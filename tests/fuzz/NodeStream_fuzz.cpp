@@ -18,14 +18,6 @@
 
 namespace {
 
-struct Ids : ObjectIDSource {
-  void NewObjectID(ObjectID* id) override {
-    id->stamp = 1;
-    id->serial = next++;
-  }
-  UInt32 next = 1;
-};
-
 struct AnyClip : ClipFrameSource, ClipResolver {
   SInt32 GetFrameCount() const override { return 40; }
   void GetFrameSize(SInt32* w, SInt32* h) const override { *w = *h = 1; }
@@ -43,12 +35,10 @@ Handle Copy(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Ids ids;
   static AnyClip clip;
   static StreamContext context;
   static bool registered = false;
   if (!registered) {
-    SetObjectIDSource(&ids);
     context.Lend<ClipResolver>(&clip);
     RegisterKeyframedParameterClasses();
     RegisterCompNodeClasses();

@@ -14,18 +14,8 @@
 
 namespace {
 
-struct Ids : ObjectIDSource {
-  void NewObjectID(ObjectID* id) override {
-    id->stamp = 1;
-    id->serial = next++;
-  }
-  UInt32 next = 1;
-};
-
 Clip& TheClip() {
-  static Ids ids;
   static Clip* clip = [] {
-    SetObjectIDSource(&ids);
     // A clip reserves its frames' memory when it is made.
     SetGWorldBudgetForTesting(64u << 20);
     SetReferenceBudgetForTesting(64 << 20);

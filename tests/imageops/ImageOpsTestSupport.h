@@ -38,14 +38,6 @@ SInt32 ThrownCode(F f) {
   return 0;
 }
 
-struct StubIDs : ObjectIDSource {
-  void NewObjectID(ObjectID* id) override {
-    id->stamp = 3;
-    id->serial = next++;
-  }
-  UInt32 next = 1;
-};
-
 struct RecordedBoxes : MessageBoxService {
   SInt16 Show(const char* text, bool) override {
     shown.push_back(text);
@@ -162,12 +154,10 @@ class ImageOpsTest : public ::testing::Test {
     mCacheFiles = NewPlatformAsyncFileSystem();
     mCacheStore = std::make_unique<CacheFilePageStore>(*mCacheFiles);
     SetPortPageStore(mCacheStore.get());
-    SetObjectIDSource(&mIDs);
     SetMessageBoxService(&mBoxes);
   }
   void TearDown() override {
     SetMessageBoxService(nullptr);
-    SetObjectIDSource(nullptr);
     PurgePorts(kPurgeAllBytes);
     mCacheStore.reset();
     mCacheFiles.reset();
@@ -195,7 +185,6 @@ class ImageOpsTest : public ::testing::Test {
   // The fixture's disk cache: the ports' page store while a test runs.
   std::unique_ptr<AsyncFileSystem> mCacheFiles;
   std::unique_ptr<CacheFilePageStore> mCacheStore;
-  StubIDs mIDs;
   RecordedBoxes mBoxes;
   RecordingProgress mProgress;
   static inline SInt16 sResources = kResFileNotOpened;

@@ -721,7 +721,7 @@ TEST_F(ExportTest, ACompositionRendersFrameByFrameIntoAMovie) {
     comptest::CountingIDs ids;
     comptest::ScriptedServices services;
     MemoryFrameStore store;
-    NodeGraph graph{&services, &store};
+    comptest::IdGraph graph{ids, &services, &store};
     comptest::PatternClip a{{1, 1}, 24, 16, comptest::Gradient};
     comptest::PatternClip b{{1, 2}, 24, 16, comptest::Stripes};
     Comp() {

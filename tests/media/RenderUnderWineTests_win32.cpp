@@ -162,11 +162,8 @@ struct CountingIDs : ObjectIDSource {
 // last (1-based), 'BGRA' rows one after another.
 bool WriteExpectedFrames(const std::string& path, int exponent, int first, int last) {
   CountingIDs ids;
-  SetObjectIDSource(&ids);
-  struct Uninstall {
-    ~Uninstall() { SetObjectIDSource(nullptr); }
-  } uninstall;
   CorvaxCompGraph composition;
+  composition.TakeIDSource(&ids);
   composition.SetBounds(Rect{0, 0, kCompHeight, kCompWidth});
   MemoryLayer back(kLayers[0], 1), front(kLayers[1], 2);
   NodeGraph& graph = composition.GetNodeGraph();
@@ -188,11 +185,8 @@ bool WriteExpectedFrames(const std::string& path, int exponent, int first, int l
 // The engine's whole frames of the same composition at a time, 'BGRA' rows packed.
 std::vector<UInt8> WholeFrameAt(const Time& t) {
   CountingIDs ids;
-  SetObjectIDSource(&ids);
-  struct Uninstall {
-    ~Uninstall() { SetObjectIDSource(nullptr); }
-  } uninstall;
   CorvaxCompGraph composition;
+  composition.TakeIDSource(&ids);
   composition.SetBounds(Rect{0, 0, kCompHeight, kCompWidth});
   MemoryLayer back(kLayers[0], 1), front(kLayers[1], 2);
   PlaceLayers(composition.GetNodeGraph(), back, front);

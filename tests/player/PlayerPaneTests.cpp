@@ -107,6 +107,10 @@ class PlayerPaneTest : public ClipTest {
     mClip = std::make_unique<Clip>("shot", Rect{0, 0, 12, 16}, ClipFrameRange{false, 1, 8},
                                    kPixelFormatBGRA, 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF,
                                    false, false, 1.0, false);
+    // Named by the test's project, as a clip it takes in is; the test keeps the clip.
+    ObjectID id;
+    mProject->NewObjectID(&id);
+    mClip->SetObjectID(id);
     mDoc = new ClipDoc(nullptr, ClipRef(mClip.get()));
     mPalette.reset(UReanimator::ReadWindow(514, &mRoot));
     ASSERT_NE(mPalette, nullptr);
@@ -929,6 +933,7 @@ class PlayerCompositionTest : public PlayerPaneTest {
     mServices = services;
     mLent.Lend<ClipViewerServices>(&mViewers);
     mComposition = std::make_unique<CorvaxCompGraph>();
+    mComposition->TakeIDSource(mProject.get());
     mComposition->SetBounds(Rect{0, 0, 4, 4});
     mComposition->SetDuration(6);
     mComposition->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&mSource));

@@ -86,7 +86,7 @@ class LayerTracking : public TrackClipTest {
   }
 
   CountingIDs ids;
-  NodeGraph graph;
+  IdGraph graph{ids};
   struct OneGraph : NodeGraphFinder {
     NodeGraph* FindGraph(const ObjectID& id) override {
       return graph && graph->GetGraphID() == id ? graph : nullptr;

@@ -150,7 +150,7 @@ class Strip : public uitest::ControlsFixture {
   }
 
   CountingIDs ids;
-  NodeGraph graph;
+  IdGraph graph{ids};
   struct OneGraph : NodeGraphFinder {
     NodeGraph* FindGraph(const ObjectID& id) override {
       return graph && graph->GetGraphID() == id ? graph : nullptr;

@@ -335,7 +335,7 @@ class Timeline : public uitest::ControlsFixture {
 
   static constexpr SInt16 kWidth = 350 + 29 + 5 + 300;  // a time strip of 300 pixels
   CountingIDs ids;
-  NodeGraph graph;
+  IdGraph graph{ids};
   struct OneGraph : NodeGraphFinder {
     NodeGraph* FindGraph(const ObjectID& id) override {
       return graph && graph->GetGraphID() == id ? graph : nullptr;
@@ -422,7 +422,7 @@ TEST_F(Timeline, TheSpanReachesTheLongestLayerAndTheCurrentFrameStaysInIt) {
   EXPECT_EQ(graph.TimeToFrame(graph.GetCurrentTime()), 300);
 
   // Short layers still get the least span, never one of no frames.
-  NodeGraph small;
+  IdGraph small{ids};
   CLayerTimelineTable* other = new CLayerTimelineTable(Info(0, 0, kWidth, 160));
   other->SetCompGraph(&small);
   EXPECT_EQ(other->GetMaximum() - other->GetMinimum() + 1, CLayerTimelineTable::kMinimumSpan);
@@ -2925,7 +2925,7 @@ TEST_F(TimelineEffect, OpenRowsAreSavedWithTheLayersAndEffects) {
   writer.WriteObject(LayerList(graph));
   Handle saved = writer.DetachDataHandle();
   graph.SetEffectMaker(&maker);
-  NodeGraph reopened;
+  IdGraph reopened{ids};
   reopened.SetEffectMaker(&maker);
   reopened.SetObjectID(ObjectID{5, 6});
   reopened.SetCompRect({0, 0, 12, 16});

@@ -198,7 +198,7 @@ bool RenderModeRecipe(UInt8 expected[4], CompositeOp frontMode = kCompositeOpMul
   comptest::CountingIDs ids;
   comptest::PatternClip back{{9, 1}, kModeWidth, kModeHeight, SolidBack, 1};
   comptest::PatternClip front{{9, 2}, kModeWidth, kModeHeight, SolidFront, 1};
-  NodeGraph graph;
+  comptest::IdGraph graph{ids};
   graph.SetCompRect({0, 0, kModeHeight, kModeWidth});
   graph.AddLayer(std::make_unique<CompLayer>(&back)).GetCombineNode().SetTransferMode(backMode);
   CombineNode& combine = graph.AddLayer(std::make_unique<CompLayer>(&front)).GetCombineNode();
@@ -217,7 +217,7 @@ bool RenderMatteRecipe(UInt8 expected[4], SInt32 channel, bool frontOnTop = true
   comptest::CountingIDs ids;
   comptest::PatternClip back{{9, 1}, kModeWidth, kModeHeight, SolidBack, 1};
   comptest::PatternClip front{{9, 2}, kModeWidth, kModeHeight, SolidFront, 1};
-  NodeGraph graph;
+  comptest::IdGraph graph{ids};
   graph.SetCompRect({0, 0, kModeHeight, kModeWidth});
   CompLayer& backLayer = graph.AddLayer(std::make_unique<CompLayer>(&back));
   CompLayer& frontLayer = graph.AddLayer(std::make_unique<CompLayer>(&front));
@@ -344,7 +344,7 @@ bool WriteRotoProject(std::string* why) {
 std::vector<UInt8> RenderRotoRecipe(bool cut) {
   comptest::CountingIDs ids;
   comptest::PatternClip stripes{{9, 4}, kModeWidth, kModeHeight, Stripes, 1};
-  NodeGraph graph;
+  comptest::IdGraph graph{ids};
   graph.SetCompRect({0, 0, kModeHeight, kModeWidth});
   CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&stripes));
   RightHalfCurve(layer);
@@ -360,7 +360,7 @@ std::vector<UInt8> RenderRotoRecipe(bool cut) {
 std::vector<UInt8> RenderBlurRecipe(SInt32 type, Fixed radius, bool on = true) {
   comptest::CountingIDs ids;
   comptest::PatternClip stripes{{9, 3}, kModeWidth, kModeHeight, Stripes, 1};
-  NodeGraph graph;
+  comptest::IdGraph graph{ids};
   graph.SetCompRect({0, 0, kModeHeight, kModeWidth});
   CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&stripes));
   auto made = std::make_unique<CompEffectNode>("Blur");
@@ -2198,7 +2198,7 @@ std::vector<UInt8> RenderPlacedFront(float x, float y, float scale, Fixed rotati
   comptest::CountingIDs ids;
   comptest::PatternClip back{{9, 1}, kModeWidth, kModeHeight, SolidBack, 1};
   comptest::PatternClip front{{9, 2}, kModeWidth, kModeHeight, SolidFront, 1};
-  NodeGraph graph;
+  comptest::IdGraph graph{ids};
   graph.SetCompRect({0, 0, kModeHeight, kModeWidth});
   graph.AddLayer(std::make_unique<CompLayer>(&back));
   GeometryNode& geometry = graph.AddLayer(std::make_unique<CompLayer>(&front)).GetGeometryNode();

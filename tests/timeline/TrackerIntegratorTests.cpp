@@ -36,6 +36,7 @@ class TrackerIntegrators : public TrackClipTest {
     TrackClipTest::SetUp();
     RegisterKeyframedParameterClasses();
     comp = std::make_unique<CorvaxCompGraph>();
+    comp->TakeIDSource(&ids);
     comp->SetBounds(Rect{0, 0, 100, 200});
     comp->SetDuration(20);
     finder.graph = &comp->GetNodeGraph();
@@ -213,7 +214,7 @@ TEST_F(TrackerIntegrators, FailuresLeaveTheListsAlone) {
       ThrownCode([&] { ApplyTrackerToPointParameter(mDialogs, nullptr, times, values); }, &words),
       kNilPointerError);
   EXPECT_NE(words.find("no parameter"), std::string::npos) << words;
-  NodeGraph loose;
+  IdGraph loose{ids};
   CompLayer& other = loose.AddLayer(std::make_unique<CompLayer>(&source));
   EXPECT_EQ(ThrownCode(
                 [&] {

@@ -21,14 +21,6 @@
 #include "track/CorrelationSearch.h"
 #include "track/TrackerOptions.h"
 
-struct TrackTestIDs : ObjectIDSource {
-  void NewObjectID(ObjectID* id) override {
-    id->stamp = 7;
-    id->serial = next++;
-  }
-  UInt32 next = 100;
-};
-
 struct TrackTestServices : ClipViewerServices {
   bool FrontmostViewShows(const Clip&) override { return false; }
   void StopPlayback() override {}
@@ -68,7 +60,6 @@ class TrackClipTest : public ::testing::Test {
     mCacheFiles = NewPlatformAsyncFileSystem();
     mCacheStore = std::make_unique<CacheFilePageStore>(*mCacheFiles);
     SetPortPageStore(mCacheStore.get());
-    SetObjectIDSource(&mIDs);
     SetMessageBoxService(&mBoxes);
     ResetTrackerOptions();
     ClearCorrelationError();
@@ -76,7 +67,6 @@ class TrackClipTest : public ::testing::Test {
   void TearDown() override {
     mClip.reset();
     SetMessageBoxService(nullptr);
-    SetObjectIDSource(nullptr);
     PurgePorts(kPurgeAllBytes);
     mCacheStore.reset();
     mCacheFiles.reset();
@@ -118,7 +108,6 @@ class TrackClipTest : public ::testing::Test {
   // The fixture's disk cache: the ports' page store while a test runs.
   std::unique_ptr<AsyncFileSystem> mCacheFiles;
   std::unique_ptr<CacheFilePageStore> mCacheStore;
-  TrackTestIDs mIDs;
   TrackTestServices mServices;
   RecordingBoxes mBoxes;
   std::unique_ptr<Clip> mClip;

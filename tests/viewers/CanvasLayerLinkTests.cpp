@@ -67,6 +67,9 @@ class CanvasLayerLinkTest : public ClipTest {
     mClip->SetObjectID(ObjectID{7, 1});
     mMainGraph = std::make_unique<CorvaxCompGraph>();
     mAltGraph = std::make_unique<CorvaxCompGraph>();
+    // Ids from the test's project, which does not hold them.
+    mMainGraph->TakeIDSource(mProject.get());
+    mAltGraph->TakeIDSource(mProject.get());
     mMainGraph->SetName("Main");
     mAltGraph->SetName("Alt");
     NodeGraph& main = mMainGraph->GetNodeGraph();

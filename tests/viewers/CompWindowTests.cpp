@@ -92,6 +92,7 @@ class CompWindowTest : public ClipTest {
   void SetUp() override {
     ClipTest::SetUp();
     mComposition = std::make_unique<CorvaxCompGraph>();
+    mComposition->TakeIDSource(mProject.get());  // the test keeps it out of the project's bin
     mComposition->SetName("comp");
     mComposition->SetBounds(Rect{0, 0, 100, 160});
     NodeGraph& graph = Graph();

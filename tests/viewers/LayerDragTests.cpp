@@ -22,7 +22,7 @@ struct OneGraph : NodeGraphFinder {
 // with its centre at (60, 50) and a 20 x 20 layer in front at (140, 50).
 struct LayerDragTest : ::testing::Test {
   CountingIDs ids;
-  NodeGraph graph;
+  IdGraph graph{ids};
   OneGraph finder;
   CompParameterFinder parameters{finder};
   PatternClip backClip{{2, 1}, 40, 20, Solid};

@@ -44,7 +44,7 @@ struct CentreEffect : LayerEffectNode {
 // 40 x 20 layer whose position is keyed at (40, 50) at frame 0 and at (140, 50) at frame 10.
 struct PointDragTest : ::testing::Test {
   CountingIDs ids;
-  NodeGraph graph;
+  IdGraph graph{ids};
   OneGraph finder;
   CompParameterFinder parameters{finder};
   PatternClip clip{{2, 1}, 40, 20, Solid};

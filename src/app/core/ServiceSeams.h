@@ -72,9 +72,6 @@ using ::SetWindowStateCapture;          // the windows' states for the preferenc
 using ::SetFXBrushesListSource;         // where the FX brush dialog saves its patterns
 using ::SetPortPageStore;               // where ports page out: the cache files (CZoetropeApp)
 
-// The open project and the compositing engine.
-using ::SetObjectIDSource;              // new objects' ids
-
 // The Windows side (the host has defaults; tests install fakes).
 using ::SetColorPickerSource;           // the system colour picker
 using ::SetDragTrackingHooks;           // drag and drop between windows

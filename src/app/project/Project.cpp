@@ -49,7 +49,6 @@ Project::Project(const ProjectWindows& windows, ClipSaveServices* clipSaves,
   mStreamContext.Lend<ClipResolver>(mClipSources.get());
   mStreamContext.Lend(clipViewers);
   gCurrentProject = this;
-  SetObjectIDSource(this);
 }
 
 ClipResolver& Project::GetClipSources() const { return *mClipSources; }
@@ -68,7 +67,6 @@ void Project::SetEffectMaker(EffectNodeMaker* maker) {
 
 Project::~Project() {
   if (gCurrentProject == this) gCurrentProject = nullptr;
-  if (GetObjectIDSource() == this) SetObjectIDSource(nullptr);
 }
 
 void Project::SetSaveCount(SInt32 count) {
@@ -88,6 +86,9 @@ bool Project::AddClip(const ClipRef& clip) {
   Clip* c = clip.GetClip();
   FSSpec footage = c->GetFootageSpec();
   if (c->IsFileBacked() && mRootBin.ContainsFile(footage)) return false;
+  ObjectID id = c->GetObjectID();
+  IssueIfMissing(&id);
+  c->SetObjectID(id);
   mRootBin.AddClip(clip);
   ClipRef added(clip);
   BroadcastMessage(msg_ClipAdded, &added);
@@ -120,6 +121,7 @@ void Project::AddComposition(CorvaxCompGraph* composition) {
   composition->GetNodeGraph().SetParameterFinder(mParameters.get());
   composition->GetNodeGraph().SetGraphFinder(mGraphs.get());
   composition->GetNodeGraph().SetEffectMaker(mEffectMaker);
+  composition->TakeIDSource(this);
   mRootBin.AddComposition(composition);
   BroadcastMessage(msg_CompositionAdded, composition);
 }
@@ -153,6 +155,7 @@ void Project::Resolve(StreamableObject*, bool) {
       composition->GetNodeGraph().SetParameterFinder(mParameters.get());
       composition->GetNodeGraph().SetGraphFinder(mGraphs.get());
       composition->GetNodeGraph().SetEffectMaker(mEffectMaker);
+      composition->TakeIDSource(this);
     }
   }
 }

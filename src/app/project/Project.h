@@ -42,8 +42,8 @@ class Project : public LBroadcaster,
   static constexpr OSType kStreamTag = 'proj';
   static constexpr UInt32 kStreamVersion = 1;
 
-  // Makes itself the current project and the source of new object ids; the
-  // generator starts reset (seed all ones) until the document syncs it. Its clips and
+  // Makes itself the current project; it is the id source of what joins it, the
+  // generator starting reset (seed all ones) until the document syncs it. Its clips and
   // compositions open in the windows given (none: nothing opens), its clips save through the
   // services given (none: ClipBinItem's default) and ask the viewers given (not owned; none: the
   // clips' default), which it lends the clips read into it too.
@@ -52,8 +52,7 @@ class Project : public LBroadcaster,
                    ClipViewerServices* clipViewers = nullptr);
   Project(const Project&) = delete;
   Project& operator=(const Project&) = delete;
-  // Clears the current project and the id source, then deletes the bin with every clip and
-  // composition.
+  // Clears the current project, then deletes the bin with every clip and composition.
   ~Project() override;
 
   ProjectBin& GetRootBin() { return mRootBin; }
@@ -89,12 +88,14 @@ class Project : public LBroadcaster,
   void StartFreshIDRange();
 
   // False, changing nothing, when the bin already holds a clip of the same
-  // footage file; 'nilP' for an empty reference.
+  // footage file; 'nilP' for an empty reference. A clip without an id takes one.
   bool AddClip(const ClipRef& clip);
   void RemoveClip(const ClipRef& clip);
   // The clip with the id, or null; 'nilP' for an item without a clip.
   Clip* FindClip(const ObjectID& id) const;
   CorvaxCompGraph* GetFirstComposition() const;
+  // Hands the composition the project's finders, sources and ids (what in it has no id yet takes
+  // one), then takes it into the bin.
   void AddComposition(CorvaxCompGraph* composition);
   // Nothing for null.
   void RemoveComposition(CorvaxCompGraph* composition);

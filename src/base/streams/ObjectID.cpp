@@ -56,8 +56,6 @@ void WriteObjectIDText(std::ostream& out, const ObjectID& id) { out << id.stamp 
 
 namespace {
 
-ObjectIDSource* gSource = nullptr;
-
 // Days since 1970-01-01 to the civil year and day of the year (0-365), proleptic Gregorian,
 // without the C library's time zone or locale.
 void CivilFromDays(SInt64 days, SInt64* year, int* dayOfYear) {
@@ -100,14 +98,4 @@ void ObjectIDGenerator::NewID(ObjectID* id) {
   id->serial = mCounter++;
   // Only just before the counter wraps: no issued serial may be the invalid word.
   if (id->serial == 0xFFFFFFFF) id->serial = mCounter++;
-}
-
-void SetObjectIDSource(ObjectIDSource* source) { gSource = source; }
-
-ObjectIDSource* GetObjectIDSource() { return gSource; }
-
-void NewUniqueObjectID(ObjectID* id) {
-  ThrowIfNil(id);
-  ThrowIfNil(gSource);
-  gSource->NewObjectID(id);
 }

@@ -1,7 +1,8 @@
 // A pair of 32-bit words naming a model object across saves, copies and undo. Undoable actions
-// keep ids, never pointers, and find their objects again through the project. The models below
-// the project (clips, compositions) take new ids from the installed ObjectIDSource, which the
-// open project is.
+// keep ids, never pointers, and find their objects again through the project. A model object is
+// made without an id and takes one from the ObjectIDSource of the container it joins: the open
+// project for clips and compositions, a composition's for its layers, nodes, parameters and keys.
+// An id read from a stream is kept.
 //
 // stamp: bits 0-16 an hour stamp of creation, bits 17-31 the issuing project's seed (its save
 // count); serial: the issuing project's running counter. An id with either word all ones is
@@ -61,18 +62,16 @@ class ObjectIDGenerator {
   UInt32 mSeed = 0xFFFFFFFF;
 };
 
-// Where new model objects get their ids: the open project installs itself as the source.
+// Where new model objects get their ids: the project, lent to what it holds.
 class ObjectIDSource {
  public:
   virtual ~ObjectIDSource() = default;
   virtual void NewObjectID(ObjectID* id) = 0;
+  // An object joining a container keeps the id it has (read, or given before).
+  void IssueIfMissing(ObjectID* id) {
+    if (!id->IsValid()) NewObjectID(id);
+  }
 };
-
-// Null removes the source. A source that goes away removes itself only while it is installed.
-void SetObjectIDSource(ObjectIDSource* source);
-ObjectIDSource* GetObjectIDSource();
-// A fresh id from the installed source; 'nilP' without one.
-void NewUniqueObjectID(ObjectID* id);
 
 // The hour value of a moment (seconds since 1970, UTC): hour + 24 x (day of the year + 372 x
 // (year - 1900)) + 33632. Every year counts 372 days, so it never repeats within a year but is

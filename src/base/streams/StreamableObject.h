@@ -2,7 +2,8 @@
 // names itself by a four-character stream tag, writes its version and then its fields, and reads
 // them back by version. After a tree of objects has been read or copied, its holder calls
 // ResolveTree on the root: each object re-links itself to its parent and, when renewIDs is set
-// (paste, duplicate), takes a new object id; containers pass the call on to what they own.
+// (paste, duplicate), drops its object id for a fresh one from the container it is in or joins;
+// containers pass the call on to what they own.
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"

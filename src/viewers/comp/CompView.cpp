@@ -1291,6 +1291,12 @@ CompOutputClip::CompOutputClip(const CorvaxCompGraph& composition,
       false, false, 1.0, false, compression);
   // The window's player plays it and its saves show their progress as a project clip's do.
   mOutput->SetViewers(&ClipViewersOf(superCommander));
+  // Named like the project's clips, so that no lookup by id takes it for another window's.
+  if (ObjectIDSource* ids = composition.GetNodeGraph().GetIDSource()) {
+    ObjectID id;
+    ids->NewObjectID(&id);
+    mOutput->SetObjectID(id);
+  }
 }
 
 CompOutputClip::~CompOutputClip() = default;

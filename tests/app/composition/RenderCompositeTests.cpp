@@ -42,8 +42,8 @@ class RenderCompositeTest : public ClipTest {
   static void TearDownTestSuite() { ProgramStrings::Close(); }
   void SetUp() override {
     ClipTest::SetUp();
-    SetObjectIDSource(&mIDs);
     mComp = std::make_unique<CorvaxCompGraph>();
+    mComp->TakeIDSource(&mIDs);
     mComp->SetBounds(Rect{0, 0, 16, 24});
     NodeGraph& graph = mComp->GetNodeGraph();
     graph.AddLayer(std::make_unique<CompLayer>(&mA));
@@ -53,7 +53,6 @@ class RenderCompositeTest : public ClipTest {
   }
   void TearDown() override {
     mComp.reset();
-    SetObjectIDSource(nullptr);
     ClipTest::TearDown();
   }
   static IOType MovieRow() {

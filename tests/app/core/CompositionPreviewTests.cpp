@@ -101,9 +101,9 @@ class CompositionPreviewTest : public AppResourceTest {
     PurgePorts(kPurgeAllBytes);
     SetGWorldBudgetForTesting(256u << 20);
     SetReferenceBudgetForTesting(256 << 20);
-    SetObjectIDSource(&mIDs);
     SetCacheDisks(mDir.Path(""), mDir.Path(""), 70);
     mComp = std::make_unique<CorvaxCompGraph>();
+    mComp->TakeIDSource(&mIDs);
     mComp->SetBounds(Rect{0, 0, 48, 64});
     mComp->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&mClip));
   }
@@ -112,7 +112,6 @@ class CompositionPreviewTest : public AppResourceTest {
     SetExporterMakerForTesting(nullptr);
     mComp.reset();
     PurgePorts(kPurgeAllBytes);
-    SetObjectIDSource(nullptr);
     ResetLiveSettings();
     // The cache disks back on the default: this test's folder is gone after it, and a later disk
     // check would find it unreachable, which reads as full.

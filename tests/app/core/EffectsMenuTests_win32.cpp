@@ -450,7 +450,7 @@ uint32_t LevelsRed(SInt32 outputWhite) {
                               bgra[2] = bgra[3] = 255;
                             },
                             1};
-  NodeGraph graph;
+  comptest::IdGraph graph{ids};
   graph.SetCompRect({0, 0, 60, 80});
   CompLayer& layer = graph.AddLayer(std::make_unique<CompLayer>(&red));
   auto made = std::make_unique<CompEffectNode>("Levels");

@@ -21,11 +21,6 @@
 
 namespace {
 
-struct CountingIDs : ObjectIDSource {
-  void NewObjectID(ObjectID* id) override { *id = ObjectID{7, ++next}; }
-  UInt32 next = 0;
-};
-
 struct UndoDocument : LCommander, CUndoCommander {
   UndoDocument() : CUndoCommander(this) {
     attachment = new CUndoStackAttachment();
@@ -40,7 +35,6 @@ class NewLayerTest : public ClipTest {
   static void SetUpTestSuite() { RegisterAppClasses(); }
   void SetUp() override {
     ClipTest::SetUp();
-    SetObjectIDSource(&mIDs);
     LCommander::SwitchTarget(&mUndo);
     mComp = new CorvaxCompGraph();
     mComp->SetBounds(Rect{0, 0, 30, 40});
@@ -53,7 +47,6 @@ class NewLayerTest : public ClipTest {
   void TearDown() override {
     LCommander::SwitchTarget(nullptr);
     ClipTest::TearDown();
-    SetObjectIDSource(nullptr);
   }
   std::vector<ClipBinItem*> Clips() const {
     std::vector<ClipBinItem*> items;
@@ -62,7 +55,6 @@ class NewLayerTest : public ClipTest {
   }
   UndoStack& Stack() { return mUndo.attachment->GetStack(); }
 
-  CountingIDs mIDs;
   UndoDocument mUndo;
   comptest::PatternClip mUnder{{1, 1}, 40, 30, comptest::Solid, 12};
   CorvaxCompGraph* mComp = nullptr;  // the project's

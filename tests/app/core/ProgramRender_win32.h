@@ -189,7 +189,6 @@ struct FrameTime {
   int32_t value, step, scale;
 };
 inline FrameTime TimeOfFrame(int n, double rate = 30.0) {
-  comptest::CountingIDs ids;
   CorvaxCompGraph composition;
   composition.SetFrameRate(rate);
   const Time t = composition.GetNodeGraph().FrameToTime(n);

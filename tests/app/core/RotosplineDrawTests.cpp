@@ -111,6 +111,9 @@ class RotosplineDrawTest : public ClipTest {
                                    kPixelFormatBGRA, 1000, 24000, 1, RGBColor{0, 0, 0}, 0xFFFF,
                                    false, false, 1.0, false);
     mGraph = std::make_unique<CorvaxCompGraph>();
+    // Ids from the test's project, as a composition in it takes them; not in its bin, so that the
+    // test keeps the composition.
+    mGraph->TakeIDSource(mProject.get());
     mLayer = &mGraph->GetNodeGraph().AddLayer(std::make_unique<CompLayer>(&mSource));
     mFinder.graph = &mGraph->GetNodeGraph();
     mGraph->GetNodeGraph().SetGraphFinder(&mFinder);

@@ -327,7 +327,7 @@ struct TransformDialogTest : DialogTest {
     });
   }
   comptest::CountingIDs ids;
-  NodeGraph graph;
+  comptest::IdGraph graph{ids};
   comptest::PatternClip clip{
       {1, 1}, 100, 50, [](SInt32, SInt32, SInt32, UInt8* p) { p[0] = p[1] = p[2] = p[3] = 255; }};
   CompLayer* layer = nullptr;

@@ -3,6 +3,11 @@
 #include <sstream>
 
 #include "app/project/Project.h"
+#include "clip/Clip.h"
+#include "comp/CompGraph.h"
+#include "comp/CompLayer.h"
+#include "comp/CompNodes.h"
+#include "comp/NodeGraph.h"
 #include "platform/classlib/LStream.h"
 #include "platform/toolbox/Clock.h"
 
@@ -107,8 +112,8 @@ TEST_F(ObjectIDs, IssuedBySeedHourAndCounter) {
   Project project;
   project.SyncIDSeed();
   ObjectID a, b;
-  NewUniqueObjectID(&a);
-  NewUniqueObjectID(&b);
+  project.NewObjectID(&a);
+  project.NewObjectID(&b);
   EXPECT_EQ(a.stamp, hours & 0x1FFFF);
   EXPECT_EQ(b.stamp, a.stamp);
   EXPECT_EQ(a.serial, 0u);
@@ -116,7 +121,7 @@ TEST_F(ObjectIDs, IssuedBySeedHourAndCounter) {
 
   project.SetSaveCount(3);
   ObjectID c;
-  NewUniqueObjectID(&c);
+  project.NewObjectID(&c);
   EXPECT_EQ(c.stamp >> 17, 3u);
   EXPECT_EQ(c.stamp & 0x1FFFF, hours & 0x1FFFF);
   EXPECT_EQ(project.GetSaveCount(), 3);
@@ -124,10 +129,10 @@ TEST_F(ObjectIDs, IssuedBySeedHourAndCounter) {
   // Only 15 bits of the seed fit; the reset seed would put 0x7FFF there.
   project.GetGeneratorForTesting().SetSeed(0xFFFFFFFF);
   ObjectID d;
-  NewUniqueObjectID(&d);
+  project.NewObjectID(&d);
   EXPECT_EQ(d.stamp >> 17, 0x7FFFu);
   project.GetGeneratorForTesting().SetSeed(0x18001);
-  NewUniqueObjectID(&d);
+  project.NewObjectID(&d);
   EXPECT_EQ(d.stamp >> 17, 1u);
 }
 
@@ -136,23 +141,59 @@ TEST_F(ObjectIDs, CounterSkipsTheInvalidWord) {
   project.SyncIDSeed();
   project.GetGeneratorForTesting().SetCounterForTesting(0xFFFFFFFE);
   ObjectID ids[3];
-  for (ObjectID& id : ids) NewUniqueObjectID(&id);
+  for (ObjectID& id : ids) project.NewObjectID(&id);
   EXPECT_EQ(ids[0].serial, 0xFFFFFFFEu);
   EXPECT_EQ(ids[1].serial, 0u);
   EXPECT_EQ(ids[2].serial, 1u);
   for (const ObjectID& id : ids) EXPECT_TRUE(id.IsValid());
 }
 
+// What joins a project takes its id there, each of two open projects from its own seed and
+// counter; an id the object already has (read, or given for redo) is kept.
+TEST_F(ObjectIDs, WhatJoinsAProjectTakesItsIDFromThatProject) {
+  Project first, second;
+  first.SetSaveCount(1);
+  second.SetSaveCount(2);
+  auto seedOf = [](const ObjectID& id) { return id.stamp >> 17; };
+
+  auto* clip = new Clip();
+  EXPECT_FALSE(clip->GetObjectID().IsValid());
+  ASSERT_TRUE(first.AddClip(ClipRef(clip)));
+  EXPECT_EQ(seedOf(clip->GetObjectID()), 1u);
+  auto* named = new Clip();
+  named->SetObjectID({5, 5});
+  ASSERT_TRUE(second.AddClip(ClipRef(named)));
+  EXPECT_EQ(named->GetObjectID(), (ObjectID{5, 5}));
+
+  auto* composition = new CorvaxCompGraph();
+  NodeGraph& graph = composition->GetNodeGraph();
+  CompLayer& early = graph.AddLayer(std::make_unique<CompLayer>(nullptr));
+  const ObjectID given{6, 6};
+  CompLayer& redone = graph.AddLayer(std::make_unique<CompLayer>(nullptr, &given));
+  EXPECT_FALSE(composition->GetObjectID().IsValid());
+  EXPECT_FALSE(early.GetObjectID().IsValid());
+  EXPECT_FALSE(early.GetGeometryNode().GetParameter(0).GetObjectID().IsValid());
+  second.AddComposition(composition);
+  CompLayer& late = graph.AddLayer(std::make_unique<CompLayer>(nullptr));
+  std::vector<ObjectID> issued = {composition->GetObjectID(),
+                                  graph.GetGraphID(),
+                                  early.GetObjectID(),
+                                  early.GetGeometryNode().GetObjectID(),
+                                  early.GetGeometryNode().GetParameter(0).GetObjectID(),
+                                  late.GetObjectID(),
+                                  late.GetGeometryNode().GetParameter(0).GetObjectID()};
+  for (const ObjectID& id : issued) EXPECT_EQ(seedOf(id), 2u);
+  EXPECT_EQ(issued[0], issued[1]);
+  issued.erase(issued.begin());
+  for (size_t i = 0; i < issued.size(); ++i)
+    for (size_t j = i + 1; j < issued.size(); ++j) EXPECT_NE(issued[i], issued[j]) << i << j;
+  EXPECT_EQ(redone.GetObjectID(), given);
+  // A node that is never looked up keeps the invalid id, as stored files have it.
+  EXPECT_FALSE(late.GetRotoMatteNode().GetObjectID().IsValid());
+}
+
 TEST_F(ObjectIDs, CurrentProjectLivesWithTheProject) {
   EXPECT_EQ(CurrentProject(), nullptr);
-  ObjectID id;
-  try {
-    NewUniqueObjectID(&id);
-    FAIL();
-  } catch (const LException& e) {
-    EXPECT_EQ(e.GetErrorCode(), SInt32('nilP'));
-  }
-  EXPECT_FALSE(id.IsValid());
   {
     Project project;
     EXPECT_EQ(CurrentProject(), &project);

@@ -76,7 +76,7 @@ TEST_F(ProjectDocTest, NewDocumentStartsCleanWithTheDefaultUndoDepth) {
   EXPECT_EQ(doc->GetUndoDepth(), kDefaultUndoSteps);
   EXPECT_EQ(doc->GetFileType(), OSType('cpr '));
   ObjectID id;
-  NewUniqueObjectID(&id);
+  project->NewObjectID(&id);
   EXPECT_EQ(id.stamp >> 17, 0u);  // the seed was synced to the save count
   delete doc;
   EXPECT_EQ(ProjectDocument(), nullptr);

@@ -946,7 +946,7 @@ TEST_F(ProjectFile, IdsIssuedAfterReopeningACopyAreFresh) {
     EXPECT_EQ(doc->GetProject()->GetSaveCount(), 0);
     for (int i = 0; i < 3; ++i) {
       ObjectID id;
-      NewUniqueObjectID(&id);
+      doc->GetProject()->NewObjectID(&id);
       for (const ObjectID& old : stored) EXPECT_NE(id, old);
       for (const ObjectID& earlier : issued) EXPECT_NE(id, earlier);
       issued.push_back(id);

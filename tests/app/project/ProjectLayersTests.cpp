@@ -529,7 +529,6 @@ TEST_F(ProjectLayers, ClosingTheProjectRemovesWhatItInstalled) {
   delete doc;
   doc = nullptr;
   EXPECT_EQ(CurrentProject(), nullptr);
-  EXPECT_EQ(GetObjectIDSource(), nullptr);
 }
 
 }  // namespace

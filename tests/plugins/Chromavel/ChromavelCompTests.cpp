@@ -149,7 +149,7 @@ struct KeyedComp : ::testing::Test {
 
   CountingIDs ids;
   ScriptedServices services;
-  NodeGraph graph{&services};
+  IdGraph graph{ids, &services};
   PatternClip clip{{1, 1}, kW, kH, Shot};
   CompLayer* layer = nullptr;
   Clips clips;
@@ -198,7 +198,7 @@ TEST_F(KeyedComp, PicksKeyTheShotAndTheKeySurvivesSaving) {
 
   KeyerMaker maker;
   const std::vector<UInt8> bytes = Written(graph);
-  NodeGraph reopened;
+  IdGraph reopened{ids};
   reopened.SetEffectMaker(&maker);
   reopened.SetObjectID({5, 5});
   reopened.SetCompRect({0, 0, kH, kW});
