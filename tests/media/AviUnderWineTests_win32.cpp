@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -195,6 +196,20 @@ class AviUnderWine : public FootageSession {
     Shot("imported");
 
     clipWindow = OpenRow(bin, 1);
+    if (clipWindow == nullptr) {
+      // What the screen held instead, and on which display lane: the case has failed only late in
+      // a whole run.
+      Shot("open-failed");
+      const char* lane = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAY");
+      std::printf("lane %s; visible windows:", lane != nullptr ? lane : "-");
+      EnumWindows(
+          [](HWND window, LPARAM) -> BOOL CALLBACK {
+            if (IsWindowVisible(window)) std::printf(" \"%s\"", WindowText(window).c_str());
+            return TRUE;
+          },
+          0);
+      std::printf("\n");
+    }
     ASSERT_NE(clipWindow, nullptr) << "a double click on the clip's row opened no window";
     EXPECT_EQ(WindowText(clipWindow).rfind(kFile, 0), 0u) << WindowText(clipWindow);
     SetWindowPos(clipWindow, HWND_TOP, 40, 40, 420, 360, 0);
