@@ -55,14 +55,16 @@ Parameter* CompLayer::FindParameterByID(const ObjectID& id) const {
   return nullptr;
 }
 
+std::vector<CompNode*> CompLayer::ChainInBuildOrder() const {
+  std::vector<CompNode*> chain{mInput.get(), mRoto.get(), mGeometry.get(), mCombine.get()};
+  for (const TrackMatte& matte : mMattes) chain.push_back(matte.node.get());
+  for (const auto& effect : mEffects) chain.push_back(effect.get());
+  return chain;
+}
+
 void CompLayer::IssueMissingIDs(ObjectIDSource& ids) {
   // The chain first and the layer last, the order in which a layer is built.
-  for (CompNode* node :
-       {static_cast<CompNode*>(mInput.get()), static_cast<CompNode*>(mRoto.get()),
-        static_cast<CompNode*>(mGeometry.get()), static_cast<CompNode*>(mCombine.get())})
-    node->IssueMissingIDs(ids);
-  for (TrackMatte& matte : mMattes) matte.node->IssueMissingIDs(ids);
-  for (auto& effect : mEffects) effect->IssueMissingIDs(ids);
+  for (CompNode* node : ChainInBuildOrder()) node->IssueMissingIDs(ids);
   ids.IssueIfMissing(&mID);
 }
 
@@ -70,12 +72,7 @@ void CompLayer::AttachTo(NodeGraph* graph) {
   mGraph = graph;
   if (ObjectIDSource* ids = graph != nullptr ? graph->GetIDSource() : nullptr)
     IssueMissingIDs(*ids);
-  for (CompNode* node :
-       {static_cast<CompNode*>(mInput.get()), static_cast<CompNode*>(mRoto.get()),
-        static_cast<CompNode*>(mGeometry.get()), static_cast<CompNode*>(mCombine.get())})
-    node->SetNodeGraph(graph);
-  for (TrackMatte& matte : mMattes) matte.node->SetNodeGraph(graph);
-  for (auto& effect : mEffects) effect->SetNodeGraph(graph);
+  for (CompNode* node : ChainInBuildOrder()) node->SetNodeGraph(graph);
 }
 
 CompNode& CompLayer::GetEffect(SInt32 index) const {

@@ -120,6 +120,10 @@ class CompLayer {
   Parameter* FindParameterByID(const ObjectID& id) const;
 
  private:
+  // The chain's nodes in the order a layer is built: input, rotospline matte, geometry, combine,
+  // track mattes, effects.
+  std::vector<CompNode*> ChainInBuildOrder() const;
+
   void Relink();
 
   ObjectID mID;

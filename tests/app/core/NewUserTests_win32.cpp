@@ -188,6 +188,37 @@ class NewUser : public ::testing::Test {
     EXPECT_EQ(placed.bottom, beside.bottom) << after;
     Shot(mSession.frame, shot, false);
   }
+  // The program started on the red project `file`, written into the fresh work folder `folder`,
+  // with its composition window closed: the project's bin once the program is idle (null, with
+  // the failure recorded, when it did not come).
+  HWND StartOnRedProject(const char* folder, const char* file) {
+    MakeFolder(folder);
+    EXPECT_TRUE(WriteRedProject(file));
+    StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", std::string("\"") + file + "\"",
+                 WorkFolder().c_str());
+    EXPECT_TRUE(mSession.vistrel.ok);
+    if (!mSession.vistrel.ok) return nullptr;
+    mSession.frame = WaitForFrame();
+    EXPECT_NE(mSession.frame, nullptr);
+    if (mSession.frame == nullptr) return nullptr;
+    mSession.client = FindChildOfClass(mSession.frame, "MDICLIENT");
+    EXPECT_NE(mSession.client, nullptr);
+    if (mSession.client == nullptr) return nullptr;
+    HWND bin = WaitFor([&] { return FindChildTitled(mSession.client, file); }, 20000);
+    EXPECT_NE(bin, nullptr) << "no project window";
+    WaitForProgramIdle(mSession.vistrel);
+    return bin;
+  }
+  // Windows > Composite by its keys, the bin's caption clicked first so the frame has them.
+  void WindowsComposite(HWND bin) {
+    RECT r{};
+    GetWindowRect(bin, &r);
+    Click(r.left + 40, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
+    WaitForWindowToTake(mSession.frame);
+    Chord({VK_MENU, 'W'});
+    ASSERT_TRUE(WaitUntil([] { return VisibleMenus() > 0; }, 3000)) << "no Windows menu";
+    Chord({'C'});
+  }
   HWND FrontDocument() {
     return reinterpret_cast<HWND>(SendMessageA(mSession.client, WM_MDIGETACTIVE, 0, 0));
   }
@@ -719,27 +750,12 @@ TEST_F(NewUser, ACompositionBroughtBackByUndoOrRedoOpensWithItsTimeline) {
 // A project saved with its composition window closed opens without it; Windows > Composite then
 // opens the window with its timeline, as the composition's first opening.
 TEST_F(NewUser, WindowsCompositeOpensAReadCompositionsWindowWithItsTimeline) {
-  MakeFolder("new-user-composite-read");
-  ASSERT_TRUE(WriteRedProject("read.cpj"));
-  StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "\"read.cpj\"",
-               WorkFolder().c_str());
-  ASSERT_TRUE(mSession.vistrel.ok);
-  mSession.frame = WaitForFrame();
-  ASSERT_NE(mSession.frame, nullptr);
-  mSession.client = FindChildOfClass(mSession.frame, "MDICLIENT");
-  ASSERT_NE(mSession.client, nullptr);
-  HWND bin = WaitFor([&] { return FindChildTitled(mSession.client, "read.cpj"); }, 20000);
-  ASSERT_NE(bin, nullptr) << "no project window";
-  WaitForProgramIdle(mSession.vistrel);
+  HWND bin = StartOnRedProject("new-user-composite-read", "read.cpj");
+  ASSERT_NE(bin, nullptr);
   ASSERT_EQ(FindChildTitled(mSession.client, "Composite 1"), nullptr)
       << "the composition window opened with the project";
-  RECT r{};
-  GetWindowRect(bin, &r);
-  Click(r.left + 40, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
-  WaitForWindowToTake(mSession.frame);
-  Chord({VK_MENU, 'W'});
-  ASSERT_TRUE(WaitUntil([] { return VisibleMenus() > 0; }, 3000)) << "no Windows menu";
-  Chord({'C'});
+  WindowsComposite(bin);
+  if (HasFatalFailure()) return;
   ExpectCompositionInFrontOfItsTimeline(bin, "after Windows > Composite", "composite-read-opened");
 }
 
@@ -748,25 +764,10 @@ TEST_F(NewUser, WindowsCompositeOpensAReadCompositionsWindowWithItsTimeline) {
 // timeline behind it and the bin behind both; with the timeline closed by its close box, the
 // timeline still hidden.
 TEST_F(NewUser, AProjectSavedWithItsCompositionOpenOpensItInFrontOfItsTimeline) {
-  MakeFolder("new-user-composite-front");
-  ASSERT_TRUE(WriteRedProject("front.cpj"));
-  StartProgram(mSession.vistrel, WorkFolder() + "\\Vistrel.exe", "\"front.cpj\"",
-               WorkFolder().c_str());
-  ASSERT_TRUE(mSession.vistrel.ok);
-  mSession.frame = WaitForFrame();
-  ASSERT_NE(mSession.frame, nullptr);
-  mSession.client = FindChildOfClass(mSession.frame, "MDICLIENT");
-  ASSERT_NE(mSession.client, nullptr);
-  HWND bin = WaitFor([&] { return FindChildTitled(mSession.client, "front.cpj"); }, 20000);
-  ASSERT_NE(bin, nullptr) << "no project window";
-  WaitForProgramIdle(mSession.vistrel);
-  RECT r{};
-  GetWindowRect(bin, &r);
-  Click(r.left + 40, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
-  WaitForWindowToTake(mSession.frame);
-  Chord({VK_MENU, 'W'});
-  ASSERT_TRUE(WaitUntil([] { return VisibleMenus() > 0; }, 3000)) << "no Windows menu";
-  Chord({'C'});
+  HWND bin = StartOnRedProject("new-user-composite-front", "front.cpj");
+  ASSERT_NE(bin, nullptr);
+  WindowsComposite(bin);
+  if (HasFatalFailure()) return;
   ExpectCompositionInFrontOfItsTimeline(bin, "after Windows > Composite", "composite-front-opened");
   if (HasFatalFailure()) return;
 
@@ -821,6 +822,7 @@ TEST_F(NewUser, AProjectSavedWithItsCompositionOpenOpensItInFrontOfItsTimeline) 
 
   // The timeline brought in front by its caption before the save.
   HWND timeline = FindChildTitled(mSession.client, "Timeline: Composite 1");
+  RECT r{};
   GetWindowRect(timeline, &r);
   Click(r.left + 40, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
   ASSERT_TRUE(WaitUntil([&] { return FrontDocument() == timeline; }, 5000))
