@@ -614,8 +614,9 @@ void EffectParamRow::Track(Point start, const std::function<void(Point)>& follow
       mouse.Pause();
     }
   }
-  const Point end = mouse.GetMouse(window);
-  if (end.h != last.h || end.v != last.v) follow(end);
+  // Where the button came up, not where the pointer has gone since.
+  if (Point end; mouse.GetReleasePoint(window, end) && (end.h != last.h || end.v != last.v))
+    follow(end);
 }
 
 void EffectParamRow::ClickSelf(const SMouseDownEvent& down) {

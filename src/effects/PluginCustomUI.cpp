@@ -340,7 +340,8 @@ void AECustomParamUIView::ClickSelf(const SMouseDownEvent& down) {
         mouse.Pause();
       }
     }
-    last = mouse.GetMouse(window);
+    // The last event at the release, not where the pointer has gone since.
+    mouse.GetReleasePoint(window, last);
     click.screen_point = PF_Point{last.v, last.h};
     click.when = TickCount();
     click.last_time = 1;

@@ -1,5 +1,7 @@
 #include "win32/FloatingDrag_win32.h"
 
+#include "win32/MouseSource_win32.h"
+
 namespace {
 
 HWND gFrame = nullptr;
@@ -88,9 +90,7 @@ void PaneDragOutline(HWND window, POINT start, POINT* newTopLeft) {
     return true;
   };
   while (ButtonDown()) {
-    POINT now;
-    GetCursorPos(&now);
-    if (!follow(now)) Sleep(1);
+    if (!follow(InputPointer())) Sleep(1);
   }
   // The pointer can move on and the button come up between two polls: the window lands where the
   // queued release says the button came up.

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 
+#include "win32/MouseSource_win32.h"
+
 namespace {
 
 std::set<TCalvetDataObject*>& LiveDataObjects() {
@@ -418,8 +420,7 @@ OSErr DragGetModifiers(DragReference, SInt16* modifiers, SInt16* mouseDownModifi
 }
 
 OSErr GetGlobalMouse(Point* point) {
-  POINT p{0, 0};
-  GetCursorPos(&p);
+  const POINT p = InputPointer();
   if (point) *point = Point{SInt16(p.y), SInt16(p.x)};
   return noErr;
 }

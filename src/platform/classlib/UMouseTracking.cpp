@@ -70,8 +70,11 @@ Point QueuedReleaseMouseSource::GetMouse(const LWindow* window) {
 }
 
 bool QueuedReleaseMouseSource::GetReleasePoint(const LWindow* window, Point& outWhere) {
+  // Once the release was taken from the queue its point is gone, and a read of the pointer would
+  // give wherever it went since: the loop's last poll stands.
   Release release;
-  outWhere = ToPort(window, QueuedRelease(release) ? release.where : CursorNow());
+  if (!QueuedRelease(release)) return false;
+  outWhere = ToPort(window, release.where);
   return true;
 }
 

@@ -543,7 +543,9 @@ bool CompView::ClickEffectOverlays(Point portPoint, UInt16 modifiers) {
         mouse.Pause();
       }
     }
-    const Point up = mouse.GetMouse(GetWindow());
+    // Where the button came up; a read of the pointer now would take wherever it went since.
+    Point up{SInt16(last.v + frame.top), SInt16(last.h + frame.left)};
+    mouse.GetReleasePoint(GetWindow(), up);
     if (overlay.Release(place, Point{SInt16(up.v - frame.top), SInt16(up.h - frame.left)}))
       mComposition->GetNodeGraph().MarkDirty();
     Refresh();
