@@ -6,12 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "anim/Range.h"
 #include "anim/Time.h"
@@ -27,6 +24,7 @@
 #include "base/streams/StreamableFileReader.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacMemory.h"
+#include "tests/fuzz/ScratchFile.h"
 
 namespace {
 
@@ -122,12 +120,7 @@ void ReadAsBlock(const uint8_t* data, size_t size, SInt32 byteOrderCode) {
   }
 }
 
-const std::string& FilePath() {
-  static const std::string path = (std::filesystem::temp_directory_path() /
-                                   ("vistrel-stream-fuzz-" + std::to_string(getpid()) + ".cpj"))
-                                      .string();
-  return path;
-}
+const std::string& FilePath() { return fuzzscratch::File("vistrel-stream-fuzz-", ".cpj"); }
 
 void ReadAsFile(const uint8_t* data, size_t size) {
   const std::string& path = FilePath();

@@ -5,25 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include "graphics/GraphicPort.h"
 #include "graphics/PortUtilities.h"
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Pictures.h"
+#include "tests/fuzz/ScratchFile.h"
 
 namespace {
 
-const std::string& FilePath() {
-  static const std::string path = (std::filesystem::temp_directory_path() /
-                                   ("vistrel-picture-fuzz-" + std::to_string(getpid()) + ".pict"))
-                                      .string();
-  return path;
-}
+const std::string& FilePath() { return fuzzscratch::File("vistrel-picture-fuzz-", ".pict"); }
 
 }  // namespace
 

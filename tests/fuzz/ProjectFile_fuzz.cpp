@@ -7,10 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include "app/core/AppClasses.h"
 #include "app/project/ProjectDoc.h"
@@ -18,15 +15,11 @@
 #include "platform/classlib/LException.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacMemory.h"
+#include "tests/fuzz/ScratchFile.h"
 
 namespace {
 
-const std::string& FilePath() {
-  static const std::string path = (std::filesystem::temp_directory_path() /
-                                   ("vistrel-project-fuzz-" + std::to_string(getpid()) + ".cpj"))
-                                      .string();
-  return path;
-}
+const std::string& FilePath() { return fuzzscratch::File("vistrel-project-fuzz-", ".cpj"); }
 
 }  // namespace
 

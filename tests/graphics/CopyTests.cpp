@@ -1,5 +1,4 @@
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/Pictures.h"
 #include "tests/graphics/GraphicPortTestSupport.h"
+#include "tests/platform/toolbox/TempDir.h"
 
 namespace {
 
@@ -383,25 +383,27 @@ TEST_F(CopyTest, ScreenPixelsOfEveryKindOfPort) {
   DisposeWindowPort(window);
 }
 
+// `pic` as a picture file (the zeroed header, then the picture) in `dir`; the picture goes.
+FSSpec WritePictureFile(const TempDir& dir, const std::string& name, PicHandle pic) {
+  std::vector<uint8_t> bytes(kPictFileHeaderSize, 0);
+  const auto* data = reinterpret_cast<const uint8_t*>(*reinterpret_cast<Handle>(pic));
+  bytes.insert(bytes.end(), data, data + GetPictureByteSize(pic));
+  KillPicture(pic);
+  dir.Write(name, bytes);
+  return dir.Spec(name);
+}
+
 TEST_F(CopyTest, PictureFilesAreReadIntoPorts) {
   GrPortPtr src = ColourStrip({0xFF0000, 0x0000FF});
   PicHandle pic = src->MakePicture();
   ASSERT_NE(pic, nullptr);
-  std::string path = ::testing::TempDir() + "graphicport_picture.pict";
-  {
-    std::ofstream out(path, std::ios::binary);
-    std::string header(kPictFileHeaderSize, '\0');
-    out.write(header.data(), std::streamsize(header.size()));
-    out.write(*reinterpret_cast<Handle>(pic), GetPictureByteSize(pic));
-  }
-  KillPicture(pic);
-  FSSpec spec;
-  FSMakeFSSpecFromPath(path.c_str(), &spec);
+  TempDir dir;
+  const FSSpec spec = WritePictureFile(dir, "picture.pict", pic);
   GrPortPtr dst = NewPort(2, 2);
   EXPECT_EQ(ReadPictureFileIntoPort(spec, dst), noErr);
   EXPECT_EQ(ReadBGRA(dst, 1, 1) & 0xFFFFFF, 0x0000FFu);
   FSSpec missing;
-  FSMakeFSSpecFromPath((path + ".none").c_str(), &missing);
+  FSMakeFSSpecFromPath(dir.Path("picture.pict.none").c_str(), &missing);
   EXPECT_EQ(ReadPictureFileIntoPort(missing, dst), fnfErr);
 }
 
@@ -413,16 +415,8 @@ TEST_F(CopyTest, PictureFilesFollowTheirImportRecord) {
   GrPortPtr strip = ColourStrip({red, red, blue, blue});
   PicHandle pic = strip->MakePicture();
   ASSERT_NE(pic, nullptr);
-  std::string path = ::testing::TempDir() + "graphicport_record.pict";
-  {
-    std::ofstream out(path, std::ios::binary);
-    std::string header(kPictFileHeaderSize, '\0');
-    out.write(header.data(), std::streamsize(header.size()));
-    out.write(*reinterpret_cast<Handle>(pic), GetPictureByteSize(pic));
-  }
-  KillPicture(pic);
-  FSSpec file;
-  FSMakeFSSpecFromPath(path.c_str(), &file);
+  TempDir dir;
+  const FSSpec file = WritePictureFile(dir, "record.pict", pic);
 
   PictureImportInfo plain;
   plain.workingDepth = 32;
