@@ -125,6 +125,16 @@ using pixel::lanes::SectorWords8;
 using pixel::lanes::Four;
 #endif
 
+// The stretch of the component modes' blends (ComponentBlend::PackedStretch) at AVX2 on the 32-bit
+// build is a function of its own, compiled without GCC's scheduling ahead of register allocation:
+// with eight vector registers that scheduling spills more than it overlaps there (measured; on
+// the 64-bit build both cost time).
+#if defined(__i386__) && defined(__AVX2__) && defined(__GNUC__) && !defined(__clang__)
+#define XFER_PACKED_STRETCH __attribute__((noinline, optimize("no-schedule-insns")))
+#else
+#define XFER_PACKED_STRETCH PIXEL_LANES_INLINE
+#endif
+
 template <class T>
 struct HlsLanes {
   typename T::D h;
@@ -539,8 +549,8 @@ struct ComponentBlend : StraightBlend<Rule> {
   // first loop would lengthen its chain.
   static constexpr int32_t kStretch = 64;  // pixels at most
   template <class V, class S, class F>
-  static PIXEL_LANES_INLINE void PackedStretch(const uint8_t* s, const uint8_t* d, int32_t count,
-                                               Reg<V> skip, uint8_t* out) {
+  static XFER_PACKED_STRETCH void PackedStretch(const uint8_t* s, const uint8_t* d, int32_t count,
+                                                Reg<V> skip, uint8_t* out) {
     const Reg<V> srcAlphaBytes = V::Set32(0xFFu << (8 * S::kA));
     if constexpr (V::kPixels == 4) {
       double levels[3 * kStretch];
@@ -589,11 +599,21 @@ struct ComponentBlend : StraightBlend<Rule> {
           // Each entry split by the integer unit, which the vector work leaves idle, into the
           // places the other modes store their levels at, so that the next loop reads them alike.
           float* at = levels + 2 * i;
-          for (int j = 0; j < 8; ++j) {
-            const uint64_t entry = gExtremesLevels[index[j]];
-            const uint32_t m1 = uint32_t(entry), m2 = uint32_t(entry >> 32);
-            std::memcpy(at + j, &m1, 4);
-            std::memcpy(at + 8 + j, &m2, 4);
+          if constexpr (sizeof(void*) == 4) {
+            // Without 64-bit integer registers the halves are loaded apart: a whole entry goes
+            // through vector registers, whose extractions cost more than the loads.
+            const uint32_t* table = reinterpret_cast<const uint32_t*>(gExtremesLevels);
+            for (int j = 0; j < 8; ++j) {
+              std::memcpy(at + j, table + 2 * index[j], 4);
+              std::memcpy(at + 8 + j, table + 2 * index[j] + 1, 4);
+            }
+          } else {
+            for (int j = 0; j < 8; ++j) {
+              const uint64_t entry = gExtremesLevels[index[j]];
+              const uint32_t m1 = uint32_t(entry), m2 = uint32_t(entry >> 32);
+              std::memcpy(at + j, &m1, 4);
+              std::memcpy(at + 8 + j, &m2, 4);
+            }
           }
         } else {
           x0 = Rule::template Levels<Four, F>(HalfOf<0>(si), HalfOf<0>(di),
