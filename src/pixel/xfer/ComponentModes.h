@@ -128,9 +128,11 @@ using pixel::lanes::Four;
 // The stretch of the component modes' blends (ComponentBlend::PackedStretch) at AVX2 on the 32-bit
 // build is a function of its own, compiled without GCC's scheduling ahead of register allocation:
 // with eight vector registers that scheduling spills more than it overlaps there (measured; on
-// the 64-bit build both cost time).
+// the 64-bit build both cost time). Nor are its loops vectorised: that would move Hue's table
+// loads, meant for the integer unit, into vector inserts.
 #if defined(__i386__) && defined(__AVX2__) && defined(__GNUC__) && !defined(__clang__)
-#define XFER_PACKED_STRETCH __attribute__((noinline, optimize("no-schedule-insns")))
+#define XFER_PACKED_STRETCH \
+  __attribute__((noinline, optimize("no-schedule-insns", "no-tree-loop-vectorize")))
 #else
 #define XFER_PACKED_STRETCH PIXEL_LANES_INLINE
 #endif
