@@ -125,6 +125,18 @@ using pixel::lanes::SectorWords8;
 using pixel::lanes::Four;
 #endif
 
+// The stretch of the component modes' blends (ComponentBlend::PackedStretch) at AVX2 on the 32-bit
+// build is a function of its own, compiled without GCC's scheduling ahead of register allocation:
+// with eight vector registers that scheduling spills more than it overlaps there (measured; on
+// the 64-bit build both cost time). Nor are its loops vectorised: that would move Hue's table
+// loads, meant for the integer unit, into vector inserts.
+#if defined(__i386__) && defined(__AVX2__) && defined(__GNUC__) && !defined(__clang__)
+#define XFER_PACKED_STRETCH \
+  __attribute__((noinline, optimize("no-schedule-insns", "no-tree-loop-vectorize")))
+#else
+#define XFER_PACKED_STRETCH PIXEL_LANES_INLINE
+#endif
+
 template <class T>
 struct HlsLanes {
   typename T::D h;
@@ -539,8 +551,8 @@ struct ComponentBlend : StraightBlend<Rule> {
   // first loop would lengthen its chain.
   static constexpr int32_t kStretch = 64;  // pixels at most
   template <class V, class S, class F>
-  static PIXEL_LANES_INLINE void PackedStretch(const uint8_t* s, const uint8_t* d, int32_t count,
-                                               Reg<V> skip, uint8_t* out) {
+  static XFER_PACKED_STRETCH void PackedStretch(const uint8_t* s, const uint8_t* d, int32_t count,
+                                                Reg<V> skip, uint8_t* out) {
     const Reg<V> srcAlphaBytes = V::Set32(0xFFu << (8 * S::kA));
     if constexpr (V::kPixels == 4) {
       double levels[3 * kStretch];
@@ -573,42 +585,56 @@ struct ComponentBlend : StraightBlend<Rule> {
       double hues[kStretch];
       int32_t sectors[kStretch];
       float levels[2 * kStretch];
-      for (int32_t i = 0; i < count; i += 8) {
-        const Reg<V> sw = V::Load(s + 4 * i);
-        if (V::Equal(V::And(sw, srcAlphaBytes), skip)) continue;
-        const __m256i dw = V::Load(d + 4 * i);
-        constexpr bool kShuffle = !Rule::kLevelsOfDestination;
-        const HlsInputs<8> si = PackedInputs<S, kShuffle>(sw), di = PackedInputs<F, kShuffle>(dw);
-        HueLevels<Four> x0, x1;
-        if constexpr (Rule::kLevelsOfDestination) {
-          // The levels of all eight pixels from the table at once.
-          x0.h = HlsFromInputs<Four, true, false>(HalfOf<0>(si)).h;
-          x1.h = HlsFromInputs<Four, true, false>(HalfOf<1>(si)).h;
-          int32_t index[8];
-          _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), ExtremesIndex8<F>(dw));
-          // Each entry split by the integer unit, which the vector work leaves idle, into the
-          // places the other modes store their levels at, so that the next loop reads them alike.
-          float* at = levels + 2 * i;
-          for (int j = 0; j < 8; ++j) {
-            const uint64_t entry = gExtremesLevels[index[j]];
-            const uint32_t m1 = uint32_t(entry), m2 = uint32_t(entry >> 32);
-            std::memcpy(at + j, &m1, 4);
-            std::memcpy(at + 8 + j, &m2, 4);
+      if constexpr (kLightnessFirst) {
+        LightnessFirst<V, S, F>(s, d, count, skip, hues, sectors, levels);
+      } else {
+        for (int32_t i = 0; i < count; i += 8) {
+          const Reg<V> sw = V::Load(s + 4 * i);
+          if (V::Equal(V::And(sw, srcAlphaBytes), skip)) continue;
+          const __m256i dw = V::Load(d + 4 * i);
+          constexpr bool kShuffle = !Rule::kLevelsOfDestination;
+          const HlsInputs<8> si = PackedInputs<S, kShuffle>(sw), di = PackedInputs<F, kShuffle>(dw);
+          HueLevels<Four> x0, x1;
+          if constexpr (Rule::kLevelsOfDestination) {
+            // The levels of all eight pixels from the table at once.
+            x0.h = HlsFromInputs<Four, true, false>(HalfOf<0>(si)).h;
+            x1.h = HlsFromInputs<Four, true, false>(HalfOf<1>(si)).h;
+            int32_t index[8];
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(index), ExtremesIndex8<F>(dw));
+            // Each entry split by the integer unit, which the vector work leaves idle, into the
+            // places the other modes store their levels at, so that the next loop reads them alike.
+            float* at = levels + 2 * i;
+            if constexpr (sizeof(void*) == 4) {
+              // Without 64-bit integer registers the halves are loaded apart: a whole entry goes
+              // through vector registers, whose extractions cost more than the loads.
+              const uint32_t* table = reinterpret_cast<const uint32_t*>(gExtremesLevels);
+              for (int j = 0; j < 8; ++j) {
+                std::memcpy(at + j, table + 2 * index[j], 4);
+                std::memcpy(at + 8 + j, table + 2 * index[j] + 1, 4);
+              }
+            } else {
+              for (int j = 0; j < 8; ++j) {
+                const uint64_t entry = gExtremesLevels[index[j]];
+                const uint32_t m1 = uint32_t(entry), m2 = uint32_t(entry >> 32);
+                std::memcpy(at + j, &m1, 4);
+                std::memcpy(at + 8 + j, &m2, 4);
+              }
+            }
+          } else {
+            x0 = Rule::template Levels<Four, F>(HalfOf<0>(si), HalfOf<0>(di),
+                                                _mm256_castsi256_si128(dw));
+            x1 = Rule::template Levels<Four, F>(HalfOf<1>(si), HalfOf<1>(di),
+                                                _mm256_extracti128_si256(dw, 1));
           }
-        } else {
-          x0 = Rule::template Levels<Four, F>(HalfOf<0>(si), HalfOf<0>(di),
-                                              _mm256_castsi256_si128(dw));
-          x1 = Rule::template Levels<Four, F>(HalfOf<1>(si), HalfOf<1>(di),
-                                              _mm256_extracti128_si256(dw, 1));
-        }
-        StoreD(hues + i, x0.h), StoreD(hues + i + 4, x1.h);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sectors + i),
-                            HueSectorOf(Rule::kHueOfSource ? si : di));
-        // The levels kept in single precision, as they are held.
-        if constexpr (!Rule::kLevelsOfDestination) {
-          float* at = levels + 2 * i;
-          _mm_storeu_ps(at, x0.loF), _mm_storeu_ps(at + 4, x1.loF);
-          _mm_storeu_ps(at + 8, x0.hiF), _mm_storeu_ps(at + 12, x1.hiF);
+          StoreD(hues + i, x0.h), StoreD(hues + i + 4, x1.h);
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(sectors + i),
+                              HueSectorOf(Rule::kHueOfSource ? si : di));
+          // The levels kept in single precision, as they are held.
+          if constexpr (!Rule::kLevelsOfDestination) {
+            float* at = levels + 2 * i;
+            _mm_storeu_ps(at, x0.loF), _mm_storeu_ps(at + 4, x1.loF);
+            _mm_storeu_ps(at + 8, x0.hiF), _mm_storeu_ps(at + 12, x1.hiF);
+          }
         }
       }
       const __m256i controls = SectorControls<F>();
@@ -639,6 +665,44 @@ struct ComponentBlend : StraightBlend<Rule> {
     }
 #endif
   }
+
+#if defined(__AVX2__)
+  // Where the source gives the lightness alone (Luminance), the 32-bit build works the first
+  // loop of PackedStretch as two: the sources' lightness, then the destinations' hue, saturation
+  // and sector and the levels. With eight vector registers the one loop carries the source's part
+  // through the destination's; the two loops take 0.2 to 0.3 ms less of a 1080p frame (measured;
+  // the other modes' sources give a hue or a saturation, whose divisions the one loop overlaps
+  // better).
+  static constexpr bool kLightnessOfSource = false;
+  static constexpr bool kLightnessFirst = Rule::kLightnessOfSource && sizeof(void*) == 4;
+  template <class V, class S, class F>
+  static PIXEL_LANES_INLINE void LightnessFirst(const uint8_t* s, const uint8_t* d, int32_t count,
+                                                Reg<V> skip, double* hues, int32_t* sectors,
+                                                float* levels) {
+    const Reg<V> srcAlphaBytes = V::Set32(0xFFu << (8 * S::kA));
+    float lightness[kStretch];
+    for (int32_t i = 0; i < count; i += 8) {
+      const Reg<V> sw = V::Load(s + 4 * i);
+      if (V::Equal(V::And(sw, srcAlphaBytes), skip)) continue;
+      _mm256_storeu_ps(lightness + i, PackedInputs<S, true>(sw).l);
+    }
+    for (int32_t i = 0; i < count; i += 8) {
+      if (V::Equal(V::And(V::Load(s + 4 * i), srcAlphaBytes), skip)) continue;
+      const HlsInputs<8> di = PackedInputs<F, true>(V::Load(d + 4 * i));
+      const HlsLanes<Four> x0 = HlsFromInputs<Four, true, true>(HalfOf<0>(di));
+      const HlsLanes<Four> x1 = HlsFromInputs<Four, true, true>(HalfOf<1>(di));
+      StoreD(hues + i, x0.h), StoreD(hues + i + 4, x1.h);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sectors + i), HueSectorOf(di));
+      __m256d lo, hi;
+      __m128 lo0, hi0, lo1, hi1;
+      HlsLevelsL<Four>(_mm_loadu_ps(lightness + i), x0.s, lo, hi, lo0, hi0);
+      HlsLevelsL<Four>(_mm_loadu_ps(lightness + i + 4), x1.s, lo, hi, lo1, hi1);
+      float* at = levels + 2 * i;
+      _mm_storeu_ps(at, lo0), _mm_storeu_ps(at + 4, lo1);
+      _mm_storeu_ps(at + 8, hi0), _mm_storeu_ps(at + 12, hi1);
+    }
+  }
+#endif
 
   template <class V, class F>
   static PIXEL_LANES_INLINE Reg<V> Vector(Reg<V> s, Reg<V> d, F) {
@@ -736,6 +800,7 @@ struct Color : ComponentBlend<Color> {
 struct Luminance : ComponentBlend<Luminance> {
   static constexpr bool kLevelsOfDestination = false;
   static constexpr bool kHueOfSource = false;
+  static constexpr bool kLightnessOfSource = true;
   static Px Blend(const Px& s, const Px& d) {
     const Hls src = RgbToHls<false, false>(Fraction(s.r), Fraction(s.g), Fraction(s.b));
     const Hls dst = RgbToHls<true, true>(Fraction(d.r), Fraction(d.g), Fraction(d.b));

@@ -310,12 +310,12 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
       m1 = V::Load(blends + 8 * (x - blendsFrom) + 4 * V::kPixels);
     }
   };
-  // The component modes at AVX2 width on the 64-bit build (sixteen vector registers) mix two
-  // registers at once in channel planes where the destination is not opaque throughout (see
-  // StraightDividePair); not where the source is behind, whose blends are worked a register at a
+  // The component modes at AVX2 width mix two registers at once in channel planes where the
+  // destination is not opaque throughout (see StraightDividePair), on the 32-bit build too, where
+  // the planes' spills with eight vector registers cost less than the register-at-a-time form's
+  // shuffles (measured); not where the source is behind, whose blends are worked a register at a
   // time.
-  constexpr bool kPairs =
-      kStraight && kPackedBlend<V, Rule> && V::kPixels == 8 && sizeof(void*) == 8;
+  constexpr bool kPairs = kStraight && kPackedBlend<V, Rule> && V::kPixels == 8;
   const bool pairs = kPairs && !sourceBehind;
   (void)pairs;
   int32_t x = 0;
