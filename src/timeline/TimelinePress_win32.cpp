@@ -3,7 +3,6 @@
 // they share, the popup menus and the context menu.
 #include "timeline/TimelineDrawing_win32.h"
 #include "timeline/TimelineWindowImpl_win32.h"
-#include "win32/MouseSource_win32.h"
 #include "win32/OleDragDrop_win32.h"
 
 TimelineWindow::Impl::NavigatorPart TimelineWindow::Impl::FindNavigatorPart(
@@ -290,7 +289,8 @@ void TimelineWindow::Impl::TrackPointWhile(const std::function<bool(int, int)>& 
   // A press whose release was already taken tracks nothing.
   if (!held()) return;
   SetCapture(mWindow);
-  POINT last = InputPointer();
+  POINT last{};
+  GetCursorPos(&last);
   ScreenToClient(mWindow, &last);
   MSG msg;
   for (;;) {

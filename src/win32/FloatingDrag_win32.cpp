@@ -1,7 +1,5 @@
 #include "win32/FloatingDrag_win32.h"
 
-#include "win32/MouseSource_win32.h"
-
 namespace {
 
 HWND gFrame = nullptr;
@@ -90,7 +88,9 @@ void PaneDragOutline(HWND window, POINT start, POINT* newTopLeft) {
     return true;
   };
   while (ButtonDown()) {
-    if (!follow(InputPointer())) Sleep(1);
+    POINT now;
+    GetCursorPos(&now);
+    if (!follow(now)) Sleep(1);
   }
   // The pointer can move on and the button come up between two polls: the window lands where the
   // queued release says the button came up.

@@ -7,32 +7,6 @@
 
 namespace {
 
-// Whether `at` is among the recent positions of the input (the system's history of mouse moves).
-// Where the history cannot be asked, the read stands.
-bool InputGave(POINT at) {
-  MOUSEMOVEPOINT sought{};
-  sought.x = at.x & 0xFFFF;  // the history's coordinates are 16 bits, negative ones wrapped
-  sought.y = at.y & 0xFFFF;
-  MOUSEMOVEPOINT found[1];
-  SetLastError(0);
-  const int count = GetMouseMovePointsEx(sizeof sought, &sought, found, 1, GMMP_USE_DISPLAY_POINTS);
-  return count >= 0 || GetLastError() != ERROR_POINT_NOT_FOUND;
-}
-
-}  // namespace
-
-POINT InputPointer() {
-  POINT read{};
-  GetCursorPos(&read);
-  if (InputGave(read)) return read;
-  MSG move;
-  if (PeekMessageA(&move, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE)) return move.pt;
-  const DWORD last = GetMessagePos();
-  return POINT{SHORT(LOWORD(last)), SHORT(HIWORD(last))};
-}
-
-namespace {
-
 bool KeyDown(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
 // The messages name the logical button: the primary one's release is WM_LBUTTONUP whether or not
@@ -115,7 +89,8 @@ class Win32MouseSource : public QueuedReleaseMouseSource {
     return true;
   }
   Point CursorNow() override {
-    const POINT at = InputPointer();
+    POINT at{};
+    GetCursorPos(&at);
     return Point{SInt16(at.y), SInt16(at.x)};
   }
   Point ToPort(const LWindow* window, Point screen) override {

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <set>
 
-#include "win32/MouseSource_win32.h"
-
 namespace {
 
 std::set<TCalvetDataObject*>& LiveDataObjects() {
@@ -420,7 +418,8 @@ OSErr DragGetModifiers(DragReference, SInt16* modifiers, SInt16* mouseDownModifi
 }
 
 OSErr GetGlobalMouse(Point* point) {
-  const POINT p = InputPointer();
+  POINT p{0, 0};
+  GetCursorPos(&p);
   if (point) *point = Point{SInt16(p.y), SInt16(p.x)};
   return noErr;
 }

@@ -15,7 +15,6 @@
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/SystemColors.h"
-#include "win32/MouseSource_win32.h"
 #include "win32/NativeWindows_win32.h"
 #include "win32/WindowProcs_win32.h"
 
@@ -105,11 +104,13 @@ SInt32 TrackRectOutline(RgnHandle region, Point /*start*/, const Rect* /*limit*/
   const bool ownDC = dc == nullptr;
   if (ownDC) dc = GetDC(hwnd);
   DrawFocusRect(dc, &outline);
-  POINT last = InputPointer();
+  POINT last;
+  GetCursorPos(&last);
   if (hwnd != nullptr) ScreenToClient(hwnd, &last);
   const int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
   while (GetAsyncKeyState(button) < 0) {
-    POINT now = InputPointer();
+    POINT now;
+    GetCursorPos(&now);
     if (hwnd != nullptr) ScreenToClient(hwnd, &now);
     if (now.x != last.x || now.y != last.y) {
       const int moveX = axis == 0 || axis == 1 ? now.x - last.x : 0;

@@ -8,15 +8,30 @@
 #include "app/shell/Hints.h"
 #include "platform/classlib/LWindow.h"
 #include "platform/toolbox/SystemColors.h"
-#include "win32/MouseSource_win32.h"
 #include "win32/NativeWindows_win32.h"
 #include "win32/WindowProcs_win32.h"
 
 namespace {
 
+// The pointer as the hints see it: over this program's windows, where it was when the thread's
+// last message was posted, the place the input put it. A read of the pointer itself can lag it:
+// under Wine, once the input is a tenth of a second old, the read answers with the X server's
+// pointer, which stays where it was while another X client holds the pointer grabbed. Over
+// another program's window no message comes here, and the read is the one to go by.
+POINT HintPointer() {
+  POINT read{};
+  GetCursorPos(&read);
+  const DWORD last = GetMessagePos();
+  const POINT posted{SHORT(LOWORD(last)), SHORT(HIWORD(last))};
+  DWORD process = 0;
+  const HWND under = WindowFromPoint(read);
+  if (under != nullptr) GetWindowThreadProcessId(under, &process);
+  return under == nullptr || process == GetCurrentProcessId() ? posted : read;
+}
+
 LPane* FindPaneUnderCursor(LHintMouseTracker& hints, const NativeHintFinder& drawnByItself) {
   // The event loop's records carry no mouse position here: ask for the pointer itself.
-  POINT cursor = InputPointer();
+  POINT cursor = HintPointer();
   LWindow* window = nullptr;
   const HWND under = WindowFromPoint(cursor);
   for (HWND hwnd = under; hwnd != nullptr && window == nullptr; hwnd = GetParent(hwnd))
@@ -75,7 +90,7 @@ class Win32HintWindow : public HintDisplay {
     ReleaseDC(mWindow, dc);
     const int width = (extent.cx + 1 + 1) & ~1;  // plus one, rounded up to even
     const int height = metrics.tmHeight + metrics.tmExternalLeading;
-    const POINT mouse = InputPointer();
+    const POINT mouse = HintPointer();
     SetWindowPos(mWindow, HWND_TOPMOST, mouse.x, mouse.y + kBelowPointer, width + 4, height + 4,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     InvalidateRect(mWindow, nullptr, TRUE);
