@@ -480,7 +480,8 @@ class MainRoad : public ::testing::Test {
   }
   // The program forward with a click on the empty bottom right corner of the frame's window
   // area, and `window` the active child. (A click on a caption can turn into a move of the window
-  // under Wine.)
+  // under Wine.) The corner is searched upwards for a point no window covers: the timeline reaches
+  // into it from the sixth step on, and a click there activated the timeline after `window`.
   void Focus(HWND window = nullptr) {
     RECT r;
     GetWindowRect(R().client, &r);
@@ -488,7 +489,18 @@ class MainRoad : public ::testing::Test {
     // Open: each click, in whichever step, lands 20 pixels from the last.
     static bool left = false;
     left = !left;
-    SteadyClick(r.right - (left ? 50 : 30), r.bottom - 30);
+    auto uncovered = [&](int x, int y) {
+      POINT at{x, y};
+      ScreenToClient(R().client, &at);
+      return ChildWindowFromPointEx(R().client, at, CWP_SKIPINVISIBLE) == R().client;
+    };
+    int y = r.bottom - 30;
+    for (int up = 8; up < 200; up += 4)
+      if (uncovered(r.right - 50, r.bottom - up) && uncovered(r.right - 30, r.bottom - up)) {
+        y = r.bottom - up;
+        break;
+      }
+    SteadyClick(r.right - (left ? 50 : 30), y);
     WaitFor([&] { return GetForegroundWindow() == R().frame ? R().frame : nullptr; }, 5000);
     if (window != nullptr)
       SendMessageA(R().client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
