@@ -344,6 +344,7 @@ void CompEffectNode::IssueMissingIDs(ObjectIDSource& ids) {
   const bool named = GetObjectID().IsValid();
   LayerEffectNode::IssueMissingIDs(ids);
   if (named || !GetObjectID().IsValid()) return;
+  bool arbitraryValues = false;
   for (SInt32 i = 0; i < GetParameterCount(); ++i)
     if (auto* arbitrary =
             dynamic_cast<AEArbitraryUIAttributes*>(GetParameter(i).GetUIAttributes())) {
@@ -351,8 +352,9 @@ void CompEffectNode::IssueMissingIDs(ObjectIDSource& ids) {
       AEArbitraryParameterValue::Owner owner = arbitrary->GetOwnerIDs();
       owner.node = GetObjectID();
       arbitrary->SetOwnerIDs(owner);
-      SetArbitraryDataCalls(GetObjectID(), this);
+      arbitraryValues = true;
     }
+  if (arbitraryValues) SetArbitraryDataCalls(GetObjectID(), this);
 }
 
 AEArbitraryParameterValue::Owner CompEffectNode::OwnerIDs() const {

@@ -544,10 +544,10 @@ bool CompView::ClickEffectOverlays(Point portPoint, UInt16 modifiers) {
       }
     }
     // Where the button came up; a read of the pointer now would take wherever it went since.
-    Point up{SInt16(last.v + frame.top), SInt16(last.h + frame.left)};
-    mouse.GetReleasePoint(GetWindow(), up);
-    if (overlay.Release(place, Point{SInt16(up.v - frame.top), SInt16(up.h - frame.left)}))
-      mComposition->GetNodeGraph().MarkDirty();
+    Point up = last;
+    if (Point released; mouse.GetReleasePoint(GetWindow(), released))
+      up = Point{SInt16(released.v - frame.top), SInt16(released.h - frame.left)};
+    if (overlay.Release(place, up)) mComposition->GetNodeGraph().MarkDirty();
     Refresh();
     DrawNow();
     return true;
