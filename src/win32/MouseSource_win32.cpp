@@ -66,10 +66,9 @@ class Win32MouseSource : public QueuedReleaseMouseSource {
   void Pause() override { Sleep(5); }
   void DiscardClicks() override {
     MSG click;
-    while (PeekMessageA(&click, nullptr, WM_LBUTTONDOWN, WM_MBUTTONDBLCLK, PM_REMOVE)) {
-    }
-    while (PeekMessageA(&click, nullptr, WM_NCLBUTTONDOWN, WM_NCMBUTTONDBLCLK, PM_REMOVE)) {
-    }
+    while (PeekMessageA(&click, nullptr, WM_LBUTTONDOWN, WM_MBUTTONDBLCLK, PM_REMOVE)) Note(click);
+    while (PeekMessageA(&click, nullptr, WM_NCLBUTTONDOWN, WM_NCMBUTTONDBLCLK, PM_REMOVE))
+      Note(click);
   }
 
  protected:
@@ -88,9 +87,22 @@ class Win32MouseSource : public QueuedReleaseMouseSource {
     outRelease = Release{Point{SInt16(release.pt.y), SInt16(release.pt.x)}, UInt32(release.time)};
     return true;
   }
-  Point CursorNow() override {
+  // Under Wine a read of the pointer answers with the X server's once the input is a tenth of a
+  // second old, and that one stays where the last warp the server allowed left it (another client
+  // holding the pointer refuses the rest): a drag held still would jump back there. So while a
+  // click is followed, the moves queued for the program count too, and a read the system's own
+  // history dates before the newest of them is that stale pointer. On Windows the read is never
+  // older than the queue, and the pointer over another program's window reads as it is.
+  Point CursorNow(bool followingClick) override {
+    if (followingClick) {
+      MSG move;
+      while (PeekMessageA(&move, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) Note(move);
+    }
     POINT at{};
     GetCursorPos(&at);
+    if (followingClick && mNewestSeen && (at.x != mNewest.x || at.y != mNewest.y) &&
+        ReadBefore(at, mNewestTime))
+      at = mNewest;
     return Point{SInt16(at.y), SInt16(at.x)};
   }
   Point ToPort(const LWindow* window, Point screen) override {
@@ -99,6 +111,31 @@ class Win32MouseSource : public QueuedReleaseMouseSource {
       ScreenToClient(static_cast<HWND>(window->GetNativeWindow()), &at);
     return Point{SInt16(at.y), SInt16(at.x)};
   }
+
+ private:
+  // Input taken from the queue: the newest point and its time stamp (the clock wraps: compared
+  // by difference).
+  void Note(const MSG& input) {
+    if (mNewestSeen && LONG(input.time - mNewestTime) < 0) return;
+    mNewestSeen = true;
+    mNewest = input.pt;
+    mNewestTime = input.time;
+  }
+  // Whether the system's history of pointer moves has `at` last earlier than `time` (false when
+  // it has no such point: a place no input put the pointer is taken as read).
+  static bool ReadBefore(POINT at, DWORD time) {
+    MOUSEMOVEPOINT read{};
+    read.x = at.x;
+    read.y = at.y;
+    MOUSEMOVEPOINT last{};
+    if (GetMouseMovePointsEx(sizeof read, &read, &last, 1, GMMP_USE_DISPLAY_POINTS) < 1)
+      return false;
+    return LONG(last.time - time) < 0;
+  }
+
+  bool mNewestSeen = false;
+  POINT mNewest{};
+  DWORD mNewestTime = 0;
 };
 
 Win32MouseSource gSource;

@@ -41,7 +41,7 @@ class QueuedMouse : public QueuedReleaseMouseSource {
     outRelease = Release{mRelease, mStamp};
     return true;
   }
-  Point CursorNow() override { return mAt < mHeld.size() ? mHeld[mAt] : mRelease; }
+  Point CursorNow(bool) override { return mAt < mHeld.size() ? mHeld[mAt] : mRelease; }
   Point ToPort(const LWindow*, Point screen) override { return screen; }
 
  private:

@@ -61,7 +61,7 @@ bool QueuedReleaseMouseSource::StillDown() {
 }
 
 Point QueuedReleaseMouseSource::GetMouse(const LWindow* window) {
-  const Point screen = mOwed ? mOwedRelease.where : CursorNow();
+  const Point screen = mOwed ? mOwedRelease.where : CursorNow(mInClick);
   if (mInClick) {
     mFollowed = true;
     mLastAnswer = screen;

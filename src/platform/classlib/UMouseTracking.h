@@ -67,8 +67,9 @@ class QueuedReleaseMouseSource : public MouseSource {
   virtual bool ButtonHeld() = 0;
   // The release not yet taken from the queue; false when none waits.
   virtual bool QueuedRelease(Release& outRelease) = 0;
-  // The pointer now, on the screen.
-  virtual Point CursorNow() = 0;
+  // The pointer now, on the screen; `followingClick` while a loop follows a held button (the
+  // source may then take the moves queued for the program as its own).
+  virtual Point CursorNow(bool followingClick) = 0;
   // A screen point in the port coordinates of `window` (null: the screen's).
   virtual Point ToPort(const LWindow* window, Point screen) = 0;
 

@@ -231,6 +231,30 @@ TEST_F(ClipDialogsProgram, NewClipMakesTheTypedClipAndClipSettingsChangesItUntil
   const POINT target{backdrop.left + 40, backdrop.bottom - 40};
   const COLORREF grey = screenPixel(target);
   ASSERT_NE(grey, before) << "the backdrop shows the swatch's colour already";
+  // A pick by a click on the dialog's face, pressed while the program is busy and while another
+  // client holds the pointer: the pick is where the button went down, not where the X server's
+  // pointer was left (on the backdrop).
+  const POINT face = ScreenPointOf(dialog, POINT{8, 8});
+  const COLORREF faceColour = screenPixel(face);
+  ASSERT_NE(faceColour, grey) << "the dialog's face shows the backdrop's colour";
+  ClickAt(ScreenPointOf(dialog, kEyedropper));
+  MouseAt(target);
+  {
+    PointerHeldElsewhere held;
+    MouseAt(face);
+    Sleep(300);  // the pointer still before the press
+    SendMouseAt(face, MOUSEEVENTF_LEFTDOWN);
+    ThreadBusyFor(dialog, 300);
+    Sleep(200);  // the program takes the press and picks before the release comes
+    MouseAt(face, MOUSEEVENTF_LEFTUP);
+  }
+  WaitFor(
+      [&] { return screenPixel(ScreenPointOf(dialog, kSwatch)) == faceColour ? dialog : nullptr; },
+      8000);
+  EXPECT_EQ(screenPixel(ScreenPointOf(dialog, kSwatch)), faceColour)
+      << "the eyedropper's click picked another place than the dialog's face";
+
+  // A pick by a drag ending on the backdrop.
   ClickAt(ScreenPointOf(dialog, kEyedropper));
   const POINT start{target.x + 20, target.y - 20};
   MouseAt(start);

@@ -264,6 +264,60 @@ inline bool PointerHeldOff(POINT aim) {
   return std::abs(q.x - aim.x) > 1 || std::abs(q.y - aim.y) > 1;
 }
 
+// While this lives another X client holds the pointer, as any program may: a popup menu of this
+// process, in a thread of its own, at the screen's corner (Wine grabs the X pointer for a menu).
+// The input still reaches the programs where it puts the pointer, but the X server's pointer stays
+// where it was, and a read of the pointer once the input is a tenth of a second old answers that.
+class PointerHeldElsewhere {
+ public:
+  PointerHeldElsewhere() : mReady(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    mThread = CreateThread(nullptr, 0, &PointerHeldElsewhere::Run, this, 0, nullptr);
+    WaitForSingleObject(mReady, 5000);
+    Sleep(300);  // the menu shown and its grab taken: nothing to wait on
+  }
+  PointerHeldElsewhere(const PointerHeldElsewhere&) = delete;
+  PointerHeldElsewhere& operator=(const PointerHeldElsewhere&) = delete;
+  ~PointerHeldElsewhere() {
+    PostMessageA(mOwner, WM_CANCELMODE, 0, 0);
+    WaitForSingleObject(mThread, 5000);
+    CloseHandle(mThread);
+    CloseHandle(mReady);
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    auto* hold = static_cast<PointerHeldElsewhere*>(self);
+    const int right = GetSystemMetrics(SM_CXSCREEN), bottom = GetSystemMetrics(SM_CYSCREEN);
+    hold->mOwner =
+        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "STATIC", "", WS_POPUP | WS_VISIBLE,
+                        right - 4, bottom - 4, 4, 4, nullptr, nullptr, nullptr, nullptr);
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 1, "Held");
+    SetEvent(hold->mReady);
+    TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, right - 1,
+                   bottom - 1, 0, hold->mOwner, nullptr);
+    DestroyMenu(menu);
+    DestroyWindow(hold->mOwner);
+    return 0;
+  }
+  HANDLE mReady;
+  HANDLE mThread = nullptr;
+  HWND mOwner = nullptr;
+};
+
+// The thread of `window` kept from running for `ms`, as a program busy with other work is: the
+// input that comes meanwhile waits for it.
+inline void ThreadBusyFor(HWND window, DWORD ms) {
+  HANDLE thread =
+      OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr));
+  if (thread != nullptr) SuspendThread(thread);
+  Sleep(ms);  // the time the program is busy
+  if (thread != nullptr) {
+    ResumeThread(thread);
+    CloseHandle(thread);
+  }
+}
+
 // Where the pointer really is after a move toward `aim` (screen coordinates), in `window`'s client
 // coordinates. The absolute moves of SendInput round to the screen's grid, and a read can answer
 // the position before the move for a while: read until the answer is within a pixel of the aim
