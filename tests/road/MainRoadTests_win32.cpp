@@ -514,8 +514,16 @@ class MainRoad : public ::testing::Test {
   bool Menu(const std::vector<std::string>& names) {
     const MenuPath path = FindMenuPath(names);
     if (!path.found || !path.allLettered) return false;
-    Chord({VK_MENU, path.letters[0]});
-    WaitForForegroundToShow();
+    // A crossing the program takes late can put Alt up before its letter: the menu is then not
+    // open, and the chord is sent again once any menu mode it left is left.
+    for (int tries = 0; tries < 3; ++tries) {
+      Chord({VK_MENU, path.letters[0]});
+      WaitForForegroundToShow();
+      if (WaitFor([] { return VisibleMenus() > 0 ? HWND(1) : nullptr; }, 2000) != nullptr) break;
+      Chord({VK_ESCAPE});
+      Chord({VK_ESCAPE});
+      WaitForForegroundToShow();
+    }
     for (size_t i = 1; i < path.letters.size(); ++i) {
       Chord({path.letters[i]});
       WaitForForegroundToShow();
@@ -590,6 +598,21 @@ class MainRoad : public ::testing::Test {
       const POINT p = OnScreen(tools, tool.button.x, tool.button.y);
       SteadyClick(p.x, p.y);
       WaitForWindowToShow(tools);
+    }
+  }
+  // The colours swapped with Shift+X, sent again while the Tools palette shows no change: a
+  // crossing the program takes late can put Shift up, and X alone swaps nothing.
+  void SwapColours() {
+    HWND tools = FindVisibleWindowOf(R().vistrel, "LFloaterClass", "Tools");
+    ASSERT_NE(tools, nullptr) << "no Tools palette";
+    RECT client{};
+    GetClientRect(tools, &client);
+    auto face = [&] { return ClientPixels(tools, client.right, client.bottom, 0, 0, 3); };
+    const std::vector<COLORREF> before = face();
+    for (int tries = 0; tries < 3; ++tries) {
+      Chord({VK_SHIFT, 'X'});
+      WaitForWindowToShow(tools);
+      if (CountDifferent(before, face()) != 0) return;
     }
   }
   // A palette of the program by its title, shown with its key when hidden.
@@ -830,7 +853,7 @@ TEST_F(MainRoad, Step03PaintsOnFrame10) {
   EXPECT_LT(thin.Brightest(180, 70), 60u) << "the stroke is not black";
 
   ASSERT_TRUE(SetBrushSize(30));
-  Chord({VK_SHIFT, 'X'});  // white over black
+  SwapColours();  // white over black
   ChooseTool(kBrush);
   PaintRow(110, 260, 150);
   const Area thick = Canvas();

@@ -1033,6 +1033,11 @@ TEST_F(TrackingUnderWine, AutopaintWithTrackerMovesTheRecordedStrokeWithTheSquar
       nullptr)
       << "the form stayed";
   WaitForProgramIdle(mVistrel, 30000);
+  // The strokes are brushed through the frames under a progress window, which answers input
+  // meanwhile (the program reads as idle): done once it has gone.
+  ASSERT_NE(WaitFor([&] { return WindowTitled("Brushing") ? nullptr : mFrame; }, 60000), nullptr)
+      << "the brushing did not end";
+  WaitForProgramIdle(mVistrel, 30000);
   SendMessageA(mClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
   for (int tries = 0; tries < 3 && FrameShown() != kFrames; ++tries) {
     Chord({VK_END});
