@@ -105,6 +105,8 @@ class Win32MouseSource : public QueuedReleaseMouseSource {
       at = mNewest;
     return Point{SInt16(at.y), SInt16(at.x)};
   }
+  // Only this click's input counts: an earlier click's could make a true read look stale.
+  void ClickBegins() override { mNewestSeen = false; }
   Point ToPort(const LWindow* window, Point screen) override {
     POINT at{screen.h, screen.v};
     if (window != nullptr && window->GetNativeWindow() != nullptr)

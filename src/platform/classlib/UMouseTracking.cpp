@@ -50,6 +50,7 @@ bool QueuedReleaseMouseSource::StillDown() {
     if (!mInClick) {
       mInClick = true;
       mFollowed = false;
+      ClickBegins();
     }
     mOwed = false;
     return true;

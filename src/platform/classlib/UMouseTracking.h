@@ -72,6 +72,8 @@ class QueuedReleaseMouseSource : public MouseSource {
   virtual Point CursorNow(bool followingClick) = 0;
   // A screen point in the port coordinates of `window` (null: the screen's).
   virtual Point ToPort(const LWindow* window, Point screen) = 0;
+  // StillDown has found the button held after it was up: a new click is followed.
+  virtual void ClickBegins() {}
 
  private:
   bool mInClick = false;   // StillDown has answered true and not yet false
