@@ -409,9 +409,24 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
       // premultiplied frame's colour is g(S, d).
       if constexpr (kStraight) {
         R a0 = sA0, a1 = sA1;
-        if (!(Rule::kScalesSourceAlpha && fullOpacity))
+        if constexpr (kPackedBlend<V, Rule> && V::kPixels == 8) {
+          // The component modes' blends come ready, so the source's widened halves would serve
+          // the alpha alone: it is spread from the stored words, scaled by the opacity once for
+          // the register (one per 32-bit lane) rather than once a half. Their mix is short enough
+          // for that to show: 0.2 to 0.3 ms of a 1080p frame at opacity 128 on the 32-bit build.
+          if (Rule::kScalesSourceAlpha && fullOpacity && !invert) {
+            V::template SpreadByte<Src::kA>(sw, a0, a1);
+          } else {
+            R a = AlphaBytes<V, Src::kA>(sw, lowBytes);
+            if (invert) a = ops.InvLanes(a);
+            if (!(Rule::kScalesSourceAlpha && fullOpacity))
+              a = V::And(Rule::template EffectiveAlphaV<V>(a, lowBytes, k), lowBytes);
+            V::SpreadLow(a, a0, a1);
+          }
+        } else if (!(Rule::kScalesSourceAlpha && fullOpacity)) {
           a0 = Rule::template EffectiveAlphaV<V>(sA0, v255, k),
           a1 = Rule::template EffectiveAlphaV<V>(sA1, v255, k);
+        }
         R m0 = s0, m1 = s1;
         if constexpr (kPackedBlend<V, Rule>) {
           packedBlends(x, m0, m1);
