@@ -419,8 +419,12 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
           } else {
             R a = AlphaBytes<V, Src::kA>(sw, lowBytes);
             if (invert) a = ops.InvLanes(a);
-            if (!(Rule::kScalesSourceAlpha && fullOpacity))
+            // Mul255(sA, k) with the row's constants, as below; the high halves stay 0.
+            if constexpr (Rule::kScalesSourceAlpha) {
+              if (!fullOpacity) a = ops.Mul(a, k);
+            } else {
               a = V::And(Rule::template EffectiveAlphaV<V>(a, lowBytes, k), lowBytes);
+            }
             V::SpreadLow(a, a0, a1);
           }
         } else if (!(Rule::kScalesSourceAlpha && fullOpacity)) {
@@ -433,8 +437,15 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
         } else if constexpr (!Rule::kPlain) {
           m0 = BlendV<V, Rule, Dst>(s0, d0), m1 = BlendV<V, Rule, Dst>(s1, d1);
         }
-        r0 = V::Add16(Mul255V<V>(m0, a0), Mul255V<V>(d0, Inv255V<V>(a0)));
-        r1 = V::Add16(Mul255V<V>(m1, a1), Mul255V<V>(d1, Inv255V<V>(a1)));
+        if constexpr (kPackedBlend<V, Rule> && V::kPixels == 8) {
+          // With the row's constants (held once, read from their spill slots on the 32-bit
+          // build): Mul255V's own are built afresh in every step there, two instructions each.
+          r0 = V::Add16(ops.Mul(m0, a0), ops.Mul(d0, ops.Inv(a0)));
+          r1 = V::Add16(ops.Mul(m1, a1), ops.Mul(d1, ops.Inv(a1)));
+        } else {
+          r0 = V::Add16(Mul255V<V>(m0, a0), Mul255V<V>(d0, Inv255V<V>(a0)));
+          r1 = V::Add16(Mul255V<V>(m1, a1), Mul255V<V>(d1, Inv255V<V>(a1)));
+        }
       } else if constexpr (Rule::kSaturatingSum) {
         // g(S, d) = min(255, S + d) is the saturating byte sum.
         const R sum = V::AddsU8(V::PackBytes(Mul255V<V>(s0, sA0), Mul255V<V>(s1, sA1)), dw);
