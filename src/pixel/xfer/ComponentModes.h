@@ -549,7 +549,10 @@ struct ComponentBlend : StraightBlend<Rule> {
   // a chain longer than the processor overlaps with the next. At AVX2 the eight pixels are worked
   // in the order they are stored, pixels 0 to 3 and 4 to 7 as halves: a permutation ahead of the
   // first loop would lengthen its chain.
-  static constexpr int32_t kStretch = 64;  // pixels at most
+  // Pixels at most. Twice as many on the 32-bit build, whose Hue then takes 0.15 to 0.2 ms less
+  // of a 1080p frame at AVX2 (the other modes about the same); on the 64-bit build Hue loses as
+  // much (measured).
+  static constexpr int32_t kStretch = sizeof(void*) == 4 ? 128 : 64;
   template <class V, class S, class F>
   static XFER_PACKED_STRETCH void PackedStretch(const uint8_t* s, const uint8_t* d, int32_t count,
                                                 Reg<V> skip, uint8_t* out) {

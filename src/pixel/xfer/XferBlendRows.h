@@ -409,17 +409,43 @@ int32_t BlendRows(const uint8_t* s, uint8_t* d, int32_t width, const XferParams&
       // premultiplied frame's colour is g(S, d).
       if constexpr (kStraight) {
         R a0 = sA0, a1 = sA1;
-        if (!(Rule::kScalesSourceAlpha && fullOpacity))
+        if constexpr (kPackedBlend<V, Rule> && V::kPixels == 8) {
+          // The component modes' blends come ready, so the source's widened halves would serve
+          // the alpha alone: it is spread from the stored words, scaled by the opacity once for
+          // the register (one per 32-bit lane) rather than once a half. Their mix is short enough
+          // for that to show: 0.2 to 0.3 ms of a 1080p frame at opacity 128 on the 32-bit build.
+          if (Rule::kScalesSourceAlpha && fullOpacity && !invert) {
+            V::template SpreadByte<Src::kA>(sw, a0, a1);
+          } else {
+            R a = AlphaBytes<V, Src::kA>(sw, lowBytes);
+            if (invert) a = ops.InvLanes(a);
+            // Mul255(sA, k) with the row's constants, as below; the high halves stay 0.
+            if constexpr (Rule::kScalesSourceAlpha) {
+              if (!fullOpacity) a = ops.Mul(a, k);
+            } else {
+              a = V::And(Rule::template EffectiveAlphaV<V>(a, lowBytes, k), lowBytes);
+            }
+            V::SpreadLow(a, a0, a1);
+          }
+        } else if (!(Rule::kScalesSourceAlpha && fullOpacity)) {
           a0 = Rule::template EffectiveAlphaV<V>(sA0, v255, k),
           a1 = Rule::template EffectiveAlphaV<V>(sA1, v255, k);
+        }
         R m0 = s0, m1 = s1;
         if constexpr (kPackedBlend<V, Rule>) {
           packedBlends(x, m0, m1);
         } else if constexpr (!Rule::kPlain) {
           m0 = BlendV<V, Rule, Dst>(s0, d0), m1 = BlendV<V, Rule, Dst>(s1, d1);
         }
-        r0 = V::Add16(Mul255V<V>(m0, a0), Mul255V<V>(d0, Inv255V<V>(a0)));
-        r1 = V::Add16(Mul255V<V>(m1, a1), Mul255V<V>(d1, Inv255V<V>(a1)));
+        if constexpr (kPackedBlend<V, Rule> && V::kPixels == 8) {
+          // With the row's constants (held once, read from their spill slots on the 32-bit
+          // build): Mul255V's own are built afresh in every step there, two instructions each.
+          r0 = V::Add16(ops.Mul(m0, a0), ops.Mul(d0, ops.Inv(a0)));
+          r1 = V::Add16(ops.Mul(m1, a1), ops.Mul(d1, ops.Inv(a1)));
+        } else {
+          r0 = V::Add16(Mul255V<V>(m0, a0), Mul255V<V>(d0, Inv255V<V>(a0)));
+          r1 = V::Add16(Mul255V<V>(m1, a1), Mul255V<V>(d1, Inv255V<V>(a1)));
+        }
       } else if constexpr (Rule::kSaturatingSum) {
         // g(S, d) = min(255, S + d) is the saturating byte sum.
         const R sum = V::AddsU8(V::PackBytes(Mul255V<V>(s0, sA0), Mul255V<V>(s1, sA1)), dw);
