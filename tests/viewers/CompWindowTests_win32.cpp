@@ -1374,9 +1374,14 @@ TEST_F(CompWindowUnderWine, ApplyTrackerDataKeysThePositionOnTheTrackedPoint) {
   Png("tracker-apply", dialog);
   ASSERT_TRUE(Confirm("Apply Tracker Data"));
 
+  // Farther than the selected layer's outline, which covers its edge pixels: a program that has
+  // drawn the selection but not yet the keys shows the layer a pixel off.
   const auto moved = [&]() -> HWND {
     const RECT r = FindColour(window, green);
-    return Width(r) > 0 && r.left != before.left ? window : nullptr;
+    return Width(r) > 0 &&
+                   (std::abs(r.left - before.left) > 1 || std::abs(r.bottom - before.bottom) > 1)
+               ? window
+               : nullptr;
   };
   const RECT after = WaitFor(moved, 10000) ? FindColour(window, green) : before;
   Png("tracker-applied", window);
