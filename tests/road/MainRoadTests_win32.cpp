@@ -181,9 +181,14 @@ std::string DropDrag(POINT from, POINT to) {
   };
   std::string failed;
   constexpr int kSteps = 12;
+  bool holds = false;
   for (int i = 1; i <= kSteps; ++i) {
     MouseAt(POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
-    if (i == 1 && !WaitUntil(loopHolds, 5000)) {
+    // The program tells a drag from where it first reads the pointer after the press: a first
+    // move that came before that read (a busy program) begins none, the next one does.
+    if (holds || i > 2) continue;
+    holds = WaitUntil(loopHolds, i == 1 ? 2000 : 5000);
+    if (!holds && i == 2) {
       char held[64] = "nothing";
       if (const HWND capture = CaptureOf(source.thread)) GetClassNameA(capture, held, sizeof held);
       failed = "the press at " + std::to_string(from.x) + "," + std::to_string(from.y) +
