@@ -165,8 +165,8 @@ PIXEL_LANES_INLINE void StraightDividePair(Reg<V> sw0, Reg<V> sw1, Reg<V> mw0, R
   const R hi = V::EvenOdd16(V::template Srl32<16>(mEven), mOdd);
   auto colour = [&](R sc, R dc, R mc) PIXEL_LANES_INLINE_LAMBDA {
     // p <= r, so the quotient is at most 256 and the pack is the clamp.
-    const R b = V::Add16(c.Mul(mc, dAD), c.Mul(sc, ndAD));
-    const R p = V::Add16(c.Mul(b, aS), c.Mul(c.Mul(dc, dAD), na));
+    const R b = V::Add16(c.Mul(mc, dAD), c.MulByShifts(sc, ndAD));
+    const R p = V::Add16(c.Mul(b, aS), c.MulByShifts(c.Mul(dc, dAD), na));
     return V::Add16(V::MulLo16(p, hi), V::MulHiU16(p, lo));
   };
   PlanesOf<V, kFirst, kFirst + 1>(mw0, mw1, m0, m1);
