@@ -598,6 +598,12 @@ struct Ops {
 
   // Div255 and Mul255 per 16-bit lane (the equality is proved at Div255V).
   R Mul(R x, R y) const { return V::MulHiU16(V::Add16(V::MulLo16(x, y), c128), c257); }
+  // The same with (t + (t >> 8)) >> 8 for the high multiply: two instructions more but none on
+  // the multiplier, for loops that multiply more than anything else.
+  R MulByShifts(R x, R y) const {
+    const R t = V::Add16(V::MulLo16(x, y), c128);
+    return V::template Srl16<8>(V::Add16(t, V::template Srl16<8>(t)));
+  }
   R Inv(R x) const { return V::Sub16(c255, x); }
   // 255 - x for values held one per 32-bit lane (the high halves stay 0).
   R InvLanes(R x) const { return V::Sub16(c255x32, x); }

@@ -163,10 +163,15 @@ PIXEL_LANES_INLINE void StraightDividePair(Reg<V> sw0, Reg<V> sw1, Reg<V> mw0, R
   const R mOdd = c.MultiplierOfNonzero(V::template Srl32<16>(r));
   const R lo = V::EvenOdd16(mEven, V::template Sll32<16>(mOdd));
   const R hi = V::EvenOdd16(V::template Srl32<16>(mEven), mOdd);
+  // On the 32-bit build the multiplier is what the loop waits for most: two of the five products
+  // a channel round by shifts there (0.1 to 0.2 ms of a 1080p frame); the 64-bit builds lose by it.
+  auto mulOffMultiplier = [&](R x, R y) PIXEL_LANES_INLINE_LAMBDA {
+    return sizeof(void*) == 4 ? c.MulByShifts(x, y) : c.Mul(x, y);
+  };
   auto colour = [&](R sc, R dc, R mc) PIXEL_LANES_INLINE_LAMBDA {
     // p <= r, so the quotient is at most 256 and the pack is the clamp.
-    const R b = V::Add16(c.Mul(mc, dAD), c.Mul(sc, ndAD));
-    const R p = V::Add16(c.Mul(b, aS), c.Mul(c.Mul(dc, dAD), na));
+    const R b = V::Add16(c.Mul(mc, dAD), mulOffMultiplier(sc, ndAD));
+    const R p = V::Add16(c.Mul(b, aS), mulOffMultiplier(c.Mul(dc, dAD), na));
     return V::Add16(V::MulLo16(p, hi), V::MulHiU16(p, lo));
   };
   PlanesOf<V, kFirst, kFirst + 1>(mw0, mw1, m0, m1);
