@@ -242,10 +242,10 @@ TEST_F(ClipDialogsProgram, NewClipMakesTheTypedClipAndClipSettingsChangesItUntil
   {
     PointerHeldElsewhere held;
     MouseAt(face);
-    Sleep(300);  // the pointer still before the press
+    Sleep(300);  // time is the input: the move older than Wine's tenth of a second at the press
     SendMouseAt(face, MOUSEEVENTF_LEFTDOWN);
     ThreadBusyFor(dialog, 300);
-    Sleep(200);  // the program takes the press and picks before the release comes
+    Sleep(200);  // time is the input: the program reads the aged pointer before the release
     MouseAt(face, MOUSEEVENTF_LEFTUP);
   }
   WaitFor(

@@ -271,9 +271,16 @@ inline bool PointerHeldOff(POINT aim) {
 class PointerHeldElsewhere {
  public:
   PointerHeldElsewhere() : mReady(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-    mThread = CreateThread(nullptr, 0, &PointerHeldElsewhere::Run, this, 0, nullptr);
+    DWORD menuThread = 0;
+    mThread = CreateThread(nullptr, 0, &PointerHeldElsewhere::Run, this, 0, &menuThread);
     WaitForSingleObject(mReady, 5000);
-    Sleep(300);  // the menu shown and its grab taken: nothing to wait on
+    // The grab comes with the menu's mode.
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int poll = 0; poll < 250; ++poll) {
+      if (GetGUIThreadInfo(menuThread, &info) && (info.flags & GUI_INMENUMODE) != 0) break;
+      Sleep(20);  // a polling step
+    }
   }
   PointerHeldElsewhere(const PointerHeldElsewhere&) = delete;
   PointerHeldElsewhere& operator=(const PointerHeldElsewhere&) = delete;
