@@ -71,6 +71,28 @@ struct PairedTaps {
   }
 };
 
+// PairedTaps with rev staged back to front, for the 32-bit build (PairedRows::kBack): back[0] is
+// rev[P] and back[8 k] is rev[P - k], so that every pair's taps and its weights lie at one offset
+// from three bases that do not move, and one register steps them all.
+struct BackPairedTaps {
+  using R = __m128i;
+  const int16_t* fwd;   // fwd of the first pixel's position P
+  const int16_t* back;  // rev[P], rev[P - 1] 8 lanes on
+  static PIXEL_LANES_INLINE R At(const int16_t* p) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  PIXEL_LANES_INLINE void Pair0(R& lo, R& hi) const {
+    const R next = _mm_set1_epi32(int32_t(0xFFFF0000u));
+    lo = _mm_add_epi16(At(back + 8), _mm_and_si128(At(fwd), next));
+    hi = _mm_add_epi16(At(back), _mm_and_si128(At(fwd + 8), next));
+  }
+  PIXEL_LANES_INLINE void Pair(int p, R& lo, R& hi) const {
+    const intptr_t d = 16 * p;
+    lo = _mm_add_epi16(At(back + d + 8), At(fwd + d));
+    hi = _mm_add_epi16(At(back + d), At(fwd + d + 8));
+  }
+};
+
 template <class V>
 struct Rows {
   using R = typename V::R;
@@ -451,9 +473,127 @@ struct PairedRows {
     });
   }
 
+  // The 32-bit build has six general registers for the pointers of two dots' taps, their
+  // weights and the loop, and eight xmm registers: there the top limb is summed on rev staged
+  // back to front (BackPairedTaps), all streams stepped by one offset, and the doubt tested in
+  // fewer registers (BackTop2). Rows pass of the size-10 Gaussian at 1920x1080, win32: 17.7 ms
+  // with PairedTaps, 16.1 ms so.
+  static constexpr bool kBack = sizeof(void*) == 4;
+
+  // Rows::DotTop2 on BackPairedTaps, the second dot two positions on.
+  template <bool kLow0, bool kTopMid>
+  static PIXEL_LANES_INLINE R BackTop2(const BackPairedTaps& a, const ExactPlan& plan) {
+    const BackPairedTaps b{a.fwd + 16, a.back - 16};
+    R al, ah, bl, bh;
+    {
+      const R w0 = Base::Weights(plan.limb[0][0]);
+      R lo, hi;
+      a.Pair0(lo, hi);
+      al = V::Madd16(lo, w0), ah = V::Madd16(hi, w0);
+      b.Pair0(lo, hi);
+      bl = V::Madd16(lo, w0), bh = V::Madd16(hi, w0);
+    }
+    // Pairs 1 .. top at offsets i from bases one past the last; pair p's weights lie 16 lanes
+    // on from pair p - 1's, as its taps do.
+    const int top = std::max(1, plan.topEnd);
+    const int16_t* f = a.fwd + 16 * top;
+    const int16_t* k = a.back + 16 * top;
+    const int16_t* w = plan.limb[0][top];
+    // In assembly: the compiler's allocation of this loop keeps a sum on the stack (a chain
+    // through memory every pair) or carries loads shared with the next pair in registers the
+    // sums need. Six xmm registers, four general ones; the loads bound it.
+    intptr_t i = 16 * (1 - top);
+    if (i < 0) {
+      R w0, t;
+      __asm__(
+          "1:\n\t"
+          "movdqa (%[w],%[i],2), %[w0]\n\t"
+          "movdqa 16(%[k],%[i],2), %[t]\n\t"
+          "paddw (%[f],%[i],2), %[t]\n\t"
+          "pmaddwd %[w0], %[t]\n\t"
+          "paddd %[t], %[al]\n\t"
+          "movdqa (%[k],%[i],2), %[t]\n\t"
+          "paddw 16(%[f],%[i],2), %[t]\n\t"
+          "pmaddwd %[w0], %[t]\n\t"
+          "paddd %[t], %[ah]\n\t"
+          "movdqa -16(%[k],%[i],2), %[t]\n\t"
+          "paddw 32(%[f],%[i],2), %[t]\n\t"
+          "pmaddwd %[w0], %[t]\n\t"
+          "paddd %[t], %[bl]\n\t"
+          "movdqa -32(%[k],%[i],2), %[t]\n\t"
+          "paddw 48(%[f],%[i],2), %[t]\n\t"
+          "pmaddwd %[w0], %[t]\n\t"
+          "paddd %[t], %[bh]\n\t"
+          "add $16, %[i]\n\t"
+          "jnz 1b"
+          : [al] "+x"(al), [ah] "+x"(ah), [bl] "+x"(bl), [bh] "+x"(bh), [i] "+r"(i), [w0] "=&x"(w0),
+            [t] "=&x"(t)
+          : [f] "r"(f), [k] "r"(k), [w] "r"(w)
+          : "cc", "memory");
+    }
+    // A lane is in doubt where A's low shift bits lie outside [topBorrow, 2^shift - 1 -
+    // topCarry]: subtracting topBorrow first makes that one signed compare, the bits below
+    // topBorrow wrapping to the top of the range.
+    const R low = V::Set32((1u << plan.shift) - 1), least = V::Set32(uint32_t(plan.topBorrow)),
+            span = V::Set32(uint32_t((1 << plan.shift) - 1 - plan.topCarry - plan.topBorrow));
+    const auto doubt = [&](R x) { return V::Gt32(V::And(V::Sub32(x, least), low), span); };
+    const R doubtA = V::Or(doubt(al), doubt(ah)), doubtB = V::Or(doubt(bl), doubt(bh));
+    const R da = Base::AnyLane(doubtA)
+                     ? Base::AfterTop<kLow0, kTopMid>(al, ah, a, plan)
+                     : V::Pack32(V::Sra32By(al, plan.shift), V::Sra32By(ah, plan.shift));
+    const R db = Base::AnyLane(doubtB)
+                     ? Base::AfterTop<kLow0, kTopMid>(bl, bh, b, plan)
+                     : V::Pack32(V::Sra32By(bl, plan.shift), V::Sra32By(bh, plan.shift));
+    return V::PackBytesLinear(da, db);
+  }
+
   template <bool kLow0, bool kTopMid>
   static void HorizontalOf(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
                            uint8_t* dst, int j0, int j1) {
+    if constexpr (kBack)
+      HorizontalBackOf<kLow0, kTopMid>(plan, merge, src, dst, j0, j1);
+    else
+      HorizontalPairedOf<kLow0, kTopMid>(plan, merge, src, dst, j0, j1);
+  }
+
+  // HorizontalPairedOf with rev staged back to front: rev[q] at back[8 (staged + 1 - q)].
+  template <bool kLow0, bool kTopMid>
+  static void HorizontalBackOf(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                               uint8_t* dst, int j0, int j1) {
+    const int c = plan.radius;
+    const R keep = V::Set32(merge.keep);
+    alignas(16) int16_t line[(kPairedPixels + 3) * 4];
+    alignas(16) int16_t fwd[(kPairedPixels + 2) * 8];
+    alignas(16) int16_t back[(kPairedPixels + 2) * 8];
+    while (j0 < j1) {
+      const int m = std::min(j1 - j0, (kPairedPixels - 2 * c) & ~3);
+      const int staged = m + 2 * c;
+      Base::Widen(src + intptr_t(j0 - c) * 4, line + 4, staged * 4);
+      for (int i = 0; i < 4; ++i) line[i] = 0;
+      for (int i = (staged + 1) * 4; i < (staged + 3) * 4; ++i) line[i] = 0;
+      int16_t* const end = back + 8 * intptr_t(staged + 1);
+      for (int q = 0; q <= staged; q += 2) {
+        const R a = V::Load16(line + 4 * q), b = V::Load16(line + 4 * q + 4);
+        Put(fwd + 8 * q, V::Zip16Lo(a, b));
+        Put(fwd + 8 * q + 8, V::Zip16Hi(a, b));
+        Put(end - 8 * q, V::Zip16Lo(b, a));
+        Put(end - 8 * q - 8, V::Zip16Hi(b, a));
+      }
+      for (int j = j0; j < j0 + m; j += 4) {
+        const intptr_t at = 8 * intptr_t(j - j0 + c + 1);
+        const BackPairedTaps a{fwd + at, end - at};
+        const R bytes = plan.topFirst ? BackTop2<kLow0, kTopMid>(a, plan)
+                                      : Base::RowBytes<kLow0, kTopMid>(
+                                            a, BackPairedTaps{a.fwd + 16, a.back - 16}, plan);
+        Base::Store(merge, keep, dst + intptr_t(j) * 4, src + intptr_t(j) * 4, bytes);
+      }
+      j0 += m;
+    }
+  }
+
+  template <bool kLow0, bool kTopMid>
+  static void HorizontalPairedOf(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                                 uint8_t* dst, int j0, int j1) {
     const int c = plan.radius;
     const R keep = V::Set32(merge.keep);
     // The positions widened with a zero pixel either side, and one more after for the last pair
