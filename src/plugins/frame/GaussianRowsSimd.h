@@ -477,7 +477,7 @@ struct PairedRows {
   // weights and the loop, and eight xmm registers: there the top limb is summed on rev staged
   // back to front (BackPairedTaps), all streams stepped by one offset, and the doubt tested in
   // fewer registers (BackTop2). Rows pass of the size-10 Gaussian at 1920x1080, win32: 17.7 ms
-  // with PairedTaps, 16.1 ms so.
+  // with PairedTaps, 15.3 ms so.
   static constexpr bool kBack = sizeof(void*) == 4;
 
   // Rows::DotTop2 on BackPairedTaps, the second dot two positions on.
@@ -556,29 +556,39 @@ struct PairedRows {
       HorizontalPairedOf<kLow0, kTopMid>(plan, merge, src, dst, j0, j1);
   }
 
+  // The staged positions from src, as HorizontalPairedOf stages them but rev[q] at end - 8 q;
+  // line holds staged + 4 pixels. Not inlined: in the rows' function the compiler spilled the
+  // pixels it zips and took them back from the stack.
+  __attribute__((noinline)) static void StageBack(const uint8_t* src, int staged, int16_t* line,
+                                                  int16_t* fwd, int16_t* end) {
+    Base::Widen(src, line + 4, staged * 4);
+    for (int i = 0; i < 4; ++i) line[i] = 0;
+    for (int i = (staged + 1) * 4; i < (staged + 3) * 4; ++i) line[i] = 0;
+    for (int q = 0; q <= staged; q += 2) {
+      // Positions q, q + 1 and q + 2, q + 3 aligned; q + 1, q + 2 from both.
+      const R a = BackPairedTaps::At(line + 4 * q), n = BackPairedTaps::At(line + 4 * q + 8);
+      const R b = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(n), 1));
+      Put(fwd + 8 * q, V::Zip16Lo(a, b));
+      Put(fwd + 8 * q + 8, V::Zip16Hi(a, b));
+      Put(end - 8 * q, V::Zip16Lo(b, a));
+      Put(end - 8 * q - 8, V::Zip16Hi(b, a));
+    }
+  }
+
   // HorizontalPairedOf with rev staged back to front: rev[q] at back[8 (staged + 1 - q)].
   template <bool kLow0, bool kTopMid>
   static void HorizontalBackOf(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
                                uint8_t* dst, int j0, int j1) {
     const int c = plan.radius;
     const R keep = V::Set32(merge.keep);
-    alignas(16) int16_t line[(kPairedPixels + 3) * 4];
+    alignas(16) int16_t line[(kPairedPixels + 4) * 4];
     alignas(16) int16_t fwd[(kPairedPixels + 2) * 8];
     alignas(16) int16_t back[(kPairedPixels + 2) * 8];
     while (j0 < j1) {
       const int m = std::min(j1 - j0, (kPairedPixels - 2 * c) & ~3);
       const int staged = m + 2 * c;
-      Base::Widen(src + intptr_t(j0 - c) * 4, line + 4, staged * 4);
-      for (int i = 0; i < 4; ++i) line[i] = 0;
-      for (int i = (staged + 1) * 4; i < (staged + 3) * 4; ++i) line[i] = 0;
       int16_t* const end = back + 8 * intptr_t(staged + 1);
-      for (int q = 0; q <= staged; q += 2) {
-        const R a = V::Load16(line + 4 * q), b = V::Load16(line + 4 * q + 4);
-        Put(fwd + 8 * q, V::Zip16Lo(a, b));
-        Put(fwd + 8 * q + 8, V::Zip16Hi(a, b));
-        Put(end - 8 * q, V::Zip16Lo(b, a));
-        Put(end - 8 * q - 8, V::Zip16Hi(b, a));
-      }
+      StageBack(src + intptr_t(j0 - c) * 4, staged, line, fwd, end);
       for (int j = j0; j < j0 + m; j += 4) {
         const intptr_t at = 8 * intptr_t(j - j0 + c + 1);
         const BackPairedTaps a{fwd + at, end - at};
