@@ -477,12 +477,27 @@ struct PairedRows {
   // weights and the loop, and eight xmm registers: there the top limb is summed on rev staged
   // back to front (BackPairedTaps), all streams stepped by one offset, and the doubt tested in
   // fewer registers (BackTop2). Rows pass of the size-10 Gaussian at 1920x1080, win32: 17.7 ms
-  // with PairedTaps, 15.3 ms so.
+  // with PairedTaps, 14.5 ms so.
   static constexpr bool kBack = sizeof(void*) == 4;
+
+  // BackTop2's values of the plan, formed once a line: the loop's assembly may write memory, so
+  // the compiler would read the plan and form them again for every dot.
+  struct TopConstants {
+    R low, least, span;  // the doubt's test
+    R shift;             // the plan's shift as a count
+    intptr_t top;        // pairs with a top limb, at least one
+    explicit TopConstants(const ExactPlan& plan)
+        : low(V::Set32((1u << plan.shift) - 1)),
+          least(V::Set32(uint32_t(plan.topBorrow))),
+          span(V::Set32(uint32_t((1 << plan.shift) - 1 - plan.topCarry - plan.topBorrow))),
+          shift(_mm_cvtsi32_si128(plan.shift)),
+          top(std::max(1, plan.topEnd)) {}
+  };
 
   // Rows::DotTop2 on BackPairedTaps, the second dot two positions on.
   template <bool kLow0, bool kTopMid>
-  static PIXEL_LANES_INLINE R BackTop2(const BackPairedTaps& a, const ExactPlan& plan) {
+  static PIXEL_LANES_INLINE R BackTop2(const BackPairedTaps& a, const ExactPlan& plan,
+                                       const TopConstants& tc) {
     const BackPairedTaps b{a.fwd + 16, a.back - 16};
     R al, ah, bl, bh;
     {
@@ -495,7 +510,7 @@ struct PairedRows {
     }
     // Pairs 1 .. top at offsets i from bases one past the last; pair p's weights lie 16 lanes
     // on from pair p - 1's, as its taps do.
-    const int top = std::max(1, plan.topEnd);
+    const intptr_t top = tc.top;
     const int16_t* f = a.fwd + 16 * top;
     const int16_t* k = a.back + 16 * top;
     const int16_t* w = plan.limb[0][top];
@@ -534,16 +549,31 @@ struct PairedRows {
     // A lane is in doubt where A's low shift bits lie outside [topBorrow, 2^shift - 1 -
     // topCarry]: subtracting topBorrow first makes that one signed compare, the bits below
     // topBorrow wrapping to the top of the range.
-    const R low = V::Set32((1u << plan.shift) - 1), least = V::Set32(uint32_t(plan.topBorrow)),
-            span = V::Set32(uint32_t((1 << plan.shift) - 1 - plan.topCarry - plan.topBorrow));
+    const R low = tc.low, least = tc.least, span = tc.span;
     const auto doubt = [&](R x) { return V::Gt32(V::And(V::Sub32(x, least), low), span); };
     const R doubtA = V::Or(doubt(al), doubt(ah)), doubtB = V::Or(doubt(bl), doubt(bh));
-    const R da = Base::AnyLane(doubtA)
-                     ? Base::AfterTop<kLow0, kTopMid>(al, ah, a, plan)
-                     : V::Pack32(V::Sra32By(al, plan.shift), V::Sra32By(ah, plan.shift));
-    const R db = Base::AnyLane(doubtB)
-                     ? Base::AfterTop<kLow0, kTopMid>(bl, bh, b, plan)
-                     : V::Pack32(V::Sra32By(bl, plan.shift), V::Sra32By(bh, plan.shift));
+    if (__builtin_expect(Base::AnyLane(V::Or(doubtA, doubtB)), 0)) {
+      // Rare (a dot in about 14 for the size-10 Gaussian): out of line, so that the sums' path
+      // keeps its registers.
+      alignas(16) R sums[4] = {al, ah, bl, bh};
+      return Doubted<kLow0, kTopMid>(sums, Base::AnyLane(doubtA), Base::AnyLane(doubtB), a, plan);
+    }
+    return V::PackBytesLinear(V::Pack32(_mm_sra_epi32(al, tc.shift), _mm_sra_epi32(ah, tc.shift)),
+                              V::Pack32(_mm_sra_epi32(bl, tc.shift), _mm_sra_epi32(bh, tc.shift)));
+  }
+
+  // BackTop2's bytes where dot a or b (or both) is in doubt after its top limb: sums[0..1] the
+  // top limb sums of a, sums[2..3] of b.
+  template <bool kLow0, bool kTopMid>
+  __attribute__((noinline)) static R Doubted(const R* sums, bool doubtA, bool doubtB,
+                                             const BackPairedTaps& a, const ExactPlan& plan) {
+    const BackPairedTaps b{a.fwd + 16, a.back - 16};
+    const R da = doubtA
+                     ? Base::AfterTop<kLow0, kTopMid>(sums[0], sums[1], a, plan)
+                     : V::Pack32(V::Sra32By(sums[0], plan.shift), V::Sra32By(sums[1], plan.shift));
+    const R db = doubtB
+                     ? Base::AfterTop<kLow0, kTopMid>(sums[2], sums[3], b, plan)
+                     : V::Pack32(V::Sra32By(sums[2], plan.shift), V::Sra32By(sums[3], plan.shift));
     return V::PackBytesLinear(da, db);
   }
 
@@ -581,6 +611,7 @@ struct PairedRows {
                                uint8_t* dst, int j0, int j1) {
     const int c = plan.radius;
     const R keep = V::Set32(merge.keep);
+    const TopConstants tc(plan);
     alignas(16) int16_t line[(kPairedPixels + 4) * 4];
     alignas(16) int16_t fwd[(kPairedPixels + 2) * 8];
     alignas(16) int16_t back[(kPairedPixels + 2) * 8];
@@ -592,7 +623,7 @@ struct PairedRows {
       for (int j = j0; j < j0 + m; j += 4) {
         const intptr_t at = 8 * intptr_t(j - j0 + c + 1);
         const BackPairedTaps a{fwd + at, end - at};
-        const R bytes = plan.topFirst ? BackTop2<kLow0, kTopMid>(a, plan)
+        const R bytes = plan.topFirst ? BackTop2<kLow0, kTopMid>(a, plan, tc)
                                       : Base::RowBytes<kLow0, kTopMid>(
                                             a, BackPairedTaps{a.fwd + 16, a.back - 16}, plan);
         Base::Store(merge, keep, dst + intptr_t(j) * 4, src + intptr_t(j) * 4, bytes);
