@@ -8,6 +8,7 @@
 #include "plugins/frame/GaussianRowsPlan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace classic {
@@ -477,7 +478,7 @@ struct PairedRows {
   // weights and the loop, and eight xmm registers: there the top limb is summed on rev staged
   // back to front (BackPairedTaps), all streams stepped by one offset, and the doubt tested in
   // fewer registers (BackTop2). Rows pass of the size-10 Gaussian at 1920x1080, win32: 17.7 ms
-  // with PairedTaps, 14.5 ms so.
+  // with PairedTaps, 13.8 ms so.
   static constexpr bool kBack = sizeof(void*) == 4;
 
   // BackTop2's values of the plan, formed once a line: the loop's assembly may write memory, so
@@ -553,8 +554,8 @@ struct PairedRows {
     const auto doubt = [&](R x) { return V::Gt32(V::And(V::Sub32(x, least), low), span); };
     const R doubtA = V::Or(doubt(al), doubt(ah)), doubtB = V::Or(doubt(bl), doubt(bh));
     if (__builtin_expect(Base::AnyLane(V::Or(doubtA, doubtB)), 0)) {
-      // Rare (a dot in about 14 for the size-10 Gaussian): out of line, so that the sums' path
-      // keeps its registers.
+      // Rare (a lane in about 110 for the size-10 Gaussian, two dots in about seven): out of
+      // line, so that the sums' path keeps its registers.
       alignas(16) R sums[4] = {al, ah, bl, bh};
       return Doubted<kLow0, kTopMid>(sums, Base::AnyLane(doubtA), Base::AnyLane(doubtB), a, plan);
     }
@@ -586,23 +587,40 @@ struct PairedRows {
       HorizontalPairedOf<kLow0, kTopMid>(plan, merge, src, dst, j0, j1);
   }
 
-  // The staged positions from src, as HorizontalPairedOf stages them but rev[q] at end - 8 q;
-  // line holds staged + 4 pixels. Not inlined: in the rows' function the compiler spilled the
-  // pixels it zips and took them back from the stack.
-  __attribute__((noinline)) static void StageBack(const uint8_t* src, int staged, int16_t* line,
-                                                  int16_t* fwd, int16_t* end) {
-    Base::Widen(src, line + 4, staged * 4);
-    for (int i = 0; i < 4; ++i) line[i] = 0;
-    for (int i = (staged + 1) * 4; i < (staged + 3) * 4; ++i) line[i] = 0;
-    for (int q = 0; q <= staged; q += 2) {
-      // Positions q, q + 1 and q + 2, q + 3 aligned; q + 1, q + 2 from both.
-      const R a = BackPairedTaps::At(line + 4 * q), n = BackPairedTaps::At(line + 4 * q + 8);
-      const R b = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(n), 1));
-      Put(fwd + 8 * q, V::Zip16Lo(a, b));
-      Put(fwd + 8 * q + 8, V::Zip16Hi(a, b));
-      Put(end - 8 * q, V::Zip16Lo(b, a));
-      Put(end - 8 * q - 8, V::Zip16Hi(b, a));
+  // The staged positions straight from src's bytes, as HorizontalPairedOf stages them but
+  // rev[q] at end - 8 q: position p is src's pixel p - 1 for p in [1, staged], zero outside.
+  // Four positions from two loads, a pixel apart: their bytes zipped are the four pairs. Not
+  // inlined: in the rows' function the compiler spilled the pixels it zips.
+  __attribute__((noinline)) static void StageBack(const uint8_t* src, int staged, int16_t* fwd,
+                                                  int16_t* end) {
+    const R zero = V::Zero();
+    const auto pixel = [&](int p) {
+      int32_t v = 0;
+      if (p >= 1 && p <= staged) std::memcpy(&v, src + intptr_t(p - 1) * 4, 4);
+      return _mm_cvtsi32_si128(v);
+    };
+    const auto one = [&](int q) {
+      const R a = pixel(q), b = pixel(q + 1);
+      Put(fwd + 8 * q, _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, b), zero));
+      Put(end - 8 * q, _mm_unpacklo_epi8(_mm_unpacklo_epi8(b, a), zero));
+    };
+    one(0);
+    int q = 1;
+    for (; q + 4 <= staged; q += 4) {
+      const uint8_t* s = src + intptr_t(q - 1) * 4;
+      const R x = V::Load(s), y = V::Load(s + 4);
+      const R f0 = _mm_unpacklo_epi8(x, y), f1 = _mm_unpackhi_epi8(x, y);
+      const R r0 = _mm_unpacklo_epi8(y, x), r1 = _mm_unpackhi_epi8(y, x);
+      Put(fwd + 8 * q, _mm_unpacklo_epi8(f0, zero));
+      Put(fwd + 8 * q + 8, _mm_unpackhi_epi8(f0, zero));
+      Put(fwd + 8 * q + 16, _mm_unpacklo_epi8(f1, zero));
+      Put(fwd + 8 * q + 24, _mm_unpackhi_epi8(f1, zero));
+      Put(end - 8 * q, _mm_unpacklo_epi8(r0, zero));
+      Put(end - 8 * q - 8, _mm_unpackhi_epi8(r0, zero));
+      Put(end - 8 * q - 16, _mm_unpacklo_epi8(r1, zero));
+      Put(end - 8 * q - 24, _mm_unpackhi_epi8(r1, zero));
     }
+    for (; q <= staged + 1; ++q) one(q);
   }
 
   // HorizontalPairedOf with rev staged back to front: rev[q] at back[8 (staged + 1 - q)].
@@ -612,14 +630,13 @@ struct PairedRows {
     const int c = plan.radius;
     const R keep = V::Set32(merge.keep);
     const TopConstants tc(plan);
-    alignas(16) int16_t line[(kPairedPixels + 4) * 4];
     alignas(16) int16_t fwd[(kPairedPixels + 2) * 8];
     alignas(16) int16_t back[(kPairedPixels + 2) * 8];
     while (j0 < j1) {
       const int m = std::min(j1 - j0, (kPairedPixels - 2 * c) & ~3);
       const int staged = m + 2 * c;
       int16_t* const end = back + 8 * intptr_t(staged + 1);
-      StageBack(src + intptr_t(j0 - c) * 4, staged, line, fwd, end);
+      StageBack(src + intptr_t(j0 - c) * 4, staged, fwd, end);
       for (int j = j0; j < j0 + m; j += 4) {
         const intptr_t at = 8 * intptr_t(j - j0 + c + 1);
         const BackPairedTaps a{fwd + at, end - at};
