@@ -517,7 +517,8 @@ struct PairedRows {
     const int16_t* w = plan.limb[0][top];
     // In assembly: the compiler's allocation of this loop keeps a sum on the stack (a chain
     // through memory every pair) or carries loads shared with the next pair in registers the
-    // sums need. Six xmm registers, four general ones; the loads bound it.
+    // sums need. Six xmm registers, four general ones. (Two pairs a pass sharing four loads
+    // measured no faster.)
     intptr_t i = 16 * (1 - top);
     if (i < 0) {
       R w0, t;
