@@ -8,6 +8,7 @@
 #include "plugins/frame/GaussianRowsPlan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace classic {
@@ -68,6 +69,28 @@ struct PairedTaps {
     const intptr_t d = 2 * p * step;
     lo = _mm_add_epi16(At(rev - d - step), At(fwd + d));
     hi = _mm_add_epi16(At(rev - d - step + 8), At(fwd + d + 8));
+  }
+};
+
+// PairedTaps with rev staged back to front, for the 32-bit build (PairedRows::kBack): back[0] is
+// rev[P] and back[8 k] is rev[P - k], so that every pair's taps and its weights lie at one offset
+// from three bases that do not move, and one register steps them all.
+struct BackPairedTaps {
+  using R = __m128i;
+  const int16_t* fwd;   // fwd of the first pixel's position P
+  const int16_t* back;  // rev[P], rev[P - 1] 8 lanes on
+  static PIXEL_LANES_INLINE R At(const int16_t* p) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  PIXEL_LANES_INLINE void Pair0(R& lo, R& hi) const {
+    const R next = _mm_set1_epi32(int32_t(0xFFFF0000u));
+    lo = _mm_add_epi16(At(back + 8), _mm_and_si128(At(fwd), next));
+    hi = _mm_add_epi16(At(back), _mm_and_si128(At(fwd + 8), next));
+  }
+  PIXEL_LANES_INLINE void Pair(int p, R& lo, R& hi) const {
+    const intptr_t d = 16 * p;
+    lo = _mm_add_epi16(At(back + d + 8), At(fwd + d));
+    hi = _mm_add_epi16(At(back + d), At(fwd + d + 8));
   }
 };
 
@@ -451,9 +474,185 @@ struct PairedRows {
     });
   }
 
+  // The 32-bit build has six general registers for the pointers of two dots' taps, their
+  // weights and the loop, and eight xmm registers: there the top limb is summed on rev staged
+  // back to front (BackPairedTaps), all streams stepped by one offset, and the doubt tested in
+  // fewer registers (BackTop2). Rows pass of the size-10 Gaussian at 1920x1080, win32: 17.7 ms
+  // with PairedTaps, 13.8 ms so.
+  static constexpr bool kBack = sizeof(void*) == 4;
+
+  // BackTop2's values of the plan, formed once a line: the loop's assembly may write memory, so
+  // the compiler would read the plan and form them again for every dot.
+  struct TopConstants {
+    R low, least, span;  // the doubt's test
+    R shift;             // the plan's shift as a count
+    intptr_t top;        // pairs with a top limb, at least one
+    explicit TopConstants(const ExactPlan& plan)
+        : low(V::Set32((1u << plan.shift) - 1)),
+          least(V::Set32(uint32_t(plan.topBorrow))),
+          span(V::Set32(uint32_t((1 << plan.shift) - 1 - plan.topCarry - plan.topBorrow))),
+          shift(_mm_cvtsi32_si128(plan.shift)),
+          top(std::max(1, plan.topEnd)) {}
+  };
+
+  // Rows::DotTop2 on BackPairedTaps, the second dot two positions on.
+  template <bool kLow0, bool kTopMid>
+  static PIXEL_LANES_INLINE R BackTop2(const BackPairedTaps& a, const ExactPlan& plan,
+                                       const TopConstants& tc) {
+    const BackPairedTaps b{a.fwd + 16, a.back - 16};
+    R al, ah, bl, bh;
+    {
+      const R w0 = Base::Weights(plan.limb[0][0]);
+      R lo, hi;
+      a.Pair0(lo, hi);
+      al = V::Madd16(lo, w0), ah = V::Madd16(hi, w0);
+      b.Pair0(lo, hi);
+      bl = V::Madd16(lo, w0), bh = V::Madd16(hi, w0);
+    }
+    // Pairs 1 .. top at offsets i from bases one past the last; pair p's weights lie 16 lanes
+    // on from pair p - 1's, as its taps do.
+    const intptr_t top = tc.top;
+    const int16_t* f = a.fwd + 16 * top;
+    const int16_t* k = a.back + 16 * top;
+    const int16_t* w = plan.limb[0][top];
+    // In assembly: the compiler's allocation of this loop keeps a sum on the stack (a chain
+    // through memory every pair) or carries loads shared with the next pair in registers the
+    // sums need. Six xmm registers, four general ones. (Two pairs a pass sharing four loads
+    // measured no faster.)
+    intptr_t i = 16 * (1 - top);
+    if (i < 0) {
+      R w0, t;
+      __asm__(
+          "1:\n\t"
+          "movdqa (%[w],%[i],2), %[w0]\n\t"
+          "movdqa 16(%[k],%[i],2), %[t]\n\t"
+          "paddw (%[f],%[i],2), %[t]\n\t"
+          "pmaddwd %[w0], %[t]\n\t"
+          "paddd %[t], %[al]\n\t"
+          "movdqa (%[k],%[i],2), %[t]\n\t"
+          "paddw 16(%[f],%[i],2), %[t]\n\t"
+          "pmaddwd %[w0], %[t]\n\t"
+          "paddd %[t], %[ah]\n\t"
+          "movdqa -16(%[k],%[i],2), %[t]\n\t"
+          "paddw 32(%[f],%[i],2), %[t]\n\t"
+          "pmaddwd %[w0], %[t]\n\t"
+          "paddd %[t], %[bl]\n\t"
+          "movdqa -32(%[k],%[i],2), %[t]\n\t"
+          "paddw 48(%[f],%[i],2), %[t]\n\t"
+          "pmaddwd %[w0], %[t]\n\t"
+          "paddd %[t], %[bh]\n\t"
+          "add $16, %[i]\n\t"
+          "jnz 1b"
+          : [al] "+x"(al), [ah] "+x"(ah), [bl] "+x"(bl), [bh] "+x"(bh), [i] "+r"(i), [w0] "=&x"(w0),
+            [t] "=&x"(t)
+          : [f] "r"(f), [k] "r"(k), [w] "r"(w)
+          : "cc", "memory");
+    }
+    // A lane is in doubt where A's low shift bits lie outside [topBorrow, 2^shift - 1 -
+    // topCarry]: subtracting topBorrow first makes that one signed compare, the bits below
+    // topBorrow wrapping to the top of the range.
+    const R low = tc.low, least = tc.least, span = tc.span;
+    const auto doubt = [&](R x) { return V::Gt32(V::And(V::Sub32(x, least), low), span); };
+    const R doubtA = V::Or(doubt(al), doubt(ah)), doubtB = V::Or(doubt(bl), doubt(bh));
+    if (__builtin_expect(Base::AnyLane(V::Or(doubtA, doubtB)), 0)) {
+      // Rare (a lane in about 110 for the size-10 Gaussian, two dots in about seven): out of
+      // line, so that the sums' path keeps its registers.
+      alignas(16) R sums[4] = {al, ah, bl, bh};
+      return Doubted<kLow0, kTopMid>(sums, Base::AnyLane(doubtA), Base::AnyLane(doubtB), a, plan);
+    }
+    return V::PackBytesLinear(V::Pack32(_mm_sra_epi32(al, tc.shift), _mm_sra_epi32(ah, tc.shift)),
+                              V::Pack32(_mm_sra_epi32(bl, tc.shift), _mm_sra_epi32(bh, tc.shift)));
+  }
+
+  // BackTop2's bytes where dot a or b (or both) is in doubt after its top limb: sums[0..1] the
+  // top limb sums of a, sums[2..3] of b.
+  template <bool kLow0, bool kTopMid>
+  __attribute__((noinline)) static R Doubted(const R* sums, bool doubtA, bool doubtB,
+                                             const BackPairedTaps& a, const ExactPlan& plan) {
+    const BackPairedTaps b{a.fwd + 16, a.back - 16};
+    const R da = doubtA
+                     ? Base::AfterTop<kLow0, kTopMid>(sums[0], sums[1], a, plan)
+                     : V::Pack32(V::Sra32By(sums[0], plan.shift), V::Sra32By(sums[1], plan.shift));
+    const R db = doubtB
+                     ? Base::AfterTop<kLow0, kTopMid>(sums[2], sums[3], b, plan)
+                     : V::Pack32(V::Sra32By(sums[2], plan.shift), V::Sra32By(sums[3], plan.shift));
+    return V::PackBytesLinear(da, db);
+  }
+
   template <bool kLow0, bool kTopMid>
   static void HorizontalOf(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
                            uint8_t* dst, int j0, int j1) {
+    if constexpr (kBack)
+      HorizontalBackOf<kLow0, kTopMid>(plan, merge, src, dst, j0, j1);
+    else
+      HorizontalPairedOf<kLow0, kTopMid>(plan, merge, src, dst, j0, j1);
+  }
+
+  // The staged positions straight from src's bytes, as HorizontalPairedOf stages them but
+  // rev[q] at end - 8 q: position p is src's pixel p - 1 for p in [1, staged], zero outside.
+  // Four positions from two loads, a pixel apart: their bytes zipped are the four pairs. Not
+  // inlined: in the rows' function the compiler spilled the pixels it zips.
+  __attribute__((noinline)) static void StageBack(const uint8_t* src, int staged, int16_t* fwd,
+                                                  int16_t* end) {
+    const R zero = V::Zero();
+    const auto pixel = [&](int p) {
+      int32_t v = 0;
+      if (p >= 1 && p <= staged) std::memcpy(&v, src + intptr_t(p - 1) * 4, 4);
+      return _mm_cvtsi32_si128(v);
+    };
+    const auto one = [&](int q) {
+      const R a = pixel(q), b = pixel(q + 1);
+      Put(fwd + 8 * q, _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, b), zero));
+      Put(end - 8 * q, _mm_unpacklo_epi8(_mm_unpacklo_epi8(b, a), zero));
+    };
+    one(0);
+    int q = 1;
+    for (; q + 4 <= staged; q += 4) {
+      const uint8_t* s = src + intptr_t(q - 1) * 4;
+      const R x = V::Load(s), y = V::Load(s + 4);
+      const R f0 = _mm_unpacklo_epi8(x, y), f1 = _mm_unpackhi_epi8(x, y);
+      const R r0 = _mm_unpacklo_epi8(y, x), r1 = _mm_unpackhi_epi8(y, x);
+      Put(fwd + 8 * q, _mm_unpacklo_epi8(f0, zero));
+      Put(fwd + 8 * q + 8, _mm_unpackhi_epi8(f0, zero));
+      Put(fwd + 8 * q + 16, _mm_unpacklo_epi8(f1, zero));
+      Put(fwd + 8 * q + 24, _mm_unpackhi_epi8(f1, zero));
+      Put(end - 8 * q, _mm_unpacklo_epi8(r0, zero));
+      Put(end - 8 * q - 8, _mm_unpackhi_epi8(r0, zero));
+      Put(end - 8 * q - 16, _mm_unpacklo_epi8(r1, zero));
+      Put(end - 8 * q - 24, _mm_unpackhi_epi8(r1, zero));
+    }
+    for (; q <= staged + 1; ++q) one(q);
+  }
+
+  // HorizontalPairedOf with rev staged back to front: rev[q] at back[8 (staged + 1 - q)].
+  template <bool kLow0, bool kTopMid>
+  static void HorizontalBackOf(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                               uint8_t* dst, int j0, int j1) {
+    const int c = plan.radius;
+    const R keep = V::Set32(merge.keep);
+    const TopConstants tc(plan);
+    alignas(16) int16_t fwd[(kPairedPixels + 2) * 8];
+    alignas(16) int16_t back[(kPairedPixels + 2) * 8];
+    while (j0 < j1) {
+      const int m = std::min(j1 - j0, (kPairedPixels - 2 * c) & ~3);
+      const int staged = m + 2 * c;
+      int16_t* const end = back + 8 * intptr_t(staged + 1);
+      StageBack(src + intptr_t(j0 - c) * 4, staged, fwd, end);
+      for (int j = j0; j < j0 + m; j += 4) {
+        const intptr_t at = 8 * intptr_t(j - j0 + c + 1);
+        const BackPairedTaps a{fwd + at, end - at};
+        const R bytes = plan.topFirst ? BackTop2<kLow0, kTopMid>(a, plan, tc)
+                                      : Base::RowBytes<kLow0, kTopMid>(
+                                            a, BackPairedTaps{a.fwd + 16, a.back - 16}, plan);
+        Base::Store(merge, keep, dst + intptr_t(j) * 4, src + intptr_t(j) * 4, bytes);
+      }
+      j0 += m;
+    }
+  }
+
+  template <bool kLow0, bool kTopMid>
+  static void HorizontalPairedOf(const ExactPlan& plan, const RowMerge& merge, const uint8_t* src,
+                                 uint8_t* dst, int j0, int j1) {
     const int c = plan.radius;
     const R keep = V::Set32(merge.keep);
     // The positions widened with a zero pixel either side, and one more after for the last pair
