@@ -304,6 +304,59 @@ struct Rows {
     return V::PackBytesLinear(RowDot<kLow0, kTopMid>(a, plan), RowDot<kLow0, kTopMid>(b, plan));
   }
 
+  // The top-limb doubt of DotTop2 in one compare: with least = topBorrow and limit = sure -
+  // least, A's low shift bits lie outside [least, sure] exactly where (A - least)'s low shift bits
+  // exceed limit (a low part below least wraps to at least 2^shift - least, above limit).
+  struct TopDoubt {
+    R low, least, limit;
+    explicit TopDoubt(const ExactPlan& plan)
+        : low(V::Set32((1u << plan.shift) - 1)),
+          least(V::Set32(uint32_t(plan.topBorrow))),
+          limit(V::Set32(uint32_t((1 << plan.shift) - 1 - plan.topCarry - plan.topBorrow))) {}
+    PIXEL_LANES_INLINE R Of(R x) const { return V::Gt32(V::And(V::Sub32(x, least), low), limit); }
+  };
+
+  // RowBytes of a column strip's kLanes * 2 lanes from centre, the top limb first, for the 32-bit
+  // build: its eight xmm and six free general registers do not hold DotTop2's two sets of tap
+  // pointers, pair counter and weights, and the spills and reloads chain the loop through memory
+  // (columns 16.3 ms against 12.7 on the 64-bit build). Here one pointer runs up the column and
+  // one down, the taps at constant offsets from them, and the weights are a memory operand.
+  template <bool kLow0, bool kTopMid>
+  static PIXEL_LANES_INLINE R ColumnTop2(const int16_t* centre, const ExactPlan& plan,
+                                         const TopDoubt& doubt) {
+    constexpr intptr_t kLine = kStripPixels * 4;
+    using Taps = LinearTaps<V, true>;
+    const Taps a{centre, kLine}, b{centre + kLanes, kLine};
+    // One dot's whole loop, then the other's: both at once keep four sums and their temporaries
+    // live, and the sum spilled chains the loop through a store and a load.
+    const int16_t* const end = plan.limb[0][std::max(1, plan.topEnd)];
+    const auto top = [&](const Taps& taps, R& sl, R& sh) {
+      R lo, hi;
+      taps.Pair0(lo, hi);
+      sl = V::Madd16(lo, Weights(plan.limb[0][0])), sh = V::Madd16(hi, Weights(plan.limb[0][0]));
+      // Pair p's taps: up and up - kLine above, down and down + kLine below.
+      const int16_t* up = taps.centre - 2 * kLine;
+      const int16_t* down = taps.centre + 2 * kLine;
+      for (const int16_t* w = plan.limb[0][1]; w < end;
+           w += 16, up -= 2 * kLine, down += 2 * kLine) {
+        const R f0 = V::Add16(Taps::At(up), Taps::At(down));
+        const R f1 = V::Add16(Taps::At(up - kLine), Taps::At(down + kLine));
+        sl = V::Add32(sl, V::Madd16(V::Zip16Lo(f0, f1), Weights(w)));
+        sh = V::Add32(sh, V::Madd16(V::Zip16Hi(f0, f1), Weights(w)));
+      }
+    };
+    R al, ah, bl, bh;
+    top(a, al, ah);
+    top(b, bl, bh);
+    const R outA = AnyLane(V::Or(doubt.Of(al), doubt.Of(ah)))
+                       ? AfterTop<kLow0, kTopMid>(al, ah, a, plan)
+                       : V::Pack32(V::Sra32By(al, plan.shift), V::Sra32By(ah, plan.shift));
+    const R outB = AnyLane(V::Or(doubt.Of(bl), doubt.Of(bh)))
+                       ? AfterTop<kLow0, kTopMid>(bl, bh, b, plan)
+                       : V::Pack32(V::Sra32By(bl, plan.shift), V::Sra32By(bh, plan.shift));
+    return V::PackBytesLinear(outA, outB);
+  }
+
   static void Store(const RowMerge& merge, R keep, uint8_t* d, const uint8_t* s, R bytes) {
     if (merge.all)
       V::Store(d, bytes);
@@ -397,6 +450,9 @@ struct Rows {
     // One zero row above and below the staged rows; every row's vectors aligned.
     alignas(16) int16_t stage[(kStripStage + 2) * kLine];
     using Taps = LinearTaps<V, kLanes == 8>;
+    // The 32-bit SSE2 build's own form of the top limb first (ColumnTop2).
+    constexpr bool kThin = kLanes == 8 && sizeof(void*) == 4;
+    const TopDoubt doubt(plan);
     src += intptr_t(x) * 4;
     dst += intptr_t(x) * 4;
     while (j0 < j1) {
@@ -410,8 +466,15 @@ struct Rows {
         uint8_t* d = dst + intptr_t(j) * dstRowbytes;
         const uint8_t* s = src + intptr_t(j) * srcRowbytes;
         for (int i = 0; i < kLine; i += 2 * kLanes) {
-          const R bytes = RowBytes<kLow0, kTopMid>(Taps{centre + i, kLine},
+          R bytes;
+          if constexpr (kThin)
+            bytes = plan.topFirst
+                        ? ColumnTop2<kLow0, kTopMid>(centre + i, plan, doubt)
+                        : RowBytes<kLow0, kTopMid>(Taps{centre + i, kLine},
                                                    Taps{centre + i + kLanes, kLine}, plan);
+          else
+            bytes = RowBytes<kLow0, kTopMid>(Taps{centre + i, kLine},
+                                             Taps{centre + i + kLanes, kLine}, plan);
           Store(merge, keep, d + i, s + i, bytes);
         }
       }
