@@ -327,27 +327,57 @@ struct Rows {
     constexpr intptr_t kLine = kStripPixels * 4;
     using Taps = LinearTaps<V, true>;
     const Taps a{centre, kLine}, b{centre + kLanes, kLine};
-    // One dot's whole loop, then the other's: both at once keep four sums and their temporaries
-    // live, and the sum spilled chains the loop through a store and a load.
-    const int16_t* const end = plan.limb[0][std::max(1, plan.topEnd)];
-    const auto top = [&](const Taps& taps, R& sl, R& sh) {
-      R lo, hi;
-      taps.Pair0(lo, hi);
-      sl = V::Madd16(lo, Weights(plan.limb[0][0])), sh = V::Madd16(hi, Weights(plan.limb[0][0]));
-      // Pair p's taps: up and up - kLine above, down and down + kLine below.
-      const int16_t* up = taps.centre - 2 * kLine;
-      const int16_t* down = taps.centre + 2 * kLine;
-      for (const int16_t* w = plan.limb[0][1]; w < end;
-           w += 16, up -= 2 * kLine, down += 2 * kLine) {
-        const R f0 = V::Add16(Taps::At(up), Taps::At(down));
-        const R f1 = V::Add16(Taps::At(up - kLine), Taps::At(down + kLine));
-        sl = V::Add32(sl, V::Madd16(V::Zip16Lo(f0, f1), Weights(w)));
-        sh = V::Add32(sh, V::Madd16(V::Zip16Hi(f0, f1), Weights(w)));
-      }
-    };
     R al, ah, bl, bh;
-    top(a, al, ah);
-    top(b, bl, bh);
+    {
+      const R w0 = Weights(plan.limb[0][0]);
+      R lo, hi;
+      a.Pair0(lo, hi);
+      al = V::Madd16(lo, w0), ah = V::Madd16(hi, w0);
+      b.Pair0(lo, hi);
+      bl = V::Madd16(lo, w0), bh = V::Madd16(hi, w0);
+    }
+    // Pair p's taps: up and up - kLine above, down and down + kLine below; the second dot's
+    // kLanes on. Written out because the compiler, given the four sums, the weights and three
+    // temporaries, exactly the eight registers, spills a sum and chains the loop through a store
+    // and a load; one dot at a time loads the weights twice as often.
+    const auto at = [](const int16_t* p) -> const __m128i& {
+      return *reinterpret_cast<const __m128i*>(p);
+    };
+    const int16_t* up = centre - 2 * kLine;
+    const int16_t* down = centre + 2 * kLine;
+    const int16_t* const end = plan.limb[0][std::max(1, plan.topEnd)];
+    for (const int16_t* w = plan.limb[0][1]; w < end; w += 16, up -= 2 * kLine, down += 2 * kLine) {
+      R t0, t1, t2, wt;
+      __asm__(
+          "movdqa %[w], %[wt]\n\t"
+          "movdqa %[ua], %[t0]\n\t"
+          "paddw %[da], %[t0]\n\t"
+          "movdqa %[ua1], %[t1]\n\t"
+          "paddw %[da1], %[t1]\n\t"
+          "movdqa %[t0], %[t2]\n\t"
+          "punpcklwd %[t1], %[t2]\n\t"
+          "punpckhwd %[t1], %[t0]\n\t"
+          "pmaddwd %[wt], %[t2]\n\t"
+          "pmaddwd %[wt], %[t0]\n\t"
+          "paddd %[t2], %[al]\n\t"
+          "paddd %[t0], %[ah]\n\t"
+          "movdqa %[ub], %[t0]\n\t"
+          "paddw %[db], %[t0]\n\t"
+          "movdqa %[ub1], %[t1]\n\t"
+          "paddw %[db1], %[t1]\n\t"
+          "movdqa %[t0], %[t2]\n\t"
+          "punpcklwd %[t1], %[t2]\n\t"
+          "punpckhwd %[t1], %[t0]\n\t"
+          "pmaddwd %[wt], %[t2]\n\t"
+          "pmaddwd %[wt], %[t0]\n\t"
+          "paddd %[t2], %[bl]\n\t"
+          "paddd %[t0], %[bh]"
+          : [al] "+x"(al), [ah] "+x"(ah), [bl] "+x"(bl), [bh] "+x"(bh), [t0] "=&x"(t0),
+            [t1] "=&x"(t1), [t2] "=&x"(t2), [wt] "=&x"(wt)
+          : [w] "m"(at(w)), [ua] "m"(at(up)), [da] "m"(at(down)), [ua1] "m"(at(up - kLine)),
+            [da1] "m"(at(down + kLine)), [ub] "m"(at(up + kLanes)), [db] "m"(at(down + kLanes)),
+            [ub1] "m"(at(up + kLanes - kLine)), [db1] "m"(at(down + kLanes + kLine)));
+    }
     const R outA = AnyLane(V::Or(doubt.Of(al), doubt.Of(ah)))
                        ? AfterTop<kLow0, kTopMid>(al, ah, a, plan)
                        : V::Pack32(V::Sra32By(al, plan.shift), V::Sra32By(ah, plan.shift));
