@@ -318,9 +318,9 @@ struct Rows {
 
   // RowBytes of a column strip's kLanes * 2 lanes from centre, the top limb first, for the 32-bit
   // build: its eight xmm and six free general registers do not hold DotTop2's two sets of tap
-  // pointers, pair counter and weights, and the spills and reloads chain the loop through memory
-  // (columns 16.3 ms against 12.7 on the 64-bit build). Here one pointer runs up the column and
-  // one down, the taps at constant offsets from them, and the weights are a memory operand.
+  // pointers, pair counter, weights and sums, and the spills chain its loop through memory.
+  // Here one pointer runs up the column and one down, every tap at a constant offset from them
+  // (a 1920x1080 pass 15.3 ms before, 12.5 after; 12.7 on the 64-bit build).
   template <bool kLow0, bool kTopMid>
   static PIXEL_LANES_INLINE R ColumnTop2(const int16_t* centre, const ExactPlan& plan,
                                          const TopDoubt& doubt) {
@@ -378,11 +378,17 @@ struct Rows {
             [da1] "m"(at(down + kLine)), [ub] "m"(at(up + kLanes)), [db] "m"(at(down + kLanes)),
             [ub1] "m"(at(up + kLanes - kLine)), [db1] "m"(at(down + kLanes + kLine)));
     }
+    // The dots in doubt load pair 0 again: keeping it costs every dot stores and reloads.
+    const auto again = [](const Taps& t) {
+      const int16_t* c = t.centre;
+      __asm__("" : "+r"(c));
+      return Taps{c, kLine};
+    };
     const R outA = AnyLane(V::Or(doubt.Of(al), doubt.Of(ah)))
-                       ? AfterTop<kLow0, kTopMid>(al, ah, a, plan)
+                       ? AfterTop<kLow0, kTopMid>(al, ah, again(a), plan)
                        : V::Pack32(V::Sra32By(al, plan.shift), V::Sra32By(ah, plan.shift));
     const R outB = AnyLane(V::Or(doubt.Of(bl), doubt.Of(bh)))
-                       ? AfterTop<kLow0, kTopMid>(bl, bh, b, plan)
+                       ? AfterTop<kLow0, kTopMid>(bl, bh, again(b), plan)
                        : V::Pack32(V::Sra32By(bl, plan.shift), V::Sra32By(bh, plan.shift));
     return V::PackBytesLinear(outA, outB);
   }
