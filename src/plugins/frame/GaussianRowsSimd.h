@@ -320,7 +320,7 @@ struct Rows {
   // build: its eight xmm and six free general registers do not hold DotTop2's two sets of tap
   // pointers, pair counter, weights and sums, and the spills chain its loop through memory.
   // Here one pointer runs up the column and one down, every tap at a constant offset from them
-  // (a 1920x1080 pass 15.3 ms before, 12.5 after; 12.7 on the 64-bit build).
+  // (a 1920x1080 pass 15.2 ms before, 12.2 after).
   template <bool kLow0, bool kTopMid>
   static PIXEL_LANES_INLINE R ColumnTop2(const int16_t* centre, const ExactPlan& plan,
                                          const TopDoubt& doubt) {
