@@ -327,22 +327,41 @@ struct Rows {
     constexpr intptr_t kLine = kStripPixels * 4;
     using Taps = LinearTaps<V, true>;
     const Taps a{centre, kLine}, b{centre + kLanes, kLine};
-    R al, ah, bl, bh;
-    {
-      const R w0 = Weights(plan.limb[0][0]);
-      R lo, hi;
-      a.Pair0(lo, hi);
-      al = V::Madd16(lo, w0), ah = V::Madd16(hi, w0);
-      b.Pair0(lo, hi);
-      bl = V::Madd16(lo, w0), bh = V::Madd16(hi, w0);
-    }
-    // Pair p's taps: up and up - kLine above, down and down + kLine below; the second dot's
-    // kLanes on. Written out because the compiler, given the four sums, the weights and three
-    // temporaries, exactly the eight registers, spills a sum and chains the loop through a store
-    // and a load; one dot at a time loads the weights twice as often.
+    // Written out because the compiler, given the four sums, the weights and three temporaries,
+    // exactly the eight registers, spills a sum and chains the loop through a store and a load;
+    // one dot at a time loads the weights twice as often. The second dot's taps lie kLanes on.
     const auto at = [](const int16_t* p) -> const __m128i& {
       return *reinterpret_cast<const __m128i*>(p);
     };
+    // Pair 0: the centre, and the taps one row either side.
+    R al, ah, bl, bh;
+    {
+      R t, wt;
+      __asm__(
+          "movdqa %[w], %[wt]\n\t"
+          "movdqa %[ca], %[al]\n\t"
+          "movdqa %[ua], %[t]\n\t"
+          "paddw %[da], %[t]\n\t"
+          "movdqa %[al], %[ah]\n\t"
+          "punpcklwd %[t], %[al]\n\t"
+          "punpckhwd %[t], %[ah]\n\t"
+          "pmaddwd %[wt], %[al]\n\t"
+          "pmaddwd %[wt], %[ah]\n\t"
+          "movdqa %[cb], %[bl]\n\t"
+          "movdqa %[ub], %[t]\n\t"
+          "paddw %[db], %[t]\n\t"
+          "movdqa %[bl], %[bh]\n\t"
+          "punpcklwd %[t], %[bl]\n\t"
+          "punpckhwd %[t], %[bh]\n\t"
+          "pmaddwd %[wt], %[bl]\n\t"
+          "pmaddwd %[wt], %[bh]"
+          : [al] "=&x"(al), [ah] "=&x"(ah), [bl] "=&x"(bl), [bh] "=&x"(bh), [t] "=&x"(t),
+            [wt] "=&x"(wt)
+          : [w] "m"(at(plan.limb[0][0])), [ca] "m"(at(centre)), [ua] "m"(at(centre - kLine)),
+            [da] "m"(at(centre + kLine)), [cb] "m"(at(centre + kLanes)),
+            [ub] "m"(at(centre + kLanes - kLine)), [db] "m"(at(centre + kLanes + kLine)));
+    }
+    // Pair p's taps: up and up - kLine above, down and down + kLine below.
     const int16_t* up = centre - 2 * kLine;
     const int16_t* down = centre + 2 * kLine;
     const int16_t* const end = plan.limb[0][std::max(1, plan.topEnd)];
