@@ -327,6 +327,114 @@ struct Rows {
     return V::PackBytesLinear(RowDot<kLow0, kTopMid>(a, plan), RowDot<kLow0, kTopMid>(b, plan));
   }
 
+  // The top-limb doubt of DotTop2 in one compare: with least = topBorrow and limit = sure -
+  // least, A's low shift bits lie outside [least, sure] exactly where (A - least)'s low shift bits
+  // exceed limit (a low part below least wraps to at least 2^shift - least, above limit).
+  struct TopDoubt {
+    R low, least, limit;
+    explicit TopDoubt(const ExactPlan& plan)
+        : low(V::Set32((1u << plan.shift) - 1)),
+          least(V::Set32(uint32_t(plan.topBorrow))),
+          limit(V::Set32(uint32_t((1 << plan.shift) - 1 - plan.topCarry - plan.topBorrow))) {}
+    PIXEL_LANES_INLINE R Of(R x) const { return V::Gt32(V::And(V::Sub32(x, least), low), limit); }
+  };
+
+  // RowBytes of a column strip's kLanes * 2 lanes from centre, the top limb first, for the 32-bit
+  // build: its eight xmm and six free general registers do not hold DotTop2's two sets of tap
+  // pointers, pair counter, weights and sums, and the spills chain its loop through memory.
+  // Here one pointer runs up the column and one down, every tap at a constant offset from them
+  // (a 1920x1080 pass 15.2 ms before, 12.2 after).
+  template <bool kLow0, bool kTopMid>
+  static PIXEL_LANES_INLINE R ColumnTop2(const int16_t* centre, const ExactPlan& plan,
+                                         const TopDoubt& doubt) {
+    constexpr intptr_t kLine = kStripPixels * 4;
+    using Taps = LinearTaps<V, true>;
+    const Taps a{centre, kLine}, b{centre + kLanes, kLine};
+    // Written out because the compiler, given the four sums, the weights and three temporaries,
+    // exactly the eight registers, spills a sum and chains the loop through a store and a load;
+    // one dot at a time loads the weights twice as often. The second dot's taps lie kLanes on.
+    const auto at = [](const int16_t* p) -> const __m128i& {
+      return *reinterpret_cast<const __m128i*>(p);
+    };
+    // Pair 0: the centre, and the taps one row either side.
+    R al, ah, bl, bh;
+    {
+      R t, wt;
+      __asm__(
+          "movdqa %[w], %[wt]\n\t"
+          "movdqa %[ca], %[al]\n\t"
+          "movdqa %[ua], %[t]\n\t"
+          "paddw %[da], %[t]\n\t"
+          "movdqa %[al], %[ah]\n\t"
+          "punpcklwd %[t], %[al]\n\t"
+          "punpckhwd %[t], %[ah]\n\t"
+          "pmaddwd %[wt], %[al]\n\t"
+          "pmaddwd %[wt], %[ah]\n\t"
+          "movdqa %[cb], %[bl]\n\t"
+          "movdqa %[ub], %[t]\n\t"
+          "paddw %[db], %[t]\n\t"
+          "movdqa %[bl], %[bh]\n\t"
+          "punpcklwd %[t], %[bl]\n\t"
+          "punpckhwd %[t], %[bh]\n\t"
+          "pmaddwd %[wt], %[bl]\n\t"
+          "pmaddwd %[wt], %[bh]"
+          : [al] "=&x"(al), [ah] "=&x"(ah), [bl] "=&x"(bl), [bh] "=&x"(bh), [t] "=&x"(t),
+            [wt] "=&x"(wt)
+          : [w] "m"(at(plan.limb[0][0])), [ca] "m"(at(centre)), [ua] "m"(at(centre - kLine)),
+            [da] "m"(at(centre + kLine)), [cb] "m"(at(centre + kLanes)),
+            [ub] "m"(at(centre + kLanes - kLine)), [db] "m"(at(centre + kLanes + kLine)));
+    }
+    // Pair p's taps: up and up - kLine above, down and down + kLine below.
+    const int16_t* up = centre - 2 * kLine;
+    const int16_t* down = centre + 2 * kLine;
+    const int16_t* const end = plan.limb[0][std::max(1, plan.topEnd)];
+    for (const int16_t* w = plan.limb[0][1]; w < end; w += 16, up -= 2 * kLine, down += 2 * kLine) {
+      R t0, t1, t2, wt;
+      __asm__(
+          "movdqa %[w], %[wt]\n\t"
+          "movdqa %[ua], %[t0]\n\t"
+          "paddw %[da], %[t0]\n\t"
+          "movdqa %[ua1], %[t1]\n\t"
+          "paddw %[da1], %[t1]\n\t"
+          "movdqa %[t0], %[t2]\n\t"
+          "punpcklwd %[t1], %[t2]\n\t"
+          "punpckhwd %[t1], %[t0]\n\t"
+          "pmaddwd %[wt], %[t2]\n\t"
+          "pmaddwd %[wt], %[t0]\n\t"
+          "paddd %[t2], %[al]\n\t"
+          "paddd %[t0], %[ah]\n\t"
+          "movdqa %[ub], %[t0]\n\t"
+          "paddw %[db], %[t0]\n\t"
+          "movdqa %[ub1], %[t1]\n\t"
+          "paddw %[db1], %[t1]\n\t"
+          "movdqa %[t0], %[t2]\n\t"
+          "punpcklwd %[t1], %[t2]\n\t"
+          "punpckhwd %[t1], %[t0]\n\t"
+          "pmaddwd %[wt], %[t2]\n\t"
+          "pmaddwd %[wt], %[t0]\n\t"
+          "paddd %[t2], %[bl]\n\t"
+          "paddd %[t0], %[bh]"
+          : [al] "+x"(al), [ah] "+x"(ah), [bl] "+x"(bl), [bh] "+x"(bh), [t0] "=&x"(t0),
+            [t1] "=&x"(t1), [t2] "=&x"(t2), [wt] "=&x"(wt)
+          : [w] "m"(at(w)), [ua] "m"(at(up)), [da] "m"(at(down)), [ua1] "m"(at(up - kLine)),
+            [da1] "m"(at(down + kLine)), [ub] "m"(at(up + kLanes)), [db] "m"(at(down + kLanes)),
+            [ub1] "m"(at(up + kLanes - kLine)), [db1] "m"(at(down + kLanes + kLine)));
+    }
+    // The dots in doubt load pair 0 again: keeping it costs every dot stores and reloads.
+    const auto again = [](const Taps& t) {
+      const int16_t* c = t.centre;
+      __asm__("" : "+r"(c));
+      return Taps{c, kLine};
+    };
+    const R outA = AnyLane(V::Or(doubt.Of(al), doubt.Of(ah)))
+                       ? AfterTop<kLow0, kTopMid>(al, ah, again(a), plan)
+                       : V::Pack32(V::Sra32By(al, plan.shift), V::Sra32By(ah, plan.shift));
+    const R outB = AnyLane(V::Or(doubt.Of(bl), doubt.Of(bh)))
+                       ? AfterTop<kLow0, kTopMid>(bl, bh, again(b), plan)
+                       : V::Pack32(V::Sra32By(bl, plan.shift), V::Sra32By(bh, plan.shift));
+    return V::PackBytesLinear(outA, outB);
+  }
+
   static void Store(const RowMerge& merge, R keep, uint8_t* d, const uint8_t* s, R bytes) {
     if (merge.all)
       V::Store(d, bytes);
@@ -420,6 +528,9 @@ struct Rows {
     // One zero row above and below the staged rows; every row's vectors aligned.
     alignas(16) int16_t stage[(kStripStage + 2) * kLine];
     using Taps = LinearTaps<V, kLanes == 8>;
+    // The 32-bit SSE2 build's own form of the top limb first (ColumnTop2).
+    constexpr bool kThin = kLanes == 8 && sizeof(void*) == 4;
+    const TopDoubt doubt(plan);
     src += intptr_t(x) * 4;
     dst += intptr_t(x) * 4;
     while (j0 < j1) {
@@ -433,8 +544,15 @@ struct Rows {
         uint8_t* d = dst + intptr_t(j) * dstRowbytes;
         const uint8_t* s = src + intptr_t(j) * srcRowbytes;
         for (int i = 0; i < kLine; i += 2 * kLanes) {
-          const R bytes = RowBytes<kLow0, kTopMid>(Taps{centre + i, kLine},
+          R bytes;
+          if constexpr (kThin)
+            bytes = plan.topFirst
+                        ? ColumnTop2<kLow0, kTopMid>(centre + i, plan, doubt)
+                        : RowBytes<kLow0, kTopMid>(Taps{centre + i, kLine},
                                                    Taps{centre + i + kLanes, kLine}, plan);
+          else
+            bytes = RowBytes<kLow0, kTopMid>(Taps{centre + i, kLine},
+                                             Taps{centre + i + kLanes, kLine}, plan);
           Store(merge, keep, d + i, s + i, bytes);
         }
       }
