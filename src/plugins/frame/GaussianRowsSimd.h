@@ -602,15 +602,11 @@ struct PairedRows {
   // BackTop2's values of the plan, formed once a line: the loop's assembly may write memory, so
   // the compiler would read the plan and form them again for every dot.
   struct TopConstants {
-    R low, least, span;  // the doubt's test
-    R shift;             // the plan's shift as a count
-    intptr_t top;        // pairs with a top limb, at least one
+    Base::TopDoubt doubt;
+    R shift;       // the plan's shift as a count
+    intptr_t top;  // pairs with a top limb, at least one
     explicit TopConstants(const ExactPlan& plan)
-        : low(V::Set32((1u << plan.shift) - 1)),
-          least(V::Set32(uint32_t(plan.topBorrow))),
-          span(V::Set32(uint32_t((1 << plan.shift) - 1 - plan.topCarry - plan.topBorrow))),
-          shift(_mm_cvtsi32_si128(plan.shift)),
-          top(std::max(1, plan.topEnd)) {}
+        : doubt(plan), shift(_mm_cvtsi32_si128(plan.shift)), top(std::max(1, plan.topEnd)) {}
   };
 
   // Rows::DotTop2 on BackPairedTaps, the second dot two positions on.
@@ -666,11 +662,7 @@ struct PairedRows {
           : [f] "r"(f), [k] "r"(k), [w] "r"(w)
           : "cc", "memory");
     }
-    // A lane is in doubt where A's low shift bits lie outside [topBorrow, 2^shift - 1 -
-    // topCarry]: subtracting topBorrow first makes that one signed compare, the bits below
-    // topBorrow wrapping to the top of the range.
-    const R low = tc.low, least = tc.least, span = tc.span;
-    const auto doubt = [&](R x) { return V::Gt32(V::And(V::Sub32(x, least), low), span); };
+    const auto doubt = [&](R x) { return tc.doubt.Of(x); };
     const R doubtA = V::Or(doubt(al), doubt(ah)), doubtB = V::Or(doubt(bl), doubt(bh));
     if (__builtin_expect(Base::AnyLane(V::Or(doubtA, doubtB)), 0)) {
       // Rare (a lane in about 110 for the size-10 Gaussian, two dots in about seven): out of
