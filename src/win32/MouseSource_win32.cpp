@@ -4,6 +4,7 @@
 
 #include "platform/classlib/LWindow.h"
 #include "platform/classlib/UMouseTracking.h"
+#include "win32/WindowProcs_win32.h"
 
 namespace {
 
@@ -105,8 +106,21 @@ class Win32MouseSource : public QueuedReleaseMouseSource {
       at = mNewest;
     return Point{SInt16(at.y), SInt16(at.x)};
   }
-  // Only this click's input counts: an earlier click's could make a true read look stale.
-  void ClickBegins() override { mNewestSeen = false; }
+  // Only this click's input counts: an earlier click's could make a true read look stale. The
+  // press that began it is its first: before any move comes, a read the system's history dates
+  // before the press is the stale pointer too (a stroke held still after its press ran its first
+  // segment to where the X server's pointer was left). It is known where the last message taken
+  // is that press.
+  void ClickBegins() override {
+    mNewestSeen = false;
+    const EventRecord& event = CurrentEventRecord();
+    const DWORD pos = GetMessagePos();
+    const DWORD time = DWORD(GetMessageTime());
+    const POINT at{SInt16(LOWORD(pos)), SInt16(HIWORD(pos))};
+    if (CurrentEventIsPress() && event.where.h == at.x && event.where.v == at.y &&
+        event.when == UInt32(UInt64(time) * 60 / 1000))
+      Note(MSG{nullptr, WM_LBUTTONDOWN, 0, 0, time, at});
+  }
   Point ToPort(const LWindow* window, Point screen) override {
     POINT at{screen.h, screen.v};
     if (window != nullptr && window->GetNativeWindow() != nullptr)

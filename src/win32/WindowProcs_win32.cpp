@@ -976,6 +976,7 @@ HFONT Win32ControlFont() {
 }
 
 EventRecord& CurrentEventRecord() { return gCurrentEvent; }
+bool CurrentEventIsPress() { return gCurrentEvent.what == kMouseDown; }
 
 void FillEventRecordFromMSG(const MSG& msg, EventRecord& out) {
   switch (msg.message) {

@@ -58,6 +58,8 @@ HFONT Win32ControlFont();
 // The program's one current event record, filled by the event loop before it dispatches a
 // message and patched by the window procedures (key messages, modifiers of right clicks).
 EventRecord& CurrentEventRecord();
+// Whether the current event record is a button's press.
+bool CurrentEventIsPress();
 // Fills the current event record from a message as the event loop does (what, when, where,
 // modifiers from the key and mouse state). The event loop calls it before DispatchMessage.
 void FillEventRecordFromMSG(const MSG& msg, EventRecord& outEvent);

@@ -539,6 +539,42 @@ TEST_F(PaintToolsUnderWine, ABrushDragPaintsWhatTheEngineReplaysAndCtrlZUndoesIt
   Shot("brush-undone");
 }
 
+// A stroke held still after its press while another client holds the pointer, so that Wine
+// answers the stroke loop's reads with the X server's pointer, left where the pointer was
+// before: the stroke starts where the button went down, not with a segment to that old place.
+TEST_F(PaintToolsUnderWine, ABrushStrokeHeldStillAfterItsPressStartsWhereTheButtonWentDown) {
+  std::string why;
+  ASSERT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "before painting: " << why;
+  Chord({'B'});
+  constexpr int kRow = 60;
+  MouseAt(OnCanvas(40, 200));
+  WaitForWindowToTake(mWindow);
+  {
+    PointerHeldElsewhere held;
+    const POINT from = OnCanvas(60, kRow);
+    MouseAt(from);
+    Sleep(300);  // time is the input: the move older than Wine's tenth of a second at the press
+    SendMouseAt(from, MOUSEEVENTF_LEFTDOWN);
+    Sleep(400);  // time is the input: the stroke loop reads the aged pointer before any move
+    for (int x = 66; x <= 200; x += 6) MouseAt(OnCanvas(x, kRow));
+    MouseAt(OnCanvas(200, kRow), MOUSEEVENTF_LEFTUP);
+  }
+  WaitForWindowToShow(mWindow);
+  const Pixels painted = Canvas();
+  Shot("brush-held-press");
+  int along = 0, away = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const size_t at = (size_t(y) * kW + x) * 4;
+      if (std::memcmp(&painted[at], &mOriginal[at], 3) == 0) continue;
+      ++(std::abs(y - kRow) <= 16 ? along : away);
+    }
+  EXPECT_GT(along, 1000) << "the stroke painted little along its row";
+  EXPECT_EQ(away, 0) << "the stroke ran off its row, to where the pointer had been";
+  Chord({VK_CONTROL, 'Z'});
+  EXPECT_EQ(CountDifferences(Canvas(), mOriginal, &why), 0) << "after Ctrl+Z: " << why;
+}
+
 // The FX brush (F) paints along a real drag through its own engine: the row under the drag
 // changes, nothing far from it does, and Ctrl+Z brings the frame back exactly.
 TEST_F(PaintToolsUnderWine, AnFXBrushDragPaintsAlongItsRowOnlyAndCtrlZUndoesIt) {
