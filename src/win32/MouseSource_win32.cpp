@@ -119,7 +119,7 @@ class Win32MouseSource : public QueuedReleaseMouseSource {
     const POINT at{SInt16(LOWORD(pos)), SInt16(HIWORD(pos))};
     if (CurrentEventIsPress() && event.where.h == at.x && event.where.v == at.y &&
         event.when == UInt32(UInt64(time) * 60 / 1000))
-      Note(MSG{nullptr, WM_LBUTTONDOWN, 0, 0, time, at});
+      Note(at, time);
   }
   Point ToPort(const LWindow* window, Point screen) override {
     POINT at{screen.h, screen.v};
@@ -131,11 +131,12 @@ class Win32MouseSource : public QueuedReleaseMouseSource {
  private:
   // Input taken from the queue: the newest point and its time stamp (the clock wraps: compared
   // by difference).
-  void Note(const MSG& input) {
-    if (mNewestSeen && LONG(input.time - mNewestTime) < 0) return;
+  void Note(const MSG& input) { Note(input.pt, input.time); }
+  void Note(POINT at, DWORD time) {
+    if (mNewestSeen && LONG(time - mNewestTime) < 0) return;
     mNewestSeen = true;
-    mNewest = input.pt;
-    mNewestTime = input.time;
+    mNewest = at;
+    mNewestTime = time;
   }
   // Whether the system's history of pointer moves has `at` last earlier than `time` (false when
   // it has no such point: a place no input put the pointer is taken as read).
